@@ -1,0 +1,39 @@
+// The X display the programs run on: opening it, the screen's facts, the
+// X error handlers and the Escape key state.
+#pragma once
+#include <cstdint>
+
+#include <X11/Xlib.h>
+
+namespace platform {
+
+struct ScreenFacts {
+    int width = 0;
+    int height = 0;
+    int depth = 0;          // root window depth
+    int bitsPerPixel = 0;   // of the root depth's pixmap format (depth 24 reports 32)
+    int refreshHz = 0;      // current XRandR mode, 0 when unknown
+};
+
+// Opens the display (through FLTK, which then shares the connection) and
+// installs error handlers: a protocol error is printed on standard error,
+// a lost connection prints a message and exits with status 2. Returns false,
+// after printing why, when no display can be opened.
+bool openDisplay();
+
+Display* xDisplay();
+int xScreen();
+Visual* xVisual();
+int xDepth();
+
+ScreenFacts screenFacts();
+
+// Number of X protocol errors seen so far.
+unsigned long xErrorCount();
+
+// The Escape key as a signed 16-bit state: bit 15 while the key is held
+// (from the server's key map), bit 0 when a press of it arrived since the
+// last call (an Escape key press taken from the event queue).
+int16_t escapeKeyState();
+
+}  // namespace platform

@@ -1,0 +1,52 @@
+// The program's main window and the event loop around it.
+#pragma once
+#include <functional>
+
+#include <X11/Xlib.h>
+
+class Fl_Window;
+
+namespace platform {
+
+class ProgramWindow {
+public:
+    // A window at (x, y) with the given size and caption. Its own drawing
+    // does nothing: what the program draws stays, since the server keeps the
+    // window's contents (backing store).
+    ProgramWindow(int x, int y, int width, int height, const char* caption);
+    ~ProgramWindow();
+    ProgramWindow(const ProgramWindow&) = delete;
+    ProgramWindow& operator=(const ProgramWindow&) = delete;
+
+    // Asks the window manager for the full-screen state (before show()).
+    void requestFullScreen();
+    void show();
+    // Waits until the window is on screen, then gives it the input focus.
+    void waitUntilMapped();
+    void setCaption(const char* caption);
+    void setCursorHidden(bool hidden);
+    Window xid() const;
+    int width() const;
+    int height() const;
+    bool shown() const;
+
+    // Called when the user or the window manager closes the window; the
+    // default handler only records it (closeRequested()).
+    void onClose(std::function<void()> handler);
+    bool closeRequested() const { return closeRequested_; }
+
+    Fl_Window* flWindow() { return win_; }
+
+private:
+    Fl_Window* win_;
+    std::function<void()> closeHandler_;
+    bool closeRequested_ = false;
+    friend struct ProgramWindowAccess;
+};
+
+// The event loop, as the programs' message loops use it.
+bool eventsPending();        // an event is waiting (peek, nothing removed)
+void dispatchPending();      // handle every event that is waiting, without blocking
+void waitAndDispatch();      // block until something happens, then handle it
+
+}  // namespace platform
