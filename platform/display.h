@@ -37,3 +37,22 @@ unsigned long xErrorCount();
 int16_t escapeKeyState();
 
 }  // namespace platform
+
+namespace platform {
+
+// While one exists, X protocol errors are counted here instead of printed;
+// failed() completes every request made so far and tells whether any failed.
+class XErrorTrap {
+public:
+    XErrorTrap();
+    ~XErrorTrap();
+    XErrorTrap(const XErrorTrap&) = delete;
+    XErrorTrap& operator=(const XErrorTrap&) = delete;
+    bool failed();
+    unsigned char lastErrorCode() const;
+
+private:
+    XErrorTrap* outer_;
+};
+
+}  // namespace platform

@@ -1,0 +1,133 @@
+#include "platform/display.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+#include <FL/Fl.H>
+#include <FL/x.H>
+#include <X11/XKBlib.h>
+#include <X11/extensions/Xrandr.h>
+#include <X11/keysym.h>
+
+namespace platform {
+
+namespace {
+
+Display* gDisplay = nullptr;
+unsigned long gErrorCount = 0;
+XErrorTrap* gTrap = nullptr;
+int gTrapErrors = 0;
+unsigned char gTrapLastCode = 0;
+KeyCode gEscapeKeycode = 0;
+
+constexpr unsigned long kPrintedErrorLimit = 20;
+
+int onXError(Display* display, XErrorEvent* e) {
+    if (gTrap) {
+        ++gTrapErrors;
+        gTrapLastCode = e->error_code;
+        return 0;
+    }
+    ++gErrorCount;
+    if (gErrorCount <= kPrintedErrorLimit) {
+        char text[160];
+        XGetErrorText(display, e->error_code, text, sizeof text);
+        std::fprintf(stderr, "X error: %s (request %d.%d, resource 0x%lx)\n", text, e->request_code,
+                     e->minor_code, e->resourceid);
+        if (gErrorCount == kPrintedErrorLimit) std::fprintf(stderr, "X error: further errors not shown\n");
+    }
+    return 0;
+}
+
+[[noreturn]] int onXIOError(Display*) {
+    std::fprintf(stderr, "Lost the connection to the X server; the run ends.\n");
+    std::fflush(nullptr);
+    _exit(2);
+}
+
+}  // namespace
+
+bool openDisplay() {
+    if (gDisplay) return true;
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) {
+        const char* name = XDisplayName(nullptr);
+        std::fprintf(stderr, "Cannot open the X display \"%s\": set DISPLAY to a running X server.\n",
+                     name ? name : "");
+        return false;
+    }
+    fl_open_display(d);
+    gDisplay = d;
+    XSetErrorHandler(onXError);
+    XSetIOErrorHandler(onXIOError);
+    gEscapeKeycode = XKeysymToKeycode(d, XK_Escape);
+    return true;
+}
+
+Display* xDisplay() { return gDisplay; }
+int xScreen() { return DefaultScreen(gDisplay); }
+Visual* xVisual() { return DefaultVisual(gDisplay, xScreen()); }
+int xDepth() { return DefaultDepth(gDisplay, xScreen()); }
+
+ScreenFacts screenFacts() {
+    ScreenFacts f;
+    const int s = xScreen();
+    f.width = DisplayWidth(gDisplay, s);
+    f.height = DisplayHeight(gDisplay, s);
+    f.depth = DefaultDepth(gDisplay, s);
+    f.bitsPerPixel = f.depth;
+    int count = 0;
+    if (XPixmapFormatValues* formats = XListPixmapFormats(gDisplay, &count)) {
+        for (int i = 0; i < count; ++i)
+            if (formats[i].depth == f.depth) f.bitsPerPixel = formats[i].bits_per_pixel;
+        XFree(formats);
+    }
+    int eventBase = 0, errorBase = 0;
+    if (XRRQueryExtension(gDisplay, &eventBase, &errorBase)) {
+        if (XRRScreenConfiguration* config = XRRGetScreenInfo(gDisplay, RootWindow(gDisplay, s))) {
+            f.refreshHz = XRRConfigCurrentRate(config);
+            XRRFreeScreenConfigInfo(config);
+        }
+    }
+    return f;
+}
+
+unsigned long xErrorCount() { return gErrorCount; }
+
+int16_t escapeKeyState() {
+    uint16_t state = 0;
+    char keys[32];
+    XQueryKeymap(gDisplay, keys);
+    if (gEscapeKeycode && (keys[gEscapeKeycode / 8] & (1 << (gEscapeKeycode % 8)))) state |= 0x8000;
+    XEvent ev;
+    auto isEscapePress = [](Display*, XEvent* e, XPointer) -> Bool {
+        return e->type == KeyPress && e->xkey.keycode == gEscapeKeycode;
+    };
+    bool tapped = false;
+    while (XCheckIfEvent(gDisplay, &ev, isEscapePress, nullptr)) tapped = true;
+    if (tapped) state |= 0x0001;
+    return static_cast<int16_t>(state);
+}
+
+XErrorTrap::XErrorTrap() : outer_(gTrap) {
+    if (!outer_) {
+        XSync(gDisplay, False);  // errors of earlier requests are not ours
+        gTrapErrors = 0;
+    }
+    gTrap = this;
+}
+
+XErrorTrap::~XErrorTrap() {
+    XSync(gDisplay, False);
+    gTrap = outer_;
+}
+
+bool XErrorTrap::failed() {
+    XSync(gDisplay, False);
+    return gTrapErrors != 0;
+}
+
+unsigned char XErrorTrap::lastErrorCode() const { return gTrapLastCode; }
+
+}  // namespace platform

@@ -1,0 +1,91 @@
+#include "platform/window.h"
+
+#include <chrono>
+#include <thread>
+
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+#include <FL/x.H>
+
+#include "platform/display.h"
+
+namespace platform {
+
+namespace {
+
+// A window whose own drawing does nothing, so FLTK never paints over what
+// the program drew; Escape does not close it.
+class PlainWindow : public Fl_Window {
+public:
+    PlainWindow(int x, int y, int w, int h, const char* caption) : Fl_Window(x, y, w, h, caption) {}
+    void draw() override {}
+};
+
+}  // namespace
+
+struct ProgramWindowAccess {
+    static void onCallback(Fl_Widget*, void* data) {
+        auto* self = static_cast<ProgramWindow*>(data);
+        // FLTK calls a window's callback for the Escape key too; only a
+        // real close request counts.
+        if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
+        self->closeRequested_ = true;
+        if (self->closeHandler_) self->closeHandler_();
+    }
+};
+
+ProgramWindow::ProgramWindow(int x, int y, int width, int height, const char* caption)
+    : win_(new PlainWindow(x, y, width, height, caption)) {
+    win_->end();
+    win_->callback(&ProgramWindowAccess::onCallback, this);
+}
+
+ProgramWindow::~ProgramWindow() {
+    win_->hide();
+    delete win_;
+}
+
+void ProgramWindow::requestFullScreen() { win_->fullscreen(); }
+
+void ProgramWindow::show() {
+    win_->show();
+    Display* d = xDisplay();
+    XSetWindowAttributes attrs;
+    attrs.backing_store = Always;
+    attrs.background_pixmap = None;
+    XChangeWindowAttributes(d, fl_xid(win_), CWBackingStore | CWBackPixmap, &attrs);
+}
+
+void ProgramWindow::waitUntilMapped() {
+    Display* d = xDisplay();
+    const Window w = fl_xid(win_);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    XWindowAttributes attrs;
+    for (;;) {
+        XGetWindowAttributes(d, w, &attrs);
+        if (attrs.map_state == IsViewable || std::chrono::steady_clock::now() > deadline) break;
+        Fl::wait(0.02);
+    }
+    if (attrs.map_state == IsViewable) {
+        XErrorTrap trap;  // a window manager may refuse; that is harmless
+        XSetInputFocus(d, w, RevertToParent, CurrentTime);
+        XRaiseWindow(d, w);
+    }
+}
+
+void ProgramWindow::setCaption(const char* caption) { win_->copy_label(caption); }
+
+void ProgramWindow::setCursorHidden(bool hidden) { win_->cursor(hidden ? FL_CURSOR_NONE : FL_CURSOR_DEFAULT); }
+
+Window ProgramWindow::xid() const { return fl_xid(win_); }
+int ProgramWindow::width() const { return win_->w(); }
+int ProgramWindow::height() const { return win_->h(); }
+bool ProgramWindow::shown() const { return win_->shown(); }
+
+void ProgramWindow::onClose(std::function<void()> handler) { closeHandler_ = std::move(handler); }
+
+bool eventsPending() { return Fl::ready() != 0; }
+void dispatchPending() { Fl::check(); }
+void waitAndDispatch() { Fl::wait(); }
+
+}  // namespace platform
