@@ -1,0 +1,317 @@
+#include "pencaster/drawing_tests.h"
+
+#include <cstdio>
+
+#include "pencaster/layout.h"
+#include "pencaster/measures.h"
+#include "pencaster/texts.h"
+#include "pencaster/panels.h"
+#include "platform/display.h"
+#include "platform/draw2d.h"
+
+namespace pencaster {
+
+using platform::DrawContext;
+using platform::paletteIndex;
+
+namespace {
+
+void fillWith(DrawContext& dc, const Rect& r, int colour) {
+    platform::Brush brush = dc.createSolidBrush(paletteIndex(colour));
+    dc.fillRect(r.left, r.top, r.right, r.bottom, brush);
+    DrawContext::deleteObject(brush);
+}
+
+void setTestStatus(PencasterState& s, DrawContext& dc, int test) {
+    storeText(s.statusText, testStatusText(test));
+    drawStatus(s, dc, s.statusText, statusPlace(s).count);
+}
+
+// What every test does before its passes: its start label, elapsedTotal
+// back to 0, its status line.
+void prepare(PencasterState& s, DrawContext& dc, int test) {
+    setLabel(s, test, testStartLabel(test));
+    s.elapsedTotal = 0;
+    setTestStatus(s, dc, test);
+}
+
+// The body of tests 1 and 6: block copies that grow into and shrink out of
+// the four corner panels, from the source context at (srcX, srcY).
+void blockCopies(PencasterState& s, DrawContext& dc, const DrawContext& source, int srcX, int srcY) {
+    const auto [n, h] = copySpan(s);
+    const Rect* panels[4] = {&s.topLeftPanel, &s.bottomLeftPanel, &s.topRightPanel, &s.bottomRightPanel};
+    for (int j = 0; j < n; ++j)
+        for (const Rect* x : panels) dc.bitBlt(x->left + 1 + j, x->top, n - j, h, source, srcX, srcY);
+    for (int k = 0; k < n; ++k)
+        for (const Rect* x : panels) dc.bitBlt(x->left + n - k, x->top, k + 1, h, source, srcX, srcY);
+}
+
+void ellipseGrid(PencasterState& s, DrawContext& dc, int r) {
+    const int S = s.ellipseSize;
+    int q = r;
+    for (int j = 0; j < 10; ++j)
+        for (int k = 0; k < 8; ++k) {
+            platform::Brush brush = dc.createSolidBrush(paletteIndex(s.colourTable[q]));
+            dc.selectBrush(brush);
+            dc.ellipse(s.ellipseX[j], s.ellipseY[k], s.ellipseX[j] + S, s.ellipseY[k] + S);
+            DrawContext::deleteObject(brush);
+            ++q;
+        }
+}
+
+void rectangleRounds(PencasterState& s, DrawContext& dc) {
+    for (int i = 0; i < s.paletteCount; i += 3) {
+        platform::Brush brush = dc.createSolidBrush(paletteIndex(s.colourTable[i]));
+        dc.selectBrush(brush);
+        for (const Rect* x : {&s.bottomLeftPanel, &s.topRightPanel, &s.bottomRightPanel})
+            dc.rectangle(x->left, x->top, x->right, x->bottom);
+        DrawContext::deleteObject(brush);
+    }
+}
+
+void singlePixels(PencasterState& s, DrawContext& dc) {
+    const Rect& tr = s.topRightPanel;
+    const Rect& br = s.bottomRightPanel;
+    dc.rectangle(tr.left, tr.top, tr.right, tr.bottom);
+    dc.rectangle(br.left, br.top, br.right, br.bottom);
+    int q = 0;
+    for (int x = tr.left; x <= tr.right; ++x) {
+        for (int y = tr.top; y <= tr.bottom; ++y) {
+            dc.setPixel(x, y, paletteIndex(s.colourTable[q]));
+            q = nextSetPixelColourIndex(q);
+        }
+        for (int y = br.top; y <= br.bottom; ++y) {
+            dc.setPixel(x, y, paletteIndex(s.colourTable[q]));
+            q = nextSetPixelColourIndex(q);
+        }
+    }
+}
+
+// One nine-turn spiral in the bottom-right panel; the pen colour carries
+// over between calls.
+void spiral(PencasterState& s, DrawContext& dc, const Spiral& geometry, int& colour) {
+    dc.moveTo(geometry.start.x, geometry.start.y);
+    platform::Pen pen = dc.createPen(1, paletteIndex(colour));
+    colour = nextSpiralColour(colour);
+    platform::Pen old = dc.selectPen(pen);
+    drawSpiralLines(dc, geometry);
+    s.linePixels += geometry.pixels;
+    dc.selectPen(old);
+    DrawContext::deleteObject(pen);
+}
+
+// Timed passes of tests 1 to 6: one pass per started five seconds, each at
+// least passSeconds long. Returns false when Escape ended the test.
+template <typename Body, typename BeforePass>
+bool timedPasses(PencasterState& s, DrawContext& dc, int test, Body body, BeforePass beforePass) {
+    const int slot = test - 1;
+    const int repeats = s.repeatCounts[slot];
+    for (int p = 0; p < s.testSeconds; p += 5) {
+        beforePass();
+        drawLabel(s, dc, test);
+        support::startTimer(s.timer);
+        do {
+            for (int r = 0; r < repeats; ++r) body(r);
+            flushAndCheck(s, dc);
+            s.passTotals[slot] += repeats;
+            if (escapeChanged(s)) {
+                s.currentTest = 9;
+                s.escapePressed = true;
+                return false;
+            }
+        } while (s.timer.elapsedSecs < s.passSeconds);
+        s.elapsedTotal += s.timer.elapsedSecs;
+        if (!drawPanels(s, dc)) return false;
+    }
+    return true;
+}
+
+void test1(PencasterState& s, DrawContext& dc) {
+    for (const Rect* x : {&s.topLeftPanel, &s.bottomLeftPanel, &s.topRightPanel, &s.bottomRightPanel,
+                          &s.ellipsePanel, &s.topCentrePanel})
+        fillWith(dc, *x, 0);
+    prepare(s, dc, 1);
+    const DrawContext& image = s.imageDC->dc();
+    if (!timedPasses(s, dc, 1, [&](int) { blockCopies(s, dc, image, 0, 0); }, [] {})) return;
+    s.results[0] = rateTest1(s);
+    formatResultLabel(s, 1);
+}
+
+void test2(PencasterState& s, DrawContext& dc) {
+    setEllipseGrid(s);
+    prepare(s, dc, 2);
+    if (!timedPasses(s, dc, 2, [&](int r) { ellipseGrid(s, dc, r); }, [] {})) return;
+    s.results[1] = rateTest2(s);
+    formatResultLabel(s, 2);
+}
+
+void test3(PencasterState& s, DrawContext& dc) {
+    prepare(s, dc, 3);
+    if (!timedPasses(s, dc, 3, [&](int) { rectangleRounds(s, dc); }, [] {})) return;
+    s.results[2] = rateTest3(s);
+    formatResultLabel(s, 3);
+}
+
+void test4(PencasterState& s, DrawContext& dc) {
+    platform::Brush yellow = dc.createSolidBrush(paletteIndex(14));
+    dc.selectBrush(yellow);
+    prepare(s, dc, 4);
+    const bool finished = timedPasses(s, dc, 4, [&](int) { singlePixels(s, dc); }, [] {});
+    if (finished) {
+        s.results[3] = rateTest4(s);
+        formatResultLabel(s, 4);
+    }
+    DrawContext::deleteObject(yellow);
+    if (!finished) return;
+    const Rect& tr = s.topRightPanel;
+    s.pixelDC = platform::MemoryBitmap::create(tr.right - tr.left, tr.bottom - tr.top);
+    if (s.pixelDC) {
+        s.pixelDC->dc().selectPalette(s.palette.get());
+        s.pixelDC->dc().bitBlt(0, 0, tr.right - tr.left, tr.bottom - tr.top, dc, tr.left, tr.top);
+    }
+}
+
+void test5(PencasterState& s, DrawContext& dc) {
+    s.linePixels = 0;
+    int colour = 1;
+    const Spiral geometry = spiralGeometry(s);
+    prepare(s, dc, 5);
+    if (!timedPasses(s, dc, 5, [&](int) { spiral(s, dc, geometry, colour); }, [] {})) return;
+    s.results[4] = rateTest5(s);
+    formatResultLabel(s, 5);
+}
+
+void test6(PencasterState& s, DrawContext& dc) {
+    prepare(s, dc, 6);
+    const Rect& tc = s.topCentrePanel;
+    const Rect& tl = s.topLeftPanel;
+    const auto [n, h] = copySpan(s);
+    auto copyToCentre = [&, n = n, h = h] { dc.bitBlt(tc.left, tc.top, n + 1, h, dc, tl.left, tl.top); };
+    if (!timedPasses(s, dc, 6, [&](int) { blockCopies(s, dc, dc, tc.left, tc.top); }, copyToCentre)) return;
+    s.results[5] = rateTest6(s);
+}
+
+void drawFrameStatus(PencasterState& s, DrawContext& dc) {
+    dc.textOut(s.topCentrePanel.left, 1, s.statusText, 45, s.clientRect.left, s.clientRect.top,
+               s.clientRect.right, s.clientRect.bottom);
+}
+
+void test7(PencasterState& s, DrawContext& dc) {
+    fillWith(dc, s.clientRect, 0);
+    storeText(s.statusText, linesStartStatusText());
+    drawStatus(s, dc, s.statusText, statusPlace(s).count);
+    int& frames = s.frameCounts[0];
+    frames = 0;
+    dc.moveTo(1, 1);
+    support::startTimer(s.timer);
+    do {
+        int i = 0, colour = 1;
+        for (int pen = 0; pen < 200; ++pen) {
+            platform::Pen p = dc.createPen(1, paletteIndex(colour));
+            colour = nextFrameColour(colour);
+            platform::Pen old = dc.selectPen(p);
+            for (int line = 0; line < 50; ++line, ++i) dc.lineTo(s.lineX[i], s.lineY[i]);
+            dc.selectPen(old);
+            DrawContext::deleteObject(p);
+        }
+        ++frames;
+        support::endTimer(s.timer);
+        s.results[6] = frameRate(frames, s.timer.elapsedSecs);
+        formatLinesStatus(s.statusText, s.results[6]);
+        drawFrameStatus(s, dc);
+        if (escapeChanged(s)) {
+            s.currentTest = 9;
+            s.escapePressed = true;
+            return;
+        }
+    } while (s.timer.elapsedSecs < s.testSeconds);
+}
+
+void test8(PencasterState& s, DrawContext& dc) {
+    fillWith(dc, s.clientRect, 0);
+    int& frames = s.frameCounts[1];
+    frames = 0;
+    s.framesPerCall = 1;
+    const EllipseFrame geometry = ellipseFrameGeometry(s);
+    support::startTimer(s.timer);
+    if (!drawEllipseFrame(s, dc, geometry)) return;
+    support::endTimer(s.timer);
+    s.framesPerCall = framesPerCallFor(s.timer.elapsedSecs);
+    support::startTimer(s.timer);
+    do {
+        if (!drawEllipseFrame(s, dc, geometry)) return;
+        frames += s.framesPerCall;
+        support::endTimer(s.timer);
+        s.results[7] = frameRate(frames, s.timer.elapsedSecs);
+        formatEllipsesStatus(s.statusText, s.results[7]);
+        drawFrameStatus(s, dc);
+        if (escapeChanged(s)) {
+            s.currentTest = 9;
+            s.escapePressed = true;
+            return;
+        }
+    } while (s.timer.elapsedSecs < s.testSeconds);
+}
+
+}  // namespace
+
+bool escapeChanged(const PencasterState& s) { return platform::escapeKeyState() != s.escapeBaseline; }
+
+void drawLabel(PencasterState& s, DrawContext& dc, int n) {
+    const LabelPlace place = labelPlace(s, n);
+    dc.textOut(place.x, place.y, s.testLabel[n - 1], place.count, s.clientRect.left, s.clientRect.top,
+               s.clientRect.right, s.clientRect.bottom);
+}
+
+void drawStatus(PencasterState& s, DrawContext& dc, const char* text, int count) {
+    const LabelPlace place = statusPlace(s);
+    dc.textOut(place.x, place.y, text, count, s.clientRect.left, s.clientRect.top, s.clientRect.right,
+               s.clientRect.bottom);
+}
+
+void drawSpiralLines(DrawContext& dc, const Spiral& geometry) {
+    for (const auto& turn : geometry.turns)
+        for (const Point& p : turn) dc.lineTo(p.x, p.y);
+}
+
+void flushAndCheck(PencasterState& s, DrawContext& dc) {
+    dc.flush();
+    dc.setPixel(2, 1, platform::rgb(0, 0, 0));
+    s.pixelErrors |= dc.getPixel(2, 1);
+    support::endTimer(s.timer);
+}
+
+int drawEllipseFrame(PencasterState& s, DrawContext& dc, const EllipseFrame& geometry) {
+    for (const auto& ring : geometry.rings) {
+        for (const EllipsePair& pair : ring) {
+            for (int f = 0; f < s.framesPerCall; ++f) {
+                platform::Brush brush = dc.createSolidBrush(paletteIndex(pair.colour));
+                dc.selectBrush(brush);
+                dc.ellipse(pair.left.left, pair.left.top, pair.left.right, pair.left.bottom);
+                dc.ellipse(pair.right.left, pair.right.top, pair.right.right, pair.right.bottom);
+                DrawContext::deleteObject(brush);
+            }
+        }
+        if (escapeChanged(s)) {
+            s.escapePressed = true;
+            return 0;
+        }
+    }
+    return 1;
+}
+
+void runTest(PencasterState& s, DrawContext& dc) {
+    switch (s.currentTest) {
+        case 1: test1(s, dc); break;
+        case 2: test2(s, dc); break;
+        case 3: test3(s, dc); break;
+        case 4: test4(s, dc); break;
+        case 5: test5(s, dc); break;
+        case 6: test6(s, dc); break;
+        case 7: test7(s, dc); break;
+        case 8: test8(s, dc); break;
+        default: break;
+    }
+}
+
+}  // namespace pencaster

@@ -1,0 +1,36 @@
+// The eight timed drawing tests and the read-back that ends every timed
+// iteration.
+#pragma once
+#include "pencaster/measures.h"
+#include "pencaster/state.h"
+
+namespace platform {
+class DrawContext;
+}
+
+namespace pencaster {
+
+// Runs test currentTest. On Escape sets currentTest to 9 and escapePressed.
+void runTest(PencasterState& s, platform::DrawContext& dc);
+
+// Sends the queued drawing, writes black at (2, 1) and reads it back (which
+// completes all drawing), OR-s the read colour into pixelErrors and reads
+// the timer.
+void flushAndCheck(PencasterState& s, platform::DrawContext& dc);
+
+// One frame of test 8 (framesPerCall times over); 0 when Escape was pressed.
+int drawEllipseFrame(PencasterState& s, platform::DrawContext& dc, const EllipseFrame& geometry);
+
+// True when the Escape key state differs from the one read before the tests.
+bool escapeChanged(const PencasterState& s);
+
+// The nine turns of the bottom-right panel's spiral, from the current pen
+// position, which the caller has moved to the spiral's start.
+void drawSpiralLines(platform::DrawContext& dc, const Spiral& geometry);
+
+// Draws label n (1..6) at its place beside its panel.
+void drawLabel(PencasterState& s, platform::DrawContext& dc, int n);
+// Draws count characters of text on the status line.
+void drawStatus(PencasterState& s, platform::DrawContext& dc, const char* text, int count);
+
+}  // namespace pencaster

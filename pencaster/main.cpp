@@ -1,0 +1,50 @@
+// Pencaster: times the X server's 2D drawing on the whole screen and appends
+// the rates to VideoLog.txt.
+#include <cstdio>
+
+#include "pencaster/drawing_tests.h"
+#include "pencaster/panels.h"
+#include "pencaster/results_log.h"
+#include "pencaster/startup.h"
+#include "platform/display.h"
+#include "platform/draw2d.h"
+#include "platform/window.h"
+#include "support/local_time.h"
+
+using namespace pencaster;
+
+int main(int argc, char** argv) {
+    PencasterState s;
+    if (!startUp(s, argc, argv)) return 1;
+
+    support::formatLocalTime(s.startTimeText, sizeof s.startTimeText);
+    if (s.quitRequested) return 0;
+
+    s.currentTest = 1;
+    s.pixelErrors = 0;
+    if (!startRun(s)) {
+        releaseAll(s);
+        return 1;
+    }
+
+    bool logWritten = true;
+    while (!s.quitRequested) {
+        if (platform::eventsPending()) {
+            platform::dispatchPending();
+        } else if (s.currentTest < 9) {
+            s.window->setCursorHidden(true);
+            runTest(s, *s.windowDC);
+            s.window->setCursorHidden(false);
+            ++s.currentTest;
+            if (s.currentTest < 7) drawPanels(s, *s.windowDC);
+        } else {
+            logWritten = writeResults(s);
+            releaseAll(s);
+        }
+    }
+    if (platform::xErrorCount() > 0) {
+        std::fprintf(stderr, "pencaster: the X server reported errors; the results may not be sound\n");
+        return 3;
+    }
+    return logWritten ? 0 : 1;
+}

@@ -1,0 +1,158 @@
+#include "pencaster/results_log.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "support/local_time.h"
+#include "support/sysinfo.h"
+
+namespace pencaster {
+
+namespace {
+
+constexpr const char* kCreditLine = "                  Pencaster: 2D drawing speed of the X server on Linux\n\n";
+
+void appendFormatted(std::string& out, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+
+void appendFormatted(std::string& out, const char* fmt, ...) {
+    char buffer[512];
+    va_list args;
+    va_start(args, fmt);
+    const int length = std::vsnprintf(buffer, sizeof buffer, fmt, args);
+    va_end(args);
+    if (length < 0) return;
+    if (static_cast<size_t>(length) < sizeof buffer) {
+        out.append(buffer, length);
+        return;
+    }
+    const size_t start = out.size();
+    out.resize(start + length + 1);
+    va_start(args, fmt);
+    std::vsnprintf(out.data() + start, length + 1, fmt, args);
+    va_end(args);
+    out.resize(start + length);
+}
+
+void reportWriteFailure(const char* what, const std::string& path, int error) {
+    std::fprintf(stderr, "Pencaster: %s results file %s failed: %s\n", what, path.c_str(), std::strerror(error));
+}
+
+}  // namespace
+
+std::string logHeaderText(const PencasterState& s) {
+    std::string out = "\n    ***************************************************************************\n\n";
+    appendFormatted(out, "       %s, %s\n", s.logTitle, s.startTimeText);
+    out += kCreditLine;
+    out += "               .......... Millions of Pixels Per Second ........... ..Frames/Second..\n";
+    out += "  Resolution   BitBlt1  Ellipse Rectfill SetPixel DrawLine  BitBlt2 Lines10K Ellips1K\n\n";
+    return out;
+}
+
+std::string resultLineText(const PencasterState& s) {
+    std::string out;
+    appendFormatted(out, "%5d %4d %2d %8.2f %8.3f %8.2f %8.3f %8.2f %8.2f %8.2f %8.2f\n", s.screenWidth,
+                    s.screenHeight, s.screenBits, s.results[0], s.results[1], s.results[2], s.results[3],
+                    s.results[4], s.results[5], s.results[6], s.results[7]);
+    return out;
+}
+
+std::string pixelErrorText(uint32_t pixelErrors) {
+    std::string out;
+    appendFormatted(out, "               ERROR 0X%8.8X GetPixel SetPixel was 0X00000000\n", pixelErrors);
+    return out;
+}
+
+std::string endOfRunText(const PencasterState& s) {
+    std::string out;
+    if (s.escapePressed) out += "\n ESCAPE Pressed\n\n";
+    if (s.writeResultLine) {
+        out += resultLineText(s);
+        if (s.pixelErrors != 0) out += pixelErrorText(s.pixelErrors);
+    }
+    if (s.writeSystemInfo) {
+        out += "\n";
+        for (const auto& line : s.systemInfo.lines) appendFormatted(out, "%s\n", line);
+        appendFormatted(out, "\n          Run Time Each Test %d seconds, end at %s \n", s.testSeconds, s.endTimeText);
+    }
+    return out;
+}
+
+std::string resolveLogPath(const char* logPath) {
+    const std::string path = logPath;
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0) return path;
+
+    const size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    DIR* d = opendir(dir.c_str());
+    if (d == nullptr) return path;
+    std::string match;
+    int matches = 0;
+    while (const dirent* entry = readdir(d)) {
+        if (strcasecmp(entry->d_name, name.c_str()) == 0) {
+            ++matches;
+            match = entry->d_name;
+        }
+    }
+    closedir(d);
+    if (matches != 1) return path;
+    return slash == std::string::npos ? match : path.substr(0, slash + 1) + match;
+}
+
+bool openLog(PencasterState& s) {
+    const std::string path = resolveLogPath(s.logPath);
+    s.logFile = std::fopen(path.c_str(), "a+");
+    if (s.logFile == nullptr) {
+        std::fprintf(stderr, "Pencaster: cannot open results file %s: %s\n", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    bool ok = true;
+    if (s.writeHeader) {
+        ok = std::fputs(logHeaderText(s).c_str(), s.logFile) != EOF;
+        s.writeHeader = false;
+    }
+    // Flushed in every case, so a run that is ended by closing the window
+    // still leaves its header in the file.
+    if (std::fflush(s.logFile) == EOF) ok = false;
+    if (!ok) {
+        reportWriteFailure("writing the header to", path, errno);
+        std::fclose(s.logFile);
+        s.logFile = nullptr;
+    }
+    return ok;
+}
+
+bool writeResults(PencasterState& s) {
+    const std::string path = s.logPath;
+    if (s.logFile == nullptr) {
+        std::fprintf(stderr, "Pencaster: results file %s is not open, results not written\n", path.c_str());
+        return false;
+    }
+    if (s.writeSystemInfo) {
+        support::formatLocalTime(s.endTimeText, sizeof s.endTimeText);
+        support::getDetails(s.systemInfo, s.timer);
+    }
+    bool ok = true;
+    int error = 0;
+    if (std::fputs(endOfRunText(s).c_str(), s.logFile) == EOF || std::fflush(s.logFile) == EOF ||
+        std::ferror(s.logFile)) {
+        ok = false;
+        error = errno;
+    }
+    if (std::fclose(s.logFile) == EOF && ok) {
+        ok = false;
+        error = errno;
+    }
+    s.logFile = nullptr;
+    if (!ok) reportWriteFailure("writing to", path, error);
+    return ok;
+}
+
+}  // namespace pencaster

@@ -1,0 +1,45 @@
+// Pencaster's block in the results log VideoLog.txt: a header when the run
+// starts, and at its end an Escape notice, the result line with an error line
+// when the pixel check failed, and the system information. The text is built
+// by pure functions over the state; openLog and writeResults put it in the
+// file.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "pencaster/state.h"
+
+namespace pencaster {
+
+// Header: a line of asterisks, "       <logTitle>, <startTimeText>", the
+// credit line, the two heading lines of the result columns.
+std::string logHeaderText(const PencasterState& s);
+
+// "%5d %4d %2d" screen, then the eight rates of results[0..7].
+std::string resultLineText(const PencasterState& s);
+// The line written when a pixel read back was not black.
+std::string pixelErrorText(uint32_t pixelErrors);
+
+// Everything writeResults appends, chosen by escapePressed, writeResultLine,
+// pixelErrors and writeSystemInfo. The system information comes from
+// s.systemInfo.lines and s.endTimeText as they stand.
+std::string endOfRunText(const PencasterState& s);
+
+// The name the log is opened under: logPath itself when that file exists,
+// else the one entry of its directory that matches it ignoring case, else
+// logPath (the file is then made with that name).
+std::string resolveLogPath(const char* logPath);
+
+// Opens logPath for appending and reading ("a+") into s.logFile; writes the
+// header when writeHeader is set and clears writeHeader; flushes. Returns
+// false, with the reason on standard error, when the file cannot be opened
+// or the header cannot be written; the file is then closed again.
+bool openLog(PencasterState& s);
+
+// Appends the end of the block: reads the local time into endTimeText and
+// runs support::getDetails, both only when writeSystemInfo is set; then
+// flushes and closes the log. Returns false, with the reason on standard
+// error, when the log was not open or any write, flush or close failed.
+bool writeResults(PencasterState& s);
+
+}  // namespace pencaster

@@ -1,0 +1,155 @@
+#include "pencaster/startup.h"
+
+#include <cstdio>
+
+#include "pencaster/command_line.h"
+#include "pencaster/layout.h"
+#include "pencaster/measures.h"
+#include "pencaster/texts.h"
+#include "pencaster/panels.h"
+#include "pencaster/results_log.h"
+#include "platform/dialogs.h"
+#include "platform/display.h"
+#include "platform/draw2d.h"
+#include "platform/window.h"
+
+namespace pencaster {
+
+using platform::DrawContext;
+using platform::paletteIndex;
+
+void reportFailure(const PencasterState& s, const char* text, const char* caption) {
+    std::fprintf(stderr, "pencaster: %s\n", text);
+    if (!s.skipConfirm) platform::messageBox(caption, text, platform::Buttons::Ok, platform::Icon::Error);
+}
+
+bool startUp(PencasterState& s, int argc, char** argv) {
+    if (!platform::openDisplay()) return false;
+    const platform::ScreenFacts screen = platform::screenFacts();
+
+    s.window = std::make_unique<platform::ProgramWindow>(0, 0, screen.width, screen.height,
+                                                         " Tarrowby's Windows Function Timing Test ");
+    s.window->onClose([&s] { releaseAll(s); });
+
+    readCommandLine(s, argc, argv);
+    setScreenLayout(s, screen.width, screen.height, screen.bitsPerPixel);
+    fillRandomTables(s);
+
+    s.window->show();
+    s.window->waitUntilMapped();
+
+    if (!s.skipConfirm) {
+        if (platform::messageBox("Pencaster Windows Speed Tests", confirmText(s).c_str(), platform::Buttons::OkCancel,
+                                 platform::Icon::Information) == platform::Answer::Cancel)
+            s.quitRequested = true;
+    }
+    return true;
+}
+
+namespace {
+
+// The start figure: rectangles and ellipses drawn with wide pens in
+// changing colours, later copied as the picture of the block-copy tests.
+void drawStartFigure(PencasterState& s, DrawContext& dc) {
+    for (const StartFigureStep& step : startFigureSteps(s)) {
+        platform::Pen pen = dc.createPen(8, paletteIndex(step.colour));
+        platform::Pen old = dc.selectPen(pen);
+        dc.rectangle(step.wideRect.left, step.wideRect.top, step.wideRect.right, step.wideRect.bottom);
+        dc.ellipse(step.ellipse.left, step.ellipse.top, step.ellipse.right, step.ellipse.bottom);
+        dc.rectangle(step.narrowRect.left, step.narrowRect.top, step.narrowRect.right, step.narrowRect.bottom);
+        dc.selectPen(old);
+        DrawContext::deleteObject(pen);
+    }
+}
+
+std::unique_ptr<platform::MemoryBitmap> copyOfScreen(PencasterState& s, DrawContext& dc, int x, int y, int w,
+                                                     int h) {
+    auto bitmap = platform::MemoryBitmap::create(w, h);
+    if (!bitmap) return nullptr;
+    bitmap->dc().selectPalette(s.palette.get());
+    bitmap->dc().bitBlt(0, 0, w, h, dc, x, y);
+    return bitmap;
+}
+
+}  // namespace
+
+bool startRun(PencasterState& s) {
+    if (!openLog(s)) {
+        std::fprintf(stderr, "pencaster: %s: ", s.logPath);
+        std::perror(nullptr);
+        reportFailure(s, "Cannot open results file", "Error");
+        return false;
+    }
+
+    s.windowDC = std::make_unique<DrawContext>(s.window->xid());
+    DrawContext& dc = *s.windowDC;
+    s.clientRect = Rect{0, 0, s.window->width(), s.window->height()};
+
+    buildProgramPalette(s);
+    platform::PaletteColour colours[kPaletteSize];
+    for (int i = 0; i < kPaletteSize; ++i)
+        colours[i] = {s.programPalette[i].red, s.programPalette[i].green, s.programPalette[i].blue};
+    s.palette = platform::Palette::create(colours, s.paletteCount);
+    if (!s.palette) {
+        reportFailure(s, "CreatePalette Failed", "Error");
+        return false;
+    }
+    dc.selectPalette(s.palette.get());
+    s.palette->realizeFor(s.window->xid());
+
+    platform::Brush black = dc.createSolidBrush(paletteIndex(0));
+    dc.selectBrush(black);
+    dc.fillRect(s.clientRect.left, s.clientRect.top, s.clientRect.right, s.clientRect.bottom, black);
+
+    drawStartFigure(s, dc);
+
+    for (int j = 0; j < 12; ++j) {
+        platform::Pen pen = dc.createPen(1, paletteIndex(frameColour(j)));
+        platform::Pen old = dc.selectPen(pen);
+        const Rect r = startOutline(s, j);
+        dc.rectangle(r.left, r.top, r.right, r.bottom);
+        dc.selectPen(old);
+        DrawContext::deleteObject(pen);
+    }
+    const Size picture = cornerPictureSize(s);
+    const Point from = startPictureOrigin(s), to = startCopyTarget(s);
+    dc.bitBlt(to.x, to.y, picture.width, picture.height, dc, from.x, from.y);
+
+    s.imageDC = copyOfScreen(s, dc, from.x, from.y, picture.width, picture.height);
+
+    const Rect& band = s.colourBand;
+    int colour = 0;
+    for (int x = band.left; x <= band.right; ++x) {
+        platform::Pen pen = dc.createPen(1, paletteIndex(colour));
+        platform::Pen old = dc.selectPen(pen);
+        dc.rectangle(x, band.top, band.right, band.bottom);
+        dc.selectPen(old);
+        DrawContext::deleteObject(pen);
+        colour = (colour + 1) % 256;
+    }
+    s.bandDC = copyOfScreen(s, dc, band.left, band.top, band.right - band.left, band.bottom - band.top);
+    if (!s.imageDC || !s.bandDC) {
+        reportFailure(s, "CreateDiscardableBitmap Failed", "Error");
+        return false;
+    }
+
+    resetMeasurements(s);
+    s.escapeBaseline = platform::escapeKeyState();
+
+    drawPanels(s, dc);
+    return true;
+}
+
+void releaseAll(PencasterState& s) {
+    s.pixelDC.reset();
+    s.bandDC.reset();
+    s.imageDC.reset();
+    if (s.palette) {
+        if (s.windowDC) s.windowDC->selectPalette(nullptr);
+        s.palette.reset();  // gives the window back its previous colours
+        s.windowDC.reset();
+    }
+    s.quitRequested = true;
+}
+
+}  // namespace pencaster

@@ -1,0 +1,107 @@
+#include "pencaster/texts.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace pencaster {
+
+namespace {
+
+std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+std::string format(const char* fmt, ...) {
+    char buffer[512];
+    va_list args;
+    va_start(args, fmt);
+    const int length = std::vsnprintf(buffer, sizeof buffer, fmt, args);
+    va_end(args);
+    if (length < 0) return {};
+    if (static_cast<size_t>(length) < sizeof buffer) return std::string(buffer, length);
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    va_start(args, fmt);
+    std::vsnprintf(text.data(), text.size(), fmt, args);
+    va_end(args);
+    text.resize(length);
+    return text;
+}
+
+}  // namespace
+
+std::string confirmText(const PencasterState& s) {
+    return format("Command: %s\n\nTest at %d x %d x %d bits\n\nAt end, results should be\nin file %s\n\nPress OK to run",
+                  s.commandText, s.screenWidth, s.screenHeight, s.screenBits, s.logPath);
+}
+
+std::string logNoticeText(const PencasterState& s) {
+    return format("Log %s, Test seconds %d, Auto Save. Hold down ESC to kill on running. ", s.logPath,
+                  s.testSeconds);
+}
+
+std::string testStatusText(int test) { return format(" Test %d                          ", test); }
+
+std::string elapsedStatusText(double elapsedTotal) {
+    return format(" %5.1f seconds                         ", elapsedTotal);
+}
+
+std::string linesStartStatusText() { return " 10000 lines                        "; }
+
+std::string linesStatusText(double framesPerSecond) {
+    char text[sizeof(PencasterState::statusText)];
+    formatLinesStatus(text, framesPerSecond);
+    return text;
+}
+
+std::string ellipsesStatusText(double framesPerSecond) {
+    char text[sizeof(PencasterState::statusText)];
+    formatEllipsesStatus(text, framesPerSecond);
+    return text;
+}
+
+void formatLinesStatus(char (&out)[sizeof(PencasterState::statusText)], double framesPerSecond) {
+    std::snprintf(out, sizeof out, " 10000 Lines %6.2f Frames Per Second                   ", framesPerSecond);
+}
+
+void formatEllipsesStatus(char (&out)[sizeof(PencasterState::statusText)], double framesPerSecond) {
+    std::snprintf(out, sizeof out, " 1000 Ellipses %6.2f Frames Per Second                   ", framesPerSecond);
+}
+
+std::string testStartLabel(int test) {
+    switch (test) {
+        case 1: return "BitBlt from memory                   ";
+        case 2: return "Ellipse                          ";
+        case 3: return "Fill rectangle                    ";
+        case 4: return "SetPixel                                  ";
+        case 5: return "LineTo                                  ";
+        case 6: return "BitBlt from screen                           ";
+        default: return {};
+    }
+}
+
+std::string resultLabel(int test, double rate) {
+    switch (test) {
+        case 1: return format("BitBlt %8.1f MP/sec       ", rate);
+        case 2: return format("Ellipse %8.2f MP/sec      ", rate);
+        case 3: return format("Fill %8.1f MP/sec          ", rate);
+        case 4: return format("SetPixel %8.3f MP/sec          ", rate);
+        case 5: return format("LineTo %8.2f MP/sec          ", rate);
+        default: return testStartLabel(test);
+    }
+}
+
+void setLabel(PencasterState& s, int test, const std::string& text) {
+    if (test < 1 || test > 6) return;
+    storeText(s.testLabel[test - 1], text);
+}
+
+void formatResultLabel(PencasterState& s, int test) {
+    if (test < 1 || test > 5) return;
+    setLabel(s, test, resultLabel(test, s.results[test - 1]));
+}
+
+std::string drawnText(const char* text, size_t count) {
+    std::string out(text, strnlen(text, count));
+    out.resize(count, ' ');
+    return out;
+}
+
+}  // namespace pencaster
