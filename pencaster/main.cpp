@@ -16,6 +16,8 @@ using namespace pencaster;
 int main(int argc, char** argv) {
     PencasterState s;
     if (!startUp(s, argc, argv)) return 1;
+    // The first message: the window is on screen and has the keyboard.
+    s.window->waitUntilMapped();
 
     support::formatLocalTime(s.startTimeText, sizeof s.startTimeText);
     if (s.quitRequested) return 0;

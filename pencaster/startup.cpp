@@ -36,7 +36,6 @@ bool startUp(PencasterState& s, int argc, char** argv) {
     fillRandomTables(s);
 
     s.window->show();
-    s.window->waitUntilMapped();
 
     if (!s.skipConfirm) {
         if (platform::messageBox("Pencaster Windows Speed Tests", confirmText(s).c_str(), platform::Buttons::OkCancel,
