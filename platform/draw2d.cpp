@@ -257,7 +257,8 @@ void DrawContext::setPixel(int x, int y, Colour c) {
 }
 
 Colour DrawContext::getPixel(int x, int y) {
-    XErrorTrap trap;  // a point outside the drawable reads as an error, not a crash
+    // One round trip and nothing more: a point outside the drawable gives no
+    // image (the error is reported by the display's error handler).
     XImage* image = XGetImage(xDisplay(), drawable_, x, y, 1, 1, AllPlanes, ZPixmap);
     if (!image) return 0xFFFFFFFFu;
     const unsigned long pixel = XGetPixel(image, 0, 0);

@@ -31,3 +31,13 @@ press_in() {
 
 # count_lines PATTERN FILE: how many lines of FILE match the extended regex.
 count_lines() { grep -cE -- "$1" "$2" 2>/dev/null || true; }
+
+# wait_exit PID SECONDS: waits for the process to end, at most SECONDS; a
+# process still running then is killed and the test fails. Returns the
+# process's exit status.
+wait_exit() {
+  local pid=$1 limit=$2
+  for _ in $(seq 1 $((limit * 10))); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then kill "$pid"; fail "still running after $limit s"; fi
+  wait "$pid"
+}

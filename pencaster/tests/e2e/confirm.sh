@@ -9,7 +9,7 @@ box="Pencaster Windows Speed Tests"
 pid=$!
 id=$(wait_window "$box") || fail "no confirmation box"
 press_in "$id" Escape
-wait $pid || fail "exit status $? after Cancel"
+wait_exit $pid 10 || fail "exit status $? after Cancel"
 [[ -e VideoLog.txt ]] && fail "Cancel must not touch the log"
 
 "$pencaster" >out.txt 2>err.txt &
@@ -20,9 +20,7 @@ for _ in $(seq 1 100); do [[ -s VideoLog.txt ]] && break; sleep 0.1; done
 [[ -s VideoLog.txt ]] || fail "OK did not start the run"
 sleep 1
 xdotool key Escape
-for _ in $(seq 1 150); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-kill -0 $pid 2>/dev/null && { kill $pid; fail "still running after Escape"; }
-wait $pid || fail "exit status $? ($(cat err.txt))"
+wait_exit $pid 15 || fail "exit status $? ($(cat err.txt))"
 grep -q 'Millions of Pixels Per Second' VideoLog.txt || fail "no header"
 grep -q '^ ESCAPE Pressed$' VideoLog.txt || fail "no ESCAPE line"
 grep -qE '^ +1024 +768 ' VideoLog.txt || fail "no result line"

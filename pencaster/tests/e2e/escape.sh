@@ -7,11 +7,9 @@ pencaster=$1
 "$pencaster" SECS 2 SAVEHR >out.txt 2>err.txt &
 pid=$!
 wait_window " Tarrowby's Windows Function Timing Test " >/dev/null || fail "no window"
-sleep 3
+sleep 3.5
 xdotool key Escape
-for _ in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-kill -0 $pid 2>/dev/null && { kill $pid; fail "still running 10 s after Escape"; }
-wait $pid || fail "exit status $? after Escape ($(cat err.txt))"
+wait_exit $pid 10 || fail "exit status $? after Escape ($(cat err.txt))"
 grep -q '^ ESCAPE Pressed$' VideoLog.txt || fail "no ESCAPE Pressed line"
 result=$(grep -E '^ +1024 +768 ' VideoLog.txt) || fail "no result line"
 read -r _ _ _ r1 r2 r3 r4 r5 r6 r7 r8 <<<"$result"

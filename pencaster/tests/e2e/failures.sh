@@ -27,9 +27,7 @@ pid=$!
 id=$(wait_window "$window") || fail "no window"
 sleep 1
 "$request_close" "$id"
-for _ in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-kill -0 $pid 2>/dev/null && { kill $pid; fail "still running 10 s after the close request"; }
-wait $pid || fail "exit status $? after closing the window ($(cat err.txt))"
+wait_exit $pid 10 || fail "exit status $? after closing the window ($(cat err.txt))"
 grep -q 'Millions of Pixels Per Second' VideoLog.txt || fail "no header"
 grep -qE '^ +1024 +768 ' VideoLog.txt && fail "closing the window must not write results"
 rm VideoLog.txt
@@ -42,7 +40,7 @@ wait_window "$window" >/dev/null || fail "no window"
 sleep 1
 kill "$SUITE_XVFB_PID"
 status=0
-wait $pid || status=$?
+wait_exit $pid 10 || status=$?
 [[ $status != 0 ]] || fail "exit status 0 after losing the X server"
 grep -q 'Lost the connection to the X server' err.txt || fail "no message: $(cat err.txt)"
 grep -qE '^ +1024 +768 ' VideoLog.txt && fail "no results without a server"
