@@ -44,6 +44,10 @@ int main(int argc, char** argv) {
             releaseAll(s);
         }
     }
+    if (s.window->destroyed()) {
+        std::fprintf(stderr, "pencaster: another program destroyed the window; the run ends without results\n");
+        return 3;
+    }
     if (platform::xErrorCount() > 0) {
         std::fprintf(stderr, "pencaster: the X server reported errors; the results may not be sound\n");
         return 3;

@@ -40,7 +40,7 @@ void appendFormatted(std::string& out, const char* fmt, ...) {
 }
 
 void reportWriteFailure(const char* what, const std::string& path, int error) {
-    std::fprintf(stderr, "Pencaster: %s results file %s failed: %s\n", what, path.c_str(), std::strerror(error));
+    std::fprintf(stderr, "pencaster: %s results file %s failed: %s\n", what, path.c_str(), std::strerror(error));
 }
 
 }  // namespace
@@ -110,7 +110,7 @@ bool openLog(PencasterState& s) {
     const std::string path = resolveLogPath(s.logPath);
     s.logFile = std::fopen(path.c_str(), "a+");
     if (s.logFile == nullptr) {
-        std::fprintf(stderr, "Pencaster: cannot open results file %s: %s\n", path.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "pencaster: cannot open results file %s: %s\n", path.c_str(), std::strerror(errno));
         return false;
     }
     bool ok = true;
@@ -132,7 +132,7 @@ bool openLog(PencasterState& s) {
 bool writeResults(PencasterState& s) {
     const std::string path = s.logPath;
     if (s.logFile == nullptr) {
-        std::fprintf(stderr, "Pencaster: results file %s is not open, results not written\n", path.c_str());
+        std::fprintf(stderr, "pencaster: results file %s is not open, results not written\n", path.c_str());
         return false;
     }
     if (s.writeSystemInfo) {

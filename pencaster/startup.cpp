@@ -73,9 +73,7 @@ std::unique_ptr<platform::MemoryBitmap> copyOfScreen(PencasterState& s, DrawCont
 }  // namespace
 
 bool startRun(PencasterState& s) {
-    if (!openLog(s)) {
-        std::fprintf(stderr, "pencaster: %s: ", s.logPath);
-        std::perror(nullptr);
+    if (!openLog(s)) {  // openLog has said why on standard error
         reportFailure(s, "Cannot open results file", "Error");
         return false;
     }

@@ -24,6 +24,20 @@ public:
 }  // namespace
 
 struct ProgramWindowAccess {
+    // Sees every X event before FLTK does. When something else destroys the
+    // window, FLTK must not touch it again (it would crash tidying up a
+    // window that is gone), so the event stops here and counts as closing.
+    static int onSystemEvent(void* event, void* data) {
+        auto* self = static_cast<ProgramWindow*>(data);
+        const XEvent* e = static_cast<const XEvent*>(event);
+        if (e->type != DestroyNotify || !self->win_->shown() || e->xdestroywindow.window != fl_xid(self->win_))
+            return 0;
+        self->destroyed_ = true;
+        self->closeRequested_ = true;
+        if (self->closeHandler_) self->closeHandler_();
+        return 1;
+    }
+
     static void onCallback(Fl_Widget*, void* data) {
         auto* self = static_cast<ProgramWindow*>(data);
         // FLTK calls a window's callback for the Escape key too; only a
@@ -38,9 +52,14 @@ ProgramWindow::ProgramWindow(int x, int y, int width, int height, const char* ca
     : win_(new PlainWindow(x, y, width, height, caption)) {
     win_->end();
     win_->callback(&ProgramWindowAccess::onCallback, this);
+    Fl::add_system_handler(&ProgramWindowAccess::onSystemEvent, this);
 }
 
 ProgramWindow::~ProgramWindow() {
+    Fl::remove_system_handler(&ProgramWindowAccess::onSystemEvent);
+    // A window destroyed from outside is left to the process's end: FLTK
+    // cannot take it down any more.
+    if (destroyed_) return;
     win_->hide();
     delete win_;
 }

@@ -30,10 +30,13 @@ public:
     int height() const;
     bool shown() const;
 
-    // Called when the user or the window manager closes the window; the
-    // default handler only records it (closeRequested()).
+    // Called when the user or the window manager closes the window, or
+    // another client destroys it; the default handler only records it
+    // (closeRequested()).
     void onClose(std::function<void()> handler);
     bool closeRequested() const { return closeRequested_; }
+    // True once another client has destroyed the window.
+    bool destroyed() const { return destroyed_; }
 
     Fl_Window* flWindow() { return win_; }
 
@@ -41,6 +44,7 @@ private:
     Fl_Window* win_;
     std::function<void()> closeHandler_;
     bool closeRequested_ = false;
+    bool destroyed_ = false;
     friend struct ProgramWindowAccess;
 };
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # failures.sh PENCASTER X-REQUEST-CLOSE: a log that cannot be opened stops the
 # run before any test with a message and a failure status; closing the window
-# during a test ends the run with the header alone; losing the X server ends
-# it with a message and a failure status.
+# during a test ends the run with the header alone; a window destroyed by
+# another program or a lost X server end it with a message and a failure
+# status, never a crash.
 source "$(dirname "$0")/../../../scripts/e2e-lib.sh"
 pencaster=$1 request_close=$2
 window=" Tarrowby's Windows Function Timing Test "
@@ -32,6 +33,19 @@ grep -q 'Millions of Pixels Per Second' VideoLog.txt || fail "no header"
 grep -qE '^ +1024 +768 ' VideoLog.txt && fail "closing the window must not write results"
 rm VideoLog.txt
 
+note "window destroyed by another program"
+"$pencaster" SECS 2 SAVEHR >out.txt 2>err.txt &
+pid=$!
+wait_window "$window" >/dev/null || fail "no window"
+sleep 1
+xdotool search --name "^$window\$" windowclose
+status=0
+wait_exit $pid 10 || status=$?
+(( status != 0 && status < 128 )) || fail "exit status $status after the window was destroyed"
+grep -q 'destroyed the window' err.txt || fail "no message: $(cat err.txt)"
+grep -qE '^ +1024 +768 ' VideoLog.txt && fail "no results without a window"
+rm VideoLog.txt
+
 note "X server gone"
 [[ -n ${SUITE_XVFB_PID:-} ]] || fail "not run under with-xvfb"
 "$pencaster" SECS 2 SAVEHR >out.txt 2>err.txt &
@@ -41,7 +55,7 @@ sleep 1
 kill "$SUITE_XVFB_PID"
 status=0
 wait_exit $pid 10 || status=$?
-[[ $status != 0 ]] || fail "exit status 0 after losing the X server"
+(( status != 0 && status < 128 )) || fail "exit status $status after losing the X server"
 grep -q 'Lost the connection to the X server' err.txt || fail "no message: $(cat err.txt)"
 grep -qE '^ +1024 +768 ' VideoLog.txt && fail "no results without a server"
 exit 0
