@@ -131,7 +131,7 @@ bool startRun(PencasterState& s) {
     }
 
     resetMeasurements(s);
-    s.escapeBaseline = platform::escapeKeyState();
+    s.escapeBaseline = platform::escapeKeyStateFromServer();
 
     drawPanels(s, dc);
     return true;

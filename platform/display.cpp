@@ -95,19 +95,38 @@ ScreenFacts screenFacts() {
 
 unsigned long xErrorCount() { return gErrorCount; }
 
-int16_t escapeKeyState() {
-    uint16_t state = 0;
+namespace {
+
+bool gEscapeHeld = false;
+
+// Takes every Escape press and release that has reached the client, without
+// a round trip, and keeps the held state from them; true when a press was
+// among them.
+bool takeEscapeEvents() {
+    XEvent ev;
+    auto isEscape = [](Display*, XEvent* e, XPointer) -> Bool {
+        return (e->type == KeyPress || e->type == KeyRelease) && e->xkey.keycode == gEscapeKeycode;
+    };
+    bool pressed = false;
+    while (XCheckIfEvent(gDisplay, &ev, isEscape, nullptr)) {
+        gEscapeHeld = ev.type == KeyPress;
+        pressed = pressed || gEscapeHeld;
+    }
+    return pressed;
+}
+
+int16_t escapeBits(bool pressed) { return static_cast<int16_t>((gEscapeHeld ? 0x8000 : 0) | (pressed ? 1 : 0)); }
+
+}  // namespace
+
+int16_t escapeKeyState() { return escapeBits(takeEscapeEvents()); }
+
+int16_t escapeKeyStateFromServer() {
+    const bool pressed = takeEscapeEvents();
     char keys[32];
     XQueryKeymap(gDisplay, keys);
-    if (gEscapeKeycode && (keys[gEscapeKeycode / 8] & (1 << (gEscapeKeycode % 8)))) state |= 0x8000;
-    XEvent ev;
-    auto isEscapePress = [](Display*, XEvent* e, XPointer) -> Bool {
-        return e->type == KeyPress && e->xkey.keycode == gEscapeKeycode;
-    };
-    bool tapped = false;
-    while (XCheckIfEvent(gDisplay, &ev, isEscapePress, nullptr)) tapped = true;
-    if (tapped) state |= 0x0001;
-    return static_cast<int16_t>(state);
+    gEscapeHeld = gEscapeKeycode && (keys[gEscapeKeycode / 8] & (1 << (gEscapeKeycode % 8)));
+    return escapeBits(pressed);
 }
 
 XErrorTrap::XErrorTrap() : outer_(gTrap) {

@@ -31,10 +31,16 @@ ScreenFacts screenFacts();
 // Number of X protocol errors seen so far.
 unsigned long xErrorCount();
 
-// The Escape key as a signed 16-bit state: bit 15 while the key is held
-// (from the server's key map), bit 0 when a press of it arrived since the
-// last call (an Escape key press taken from the event queue).
+// The Escape key as a signed 16-bit state: bit 15 while the key is held,
+// bit 0 when a press of it arrived since the last call. It is read from the
+// key events that have reached the program, with no round trip to the
+// server, so polling it inside a timed loop does not make the program wait
+// for the server to finish its drawing.
 int16_t escapeKeyState();
+// The same, with the held state read from the server's key map (a round
+// trip): for the state read once before the tests, when a key may already be
+// down.
+int16_t escapeKeyStateFromServer();
 
 }  // namespace platform
 
