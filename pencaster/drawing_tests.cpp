@@ -35,8 +35,8 @@ void prepare(PencasterState& s, DrawContext& dc, int test) {
     setTestStatus(s, dc, test);
 }
 
-// The body of tests 1 and 6: block copies that grow into and shrink out of
-// the four corner panels, from the source context at (srcX, srcY).
+}  // namespace
+
 void blockCopies(PencasterState& s, DrawContext& dc, const DrawContext& source, int srcX, int srcY) {
     const auto [n, h] = copySpan(s);
     const Rect* panels[4] = {&s.topLeftPanel, &s.bottomLeftPanel, &s.topRightPanel, &s.bottomRightPanel};
@@ -69,12 +69,11 @@ void rectangleRounds(PencasterState& s, DrawContext& dc) {
     }
 }
 
-void singlePixels(PencasterState& s, DrawContext& dc) {
+void singlePixels(PencasterState& s, DrawContext& dc, int& q) {
     const Rect& tr = s.topRightPanel;
     const Rect& br = s.bottomRightPanel;
     dc.rectangle(tr.left, tr.top, tr.right, tr.bottom);
     dc.rectangle(br.left, br.top, br.right, br.bottom);
-    int q = 0;
     for (int x = tr.left; x <= tr.right; ++x) {
         for (int y = tr.top; y <= tr.bottom; ++y) {
             dc.setPixel(x, y, paletteIndex(s.colourTable[q]));
@@ -99,6 +98,8 @@ void spiral(PencasterState& s, DrawContext& dc, const Spiral& geometry, int& col
     dc.selectPen(old);
     DrawContext::deleteObject(pen);
 }
+
+namespace {
 
 // Timed passes of tests 1 to 6: one pass per started five seconds, each at
 // least passSeconds long. Returns false when Escape ended the test.
@@ -156,7 +157,16 @@ void test4(PencasterState& s, DrawContext& dc) {
     platform::Brush yellow = dc.createSolidBrush(paletteIndex(14));
     dc.selectBrush(yellow);
     prepare(s, dc, 4);
-    const bool finished = timedPasses(s, dc, 4, [&](int) { singlePixels(s, dc); }, [] {});
+    // The colour index starts again at 0 with every timed iteration and runs
+    // on through that iteration's repeats.
+    int q = 0;
+    const bool finished = timedPasses(
+        s, dc, 4,
+        [&](int r) {
+            if (r == 0) q = 0;
+            singlePixels(s, dc, q);
+        },
+        [] {});
     if (finished) {
         s.results[3] = rateTest4(s);
         formatResultLabel(s, 4);

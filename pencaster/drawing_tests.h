@@ -24,6 +24,23 @@ int drawEllipseFrame(PencasterState& s, platform::DrawContext& dc, const Ellipse
 // True when the Escape key state differs from the one read before the tests.
 bool escapeChanged(const PencasterState& s);
 
+// The bodies of tests 1 to 6: one repeat each, drawn exactly as the timed
+// passes draw it (the layer benchmark times them too).
+// Tests 1 and 6: block copies that grow into and shrink out of the four
+// corner panels, from the source context at (srcX, srcY).
+void blockCopies(PencasterState& s, platform::DrawContext& dc, const platform::DrawContext& source, int srcX,
+                 int srcY);
+// Test 2, repeat r: the 80 ellipses of the grid, each with a new brush.
+void ellipseGrid(PencasterState& s, platform::DrawContext& dc, int r);
+// Test 3: 86 rounds of three rectangles, one new brush a round.
+void rectangleRounds(PencasterState& s, platform::DrawContext& dc);
+// Test 4: the two right-hand panels filled with the selected brush, then
+// every pixel of them set singly, in colours from colourTable[q] on.
+void singlePixels(PencasterState& s, platform::DrawContext& dc, int& q);
+// Test 5: one nine-turn spiral in the bottom-right panel with a new pen in
+// `colour`, which then moves on; adds the spiral's pixels to linePixels.
+void spiral(PencasterState& s, platform::DrawContext& dc, const Spiral& geometry, int& colour);
+
 // The nine turns of the bottom-right panel's spiral, from the current pen
 // position, which the caller has moved to the spiral's start.
 void drawSpiralLines(platform::DrawContext& dc, const Spiral& geometry);

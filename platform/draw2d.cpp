@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 #include <X11/Xutil.h>
 
@@ -50,13 +51,24 @@ unsigned long truePixel(const Visual* v, uint8_t r, uint8_t g, uint8_t b) {
 unsigned long rgbPixel(uint8_t r, uint8_t g, uint8_t b) {
     const Visual* v = xVisual();
     if (isTrueColour(v)) return truePixel(v, r, g, b);
+    // Without the colour in the pixel value the server picks the cell, a
+    // round trip. Cells allocated in the default colormap are never freed,
+    // so each colour is asked for once: a timed loop that sets pixels in an
+    // RGB colour (the read-back after every iteration) then makes no round
+    // trip of its own.
+    static std::unordered_map<uint32_t, unsigned long> allocated;
+    const uint32_t key = r | (static_cast<uint32_t>(g) << 8) | (static_cast<uint32_t>(b) << 16);
+    if (const auto found = allocated.find(key); found != allocated.end()) return found->second;
     XColor c;
     c.red = static_cast<unsigned short>(r * 257);
     c.green = static_cast<unsigned short>(g * 257);
     c.blue = static_cast<unsigned short>(b * 257);
     c.flags = DoRed | DoGreen | DoBlue;
     Display* d = xDisplay();
-    if (XAllocColor(d, DefaultColormap(d, xScreen()), &c)) return c.pixel;
+    if (XAllocColor(d, DefaultColormap(d, xScreen()), &c)) {
+        allocated.emplace(key, c.pixel);
+        return c.pixel;
+    }
     return (r + g + b) > 384 ? WhitePixel(d, xScreen()) : BlackPixel(d, xScreen());
 }
 
@@ -110,6 +122,23 @@ Palette::~Palette() {
     if (colormap_) XFreeColormap(xDisplay(), colormap_);
 }
 
+unsigned long Palette::nearestPixel(Colour c) const {
+    if (c == lastColour_) return lastPixel_;
+    const int r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
+    int best = 0, bestDistance = 1 << 30;
+    for (int i = 0; i < 256; ++i) {
+        const int dr = entries_[i].red - r, dg = entries_[i].green - g, db = entries_[i].blue - b;
+        const int distance = dr * dr + dg * dg + db * db;
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = i;
+        }
+    }
+    lastColour_ = c;
+    lastPixel_ = pixels_[best];
+    return lastPixel_;
+}
+
 void Palette::realizeFor(Window window) {
     if (!colormap_ || window_) return;
     Display* d = xDisplay();
@@ -131,7 +160,7 @@ void Palette::restore() {
 
 // ---- DrawContext ----
 
-DrawContext::DrawContext(Drawable drawable) : drawable_(drawable) {
+DrawContext::DrawContext(Drawable drawable) : display_(xDisplay()), drawable_(drawable) {
     Display* d = xDisplay();
     XGCValues values;
     values.graphics_exposures = False;
@@ -158,7 +187,7 @@ DrawContext::DrawContext(Drawable drawable) : drawable_(drawable) {
 }
 
 DrawContext::~DrawContext() {
-    Display* d = xDisplay();
+    Display* d = display_;
     for (GC gc : {fillGC_, penGC_, pointGC_, copyGC_, textGC_}) XFreeGC(d, gc);
 }
 
@@ -168,11 +197,11 @@ const Palette* DrawContext::selectPalette(const Palette* palette) {
     return old;
 }
 
-unsigned long DrawContext::pixelOf(Colour c) const {
-    if (c & 0x01000000u) {
-        if (palette_) return palette_->pixel(static_cast<int>(c & 0xFF));
-        return BlackPixel(xDisplay(), xScreen());
-    }
+unsigned long DrawContext::otherPixelOf(Colour c) const {
+    if (c & 0x01000000u) return BlackPixel(display_, xScreen());  // no palette selected
+    // A window showing the palette's own colours draws an RGB colour in the
+    // nearest of them.
+    if (palette_ && palette_->ownColormap()) return palette_->nearestPixel(c);
     return rgbPixel(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }
 
@@ -186,7 +215,7 @@ Colour DrawContext::colourOfPixel(unsigned long pixel) const {
         const PaletteColour& e = palette_->entry(static_cast<int>(pixel));
         return rgb(e.red, e.green, e.blue);
     }
-    Display* d = xDisplay();
+    Display* d = display_;
     XColor c;
     c.pixel = pixel;
     XQueryColor(d, DefaultColormap(d, xScreen()), &c);
@@ -205,20 +234,20 @@ void DrawContext::applyPen() {
     values.foreground = pen_.pixel;
     // A pen one pixel wide is drawn with the server's thin-line algorithm.
     values.line_width = pen_.width > 1 ? pen_.width : 0;
-    XChangeGC(xDisplay(), penGC_, GCForeground | GCLineWidth, &values);
+    XChangeGC(display_, penGC_, GCForeground | GCLineWidth, &values);
 }
 
 Brush DrawContext::selectBrush(const Brush& brush) {
     Brush old = brush_;
     brush_ = brush;
-    XSetForeground(xDisplay(), fillGC_, brush_.pixel);
+    XSetForeground(display_, fillGC_, brush_.pixel);
     return old;
 }
 
 void DrawContext::rectangle(int left, int top, int right, int bottom) {
     const int w = right - left, h = bottom - top;
     if (w <= 0 || h <= 0) return;
-    Display* d = xDisplay();
+    Display* d = display_;
     if (w > 2 && h > 2) XFillRectangle(d, drawable_, fillGC_, left + 1, top + 1, w - 2, h - 2);
     XDrawRectangle(d, drawable_, penGC_, left, top, w - 1, h - 1);
 }
@@ -226,7 +255,7 @@ void DrawContext::rectangle(int left, int top, int right, int bottom) {
 void DrawContext::ellipse(int left, int top, int right, int bottom) {
     const int w = right - left, h = bottom - top;
     if (w <= 0 || h <= 0) return;
-    Display* d = xDisplay();
+    Display* d = display_;
     XFillArc(d, drawable_, fillGC_, left, top, w - 1, h - 1, 0, 360 * 64);
     XDrawArc(d, drawable_, penGC_, left, top, w - 1, h - 1, 0, 360 * 64);
 }
@@ -234,32 +263,16 @@ void DrawContext::ellipse(int left, int top, int right, int bottom) {
 void DrawContext::fillRect(int left, int top, int right, int bottom, const Brush& brush) {
     const int w = right - left, h = bottom - top;
     if (w <= 0 || h <= 0) return;
-    Display* d = xDisplay();
+    Display* d = display_;
     if (brush.pixel != brush_.pixel) XSetForeground(d, fillGC_, brush.pixel);
     XFillRectangle(d, drawable_, fillGC_, left, top, w, h);
     if (brush.pixel != brush_.pixel) XSetForeground(d, fillGC_, brush_.pixel);
 }
 
-void DrawContext::lineTo(int x, int y) {
-    XDrawLine(xDisplay(), drawable_, penGC_, curX_, curY_, x, y);
-    curX_ = x;
-    curY_ = y;
-}
-
-void DrawContext::setPixel(int x, int y, Colour c) {
-    const unsigned long pixel = pixelOf(c);
-    Display* d = xDisplay();
-    if (pixel != pointPixel_) {
-        XSetForeground(d, pointGC_, pixel);
-        pointPixel_ = pixel;
-    }
-    XDrawPoint(d, drawable_, pointGC_, x, y);
-}
-
 Colour DrawContext::getPixel(int x, int y) {
     // One round trip and nothing more: a point outside the drawable gives no
     // image (the error is reported by the display's error handler).
-    XImage* image = XGetImage(xDisplay(), drawable_, x, y, 1, 1, AllPlanes, ZPixmap);
+    XImage* image = XGetImage(display_, drawable_, x, y, 1, 1, AllPlanes, ZPixmap);
     if (!image) return 0xFFFFFFFFu;
     const unsigned long pixel = XGetPixel(image, 0, 0);
     XDestroyImage(image);
@@ -269,19 +282,19 @@ Colour DrawContext::getPixel(int x, int y) {
 void DrawContext::bitBlt(int destX, int destY, int width, int height, const DrawContext& source, int srcX,
                          int srcY) {
     if (width <= 0 || height <= 0) return;
-    XCopyArea(xDisplay(), source.drawable_, drawable_, copyGC_, srcX, srcY, static_cast<unsigned>(width),
+    XCopyArea(display_, source.drawable_, drawable_, copyGC_, srcX, srcY, static_cast<unsigned>(width),
               static_cast<unsigned>(height), destX, destY);
 }
 
 void DrawContext::setTextColour(Colour c) {
     const unsigned long pixel = pixelOf(c);
-    if (pixel != textPixel_) XSetForeground(xDisplay(), textGC_, pixel);
+    if (pixel != textPixel_) XSetForeground(display_, textGC_, pixel);
     textPixel_ = pixel;
 }
 
 void DrawContext::setBackgroundColour(Colour c) {
     const unsigned long pixel = pixelOf(c);
-    if (pixel != backPixel_) XSetBackground(xDisplay(), textGC_, pixel);
+    if (pixel != backPixel_) XSetBackground(display_, textGC_, pixel);
     backPixel_ = pixel;
 }
 
@@ -298,12 +311,12 @@ void DrawContext::textOut(int x, int y, const char* text, int count, int clipLef
     clip.y = static_cast<short>(clipTop);
     clip.width = static_cast<unsigned short>(std::max(0, clipRight - clipLeft));
     clip.height = static_cast<unsigned short>(std::max(0, clipBottom - clipTop));
-    Display* d = xDisplay();
+    Display* d = display_;
     XSetClipRectangles(d, textGC_, 0, 0, &clip, 1, Unsorted);
     XDrawImageString(d, drawable_, textGC_, x, y + font_->ascent, line, count);
 }
 
-void DrawContext::flush() { XFlush(xDisplay()); }
+void DrawContext::flush() { XFlush(display_); }
 
 // ---- MemoryBitmap ----
 

@@ -34,6 +34,9 @@ public:
     unsigned long pixel(int index) const { return pixels_[index & 0xFF]; }
     const PaletteColour& entry(int index) const { return entries_[index & 0xFF]; }
     bool ownColormap() const { return colormap_ != 0; }
+    // Pixel of the entry nearest to the colour (the last answer is kept, so
+    // a colour used over and over costs one comparison).
+    unsigned long nearestPixel(Colour c) const;
     // Makes the palette the window's colours (installs the colormap where
     // the palette has one), remembering the window's previous colormap.
     void realizeFor(Window window);
@@ -47,6 +50,8 @@ private:
     Colormap colormap_ = 0;
     Window window_ = 0;
     Colormap previous_ = 0;
+    mutable Colour lastColour_ = 0xFFFFFFFFu;
+    mutable unsigned long lastPixel_ = 0;
 };
 
 struct Pen {
@@ -71,7 +76,10 @@ public:
     // The palette that resolves paletteIndex colours; returns the previous one.
     const Palette* selectPalette(const Palette* palette);
 
-    unsigned long pixelOf(Colour c) const;
+    unsigned long pixelOf(Colour c) const {
+        if ((c & 0x01000000u) && palette_) return palette_->pixel(static_cast<int>(c & 0xFF));
+        return otherPixelOf(c);
+    }
     // The colour value (0x00BBGGRR) that an X pixel value shows.
     Colour colourOfPixel(unsigned long pixel) const;
 
@@ -92,8 +100,19 @@ public:
     void fillRect(int left, int top, int right, int bottom, const Brush& brush);
     void moveTo(int x, int y) { curX_ = x; curY_ = y; }
     // A line from the current position, which the line does not include at its end.
-    void lineTo(int x, int y);
-    void setPixel(int x, int y, Colour c);
+    void lineTo(int x, int y) {
+        XDrawLine(display_, drawable_, penGC_, curX_, curY_, x, y);
+        curX_ = x;
+        curY_ = y;
+    }
+    void setPixel(int x, int y, Colour c) {
+        const unsigned long pixel = pixelOf(c);
+        if (pixel != pointPixel_) {
+            XSetForeground(display_, pointGC_, pixel);
+            pointPixel_ = pixel;
+        }
+        XDrawPoint(display_, drawable_, pointGC_, x, y);
+    }
     // Reads one pixel back from the server (a round trip that completes all
     // queued drawing); returns its colour as 0x00BBGGRR.
     Colour getPixel(int x, int y);
@@ -112,6 +131,8 @@ public:
 
 private:
     void applyPen();
+    unsigned long otherPixelOf(Colour c) const;
+    Display* display_;
     Drawable drawable_;
     const Palette* palette_ = nullptr;
     GC fillGC_, penGC_, pointGC_, copyGC_, textGC_;

@@ -101,6 +101,15 @@ TEST_F(Draw2D, SetPixelAndGetPixelRoundTripPaletteColours) {
     EXPECT_EQ(dc->getPixel(104, 5), 0xFFFFFFu);
 }
 
+TEST_F(Draw2D, RgbColoursDrawAsTheNearestColourTheWindowShows) {
+    // (255, 0, 8) survives 16 bits per pixel exactly; at 8 the palette's
+    // nearest entry is pure red.
+    dc->setPixel(110, 5, platform::rgb(255, 0, 8));
+    dc->setPixel(111, 5, platform::rgb(0, 0, 0));
+    EXPECT_EQ(dc->getPixel(110, 5), xDepth() > 8 ? platform::rgb(255, 0, 8) : kRed);
+    EXPECT_EQ(dc->getPixel(111, 5), kBlack);
+}
+
 TEST_F(Draw2D, BlockCopiesMoveBetweenMemoryBitmapAndWindow) {
     auto bitmap = MemoryBitmap::create(16, 16);
     ASSERT_NE(bitmap, nullptr);
