@@ -16,11 +16,6 @@ using platform::paletteIndex;
 
 namespace {
 
-void fillWith(DrawContext& dc, const Rect& r, int colour) {
-    platform::Brush brush = dc.createSolidBrush(paletteIndex(colour));
-    dc.fillRect(r.left, r.top, r.right, r.bottom, brush);
-    DrawContext::deleteObject(brush);
-}
 
 void setTestStatus(PencasterState& s, DrawContext& dc, int test) {
     storeText(s.statusText, testStatusText(test));
@@ -201,9 +196,22 @@ void test6(PencasterState& s, DrawContext& dc) {
     s.results[5] = rateTest6(s);
 }
 
-void drawFrameStatus(PencasterState& s, DrawContext& dc) {
+// What tests 7 and 8 do after every frame: the rate so far into the test's
+// result slot and onto the status line, then the Escape check. Returns
+// false when Escape ended the test.
+template <typename Format>
+bool frameDone(PencasterState& s, DrawContext& dc, int slot, int32_t frames, Format formatStatus) {
+    support::endTimer(s.timer);
+    s.results[slot] = frameRate(frames, s.timer.elapsedSecs);
+    formatStatus(s.statusText, s.results[slot]);
     dc.textOut(s.topCentrePanel.left, 1, s.statusText, 45, s.clientRect.left, s.clientRect.top,
                s.clientRect.right, s.clientRect.bottom);
+    if (escapeChanged(s)) {
+        s.currentTest = 9;
+        s.escapePressed = true;
+        return false;
+    }
+    return true;
 }
 
 void test7(PencasterState& s, DrawContext& dc) {
@@ -225,15 +233,7 @@ void test7(PencasterState& s, DrawContext& dc) {
             DrawContext::deleteObject(p);
         }
         ++frames;
-        support::endTimer(s.timer);
-        s.results[6] = frameRate(frames, s.timer.elapsedSecs);
-        formatLinesStatus(s.statusText, s.results[6]);
-        drawFrameStatus(s, dc);
-        if (escapeChanged(s)) {
-            s.currentTest = 9;
-            s.escapePressed = true;
-            return;
-        }
+        if (!frameDone(s, dc, 6, frames, formatLinesStatus)) return;
     } while (s.timer.elapsedSecs < s.testSeconds);
 }
 
@@ -251,19 +251,17 @@ void test8(PencasterState& s, DrawContext& dc) {
     do {
         if (!drawEllipseFrame(s, dc, geometry)) return;
         frames += s.framesPerCall;
-        support::endTimer(s.timer);
-        s.results[7] = frameRate(frames, s.timer.elapsedSecs);
-        formatEllipsesStatus(s.statusText, s.results[7]);
-        drawFrameStatus(s, dc);
-        if (escapeChanged(s)) {
-            s.currentTest = 9;
-            s.escapePressed = true;
-            return;
-        }
+        if (!frameDone(s, dc, 7, frames, formatEllipsesStatus)) return;
     } while (s.timer.elapsedSecs < s.testSeconds);
 }
 
 }  // namespace
+
+void fillWith(DrawContext& dc, const Rect& r, int colour) {
+    platform::Brush brush = dc.createSolidBrush(paletteIndex(colour));
+    dc.fillRect(r.left, r.top, r.right, r.bottom, brush);
+    DrawContext::deleteObject(brush);
+}
 
 bool escapeChanged(const PencasterState& s) { return platform::escapeKeyState() != s.escapeBaseline; }
 

@@ -21,6 +21,9 @@ void flushAndCheck(PencasterState& s, platform::DrawContext& dc);
 // One frame of test 8 (framesPerCall times over); 0 when Escape was pressed.
 int drawEllipseFrame(PencasterState& s, platform::DrawContext& dc, const EllipseFrame& geometry);
 
+// Fills the rectangle with a new brush in palette colour `colour`, no outline.
+void fillWith(platform::DrawContext& dc, const Rect& r, int colour);
+
 // True when the Escape key state differs from the one read before the tests.
 bool escapeChanged(const PencasterState& s);
 

@@ -15,12 +15,6 @@ using platform::paletteIndex;
 
 namespace {
 
-void fill(DrawContext& dc, const Rect& r, int colour) {
-    platform::Brush brush = dc.createSolidBrush(paletteIndex(colour));
-    dc.fillRect(r.left, r.top, r.right, r.bottom, brush);
-    DrawContext::deleteObject(brush);
-}
-
 void drawClipped(PencasterState& s, DrawContext& dc, int x, int y, const char* text, int count) {
     dc.textOut(x, y, text, count, s.clientRect.left, s.clientRect.top, s.clientRect.right, s.clientRect.bottom);
 }
@@ -53,8 +47,8 @@ int drawPanels(PencasterState& s, DrawContext& dc) {
     DrawContext::deleteObject(grey);
 
     if (s.currentTest == 1) {
-        fill(dc, s.ellipsePanel, 0);
-        fill(dc, s.topCentrePanel, 0);
+        fillWith(dc, s.ellipsePanel, 0);
+        fillWith(dc, s.topCentrePanel, 0);
     }
 
     dc.setTextColour(paletteIndex(0));
@@ -80,8 +74,8 @@ int drawPanels(PencasterState& s, DrawContext& dc) {
     if (s.currentTest > 1) {
         for (const Rect* x : {&s.topLeftPanel, &s.bottomLeftPanel, &s.topRightPanel, &s.bottomRightPanel,
                               &s.topCentrePanel})
-            fill(dc, *x, 3);
-        fill(dc, s.ellipsePanel, 7);
+            fillWith(dc, *x, 3);
+        fillWith(dc, s.ellipsePanel, 7);
         drawLabel(s, dc, 1);
         dc.bitBlt(s.topLeftPanel.left + 1, s.topLeftPanel.top, s.imageDC->width(), s.imageDC->height(),
                   s.imageDC->dc(), 0, 0);
@@ -99,14 +93,14 @@ int drawPanels(PencasterState& s, DrawContext& dc) {
         drawLabel(s, dc, 2);
     }
     if (s.currentTest > 3) {
-        fill(dc, s.bottomLeftPanel, 12);
+        fillWith(dc, s.bottomLeftPanel, 12);
         drawLabel(s, dc, 3);
     }
     if (s.currentTest > 4) {
         if (s.pixelDC)
             dc.bitBlt(s.topRightPanel.left + 1, s.topRightPanel.top, s.pixelDC->width(), s.pixelDC->height(),
                       s.pixelDC->dc(), 0, 0);
-        fill(dc, s.bottomRightPanel, 0);
+        fillWith(dc, s.bottomRightPanel, 0);
         drawLabel(s, dc, 4);
     }
     if (s.currentTest > 5) {

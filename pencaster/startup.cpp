@@ -45,10 +45,6 @@ bool startUp(PencasterState& s, int argc, char** argv) {
     return true;
 }
 
-namespace {
-
-// The start figure: rectangles and ellipses drawn with wide pens in
-// changing colours, later copied as the picture of the block-copy tests.
 void drawStartFigure(PencasterState& s, DrawContext& dc) {
     for (const StartFigureStep& step : startFigureSteps(s)) {
         platform::Pen pen = dc.createPen(8, paletteIndex(step.colour));
@@ -70,7 +66,17 @@ std::unique_ptr<platform::MemoryBitmap> copyOfScreen(PencasterState& s, DrawCont
     return bitmap;
 }
 
-}  // namespace
+bool makeProgramPalette(PencasterState& s) {
+    buildProgramPalette(s);
+    platform::PaletteColour colours[kPaletteSize];
+    for (int i = 0; i < kPaletteSize; ++i)
+        colours[i] = {s.programPalette[i].red, s.programPalette[i].green, s.programPalette[i].blue};
+    s.palette = platform::Palette::create(colours, s.paletteCount);
+    if (!s.palette) return false;
+    s.windowDC->selectPalette(s.palette.get());
+    s.palette->realizeFor(s.window->xid());
+    return true;
+}
 
 bool startRun(PencasterState& s) {
     if (!openLog(s)) {  // openLog has said why on standard error
@@ -82,17 +88,10 @@ bool startRun(PencasterState& s) {
     DrawContext& dc = *s.windowDC;
     s.clientRect = Rect{0, 0, s.window->width(), s.window->height()};
 
-    buildProgramPalette(s);
-    platform::PaletteColour colours[kPaletteSize];
-    for (int i = 0; i < kPaletteSize; ++i)
-        colours[i] = {s.programPalette[i].red, s.programPalette[i].green, s.programPalette[i].blue};
-    s.palette = platform::Palette::create(colours, s.paletteCount);
-    if (!s.palette) {
+    if (!makeProgramPalette(s)) {
         reportFailure(s, "CreatePalette Failed", "Error");
         return false;
     }
-    dc.selectPalette(s.palette.get());
-    s.palette->realizeFor(s.window->xid());
 
     platform::Brush black = dc.createSolidBrush(paletteIndex(0));
     dc.selectBrush(black);

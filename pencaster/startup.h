@@ -4,6 +4,11 @@
 #pragma once
 #include "pencaster/state.h"
 
+namespace platform {
+class DrawContext;
+class MemoryBitmap;
+}  // namespace platform
+
 namespace pencaster {
 
 // Returns false when the display or the window cannot be had.
@@ -12,6 +17,19 @@ bool startUp(PencasterState& s, int argc, char** argv);
 // Returns false, after reporting why, when the run cannot start (the log
 // cannot be opened or a picture cannot be made); nothing is drawn then.
 bool startRun(PencasterState& s);
+
+// Builds programPalette, makes it the palette of the window's drawing
+// context and the window's colours; false when the server cannot make it.
+bool makeProgramPalette(PencasterState& s);
+
+// The start figure: rectangles and ellipses drawn with wide pens in
+// changing colours, later copied as the picture of the block-copy tests.
+void drawStartFigure(PencasterState& s, platform::DrawContext& dc);
+
+// A new memory bitmap holding a copy of the w x h pixels at (x, y) of the
+// context; null when the server cannot make it.
+std::unique_ptr<platform::MemoryBitmap> copyOfScreen(PencasterState& s, platform::DrawContext& dc, int x, int y,
+                                                     int w, int h);
 
 // Frees the pictures and the palette and ends the main loop.
 void releaseAll(PencasterState& s);

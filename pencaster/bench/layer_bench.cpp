@@ -43,6 +43,7 @@
 #include "pencaster/drawing_tests.h"
 #include "pencaster/layout.h"
 #include "pencaster/measures.h"
+#include "pencaster/startup.h"
 #include "pencaster/state.h"
 #include "platform/display.h"
 #include "platform/draw2d.h"
@@ -413,19 +414,12 @@ int main(int argc, char** argv) {
     s.window->waitUntilMapped();
     s.clientRect = Rect{0, 0, s.window->width(), s.window->height()};
 
-    buildProgramPalette(s);
-    platform::PaletteColour colours[kPaletteSize];
-    for (int i = 0; i < kPaletteSize; ++i)
-        colours[i] = {s.programPalette[i].red, s.programPalette[i].green, s.programPalette[i].blue};
-    s.palette = platform::Palette::create(colours, s.paletteCount);
-    if (!s.palette) {
+    s.windowDC = std::make_unique<DrawContext>(s.window->xid());
+    DrawContext& dc = *s.windowDC;
+    if (!makeProgramPalette(s)) {
         std::fprintf(stderr, "pencaster_layer_bench: the palette cannot be made\n");
         return 1;
     }
-    s.windowDC = std::make_unique<DrawContext>(s.window->xid());
-    DrawContext& dc = *s.windowDC;
-    dc.selectPalette(s.palette.get());
-    s.palette->realizeFor(s.window->xid());
     resetMeasurements(s);
     setEllipseGrid(s);
 
@@ -433,23 +427,14 @@ int main(int argc, char** argv) {
     platform::Brush black = dc.createSolidBrush(paletteIndex(0));
     dc.selectBrush(black);
     dc.fillRect(s.clientRect.left, s.clientRect.top, s.clientRect.right, s.clientRect.bottom, black);
-    for (const StartFigureStep& step : startFigureSteps(s)) {
-        platform::Pen pen = dc.createPen(8, paletteIndex(step.colour));
-        platform::Pen old = dc.selectPen(pen);
-        dc.rectangle(step.wideRect.left, step.wideRect.top, step.wideRect.right, step.wideRect.bottom);
-        dc.ellipse(step.ellipse.left, step.ellipse.top, step.ellipse.right, step.ellipse.bottom);
-        dc.rectangle(step.narrowRect.left, step.narrowRect.top, step.narrowRect.right, step.narrowRect.bottom);
-        dc.selectPen(old);
-    }
+    drawStartFigure(s, dc);
     const Size picture = cornerPictureSize(s);
     const Point origin = startPictureOrigin(s);
-    s.imageDC = platform::MemoryBitmap::create(picture.width, picture.height);
+    s.imageDC = copyOfScreen(s, dc, origin.x, origin.y, picture.width, picture.height);
     if (!s.imageDC) {
         std::fprintf(stderr, "pencaster_layer_bench: the start picture cannot be made\n");
         return 1;
     }
-    s.imageDC->dc().selectPalette(s.palette.get());
-    s.imageDC->dc().bitBlt(0, 0, picture.width, picture.height, dc, origin.x, origin.y);
     // Test 1 starts on black panels.
     for (const Rect* r : {&s.topLeftPanel, &s.bottomLeftPanel, &s.topRightPanel, &s.bottomRightPanel,
                           &s.ellipsePanel, &s.topCentrePanel})
