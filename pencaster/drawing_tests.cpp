@@ -1,11 +1,10 @@
 #include "pencaster/drawing_tests.h"
 
-#include <cstdio>
-
 #include "pencaster/layout.h"
 #include "pencaster/measures.h"
 #include "pencaster/texts.h"
 #include "pencaster/panels.h"
+#include "pencaster/startup.h"
 #include "platform/display.h"
 #include "platform/draw2d.h"
 
@@ -15,7 +14,6 @@ using platform::DrawContext;
 using platform::paletteIndex;
 
 namespace {
-
 
 void setTestStatus(PencasterState& s, DrawContext& dc, int test) {
     storeText(s.statusText, testStatusText(test));
@@ -169,11 +167,7 @@ void test4(PencasterState& s, DrawContext& dc) {
     DrawContext::deleteObject(yellow);
     if (!finished) return;
     const Rect& tr = s.topRightPanel;
-    s.pixelDC = platform::MemoryBitmap::create(tr.right - tr.left, tr.bottom - tr.top);
-    if (s.pixelDC) {
-        s.pixelDC->dc().selectPalette(s.palette.get());
-        s.pixelDC->dc().bitBlt(0, 0, tr.right - tr.left, tr.bottom - tr.top, dc, tr.left, tr.top);
-    }
+    s.pixelDC = copyOfScreen(s, dc, tr.left, tr.top, tr.right - tr.left, tr.bottom - tr.top);
 }
 
 void test5(PencasterState& s, DrawContext& dc) {

@@ -93,7 +93,7 @@ EllipseFrame ellipseFrameGeometry(const PencasterState& s) {
 }
 
 double rateTest1(const PencasterState& s) {
-    return s.passTotals[0] * copyPixelFactor(s) * (2 * copySpan(s).n) / s.elapsedTotal / 1000000;
+    return s.passTotals[0] * copyPixelsPerRepeat(s) / s.elapsedTotal / 1000000;
 }
 
 double rateTest2(const PencasterState& s) {
@@ -111,7 +111,7 @@ double rateTest4(const PencasterState& s) {
 double rateTest5(const PencasterState& s) { return s.linePixels / s.elapsedTotal / 1000000; }
 
 double rateTest6(const PencasterState& s) {
-    return s.passTotals[5] * copyPixelFactor(s) * (2 * copySpan(s).n) / s.elapsedTotal / 1000000;
+    return s.passTotals[5] * copyPixelsPerRepeat(s) / s.elapsedTotal / 1000000;
 }
 
 double frameRate(int32_t frames, double elapsedSecs) { return frames / elapsedSecs; }
