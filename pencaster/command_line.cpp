@@ -1,39 +1,15 @@
 #include "pencaster/command_line.h"
 
-#include <cctype>
-#include <cstdint>
-#include <cstring>
 #include <strings.h>
+
+#include "support/command_text.h"
 
 namespace pencaster {
 
 namespace {
 
-// Reads a decimal integer as sscanf's "%d" would: leading white space, an
-// optional sign, then digits. Returns false and leaves value alone when no
-// digit follows. Values beyond the 32-bit range saturate instead of wrapping.
-bool readInteger(const char* text, int32_t& value) {
-    const char* p = text;
-    while (*p != '\0' && std::isspace(static_cast<unsigned char>(*p))) ++p;
-    bool negative = false;
-    if (*p == '+' || *p == '-') {
-        negative = (*p == '-');
-        ++p;
-    }
-    if (!std::isdigit(static_cast<unsigned char>(*p))) return false;
-    int64_t magnitude = 0;
-    for (; std::isdigit(static_cast<unsigned char>(*p)); ++p) {
-        if (magnitude <= INT32_MAX) magnitude = magnitude * 10 + (*p - '0');
-    }
-    if (negative) magnitude = -magnitude;
-    if (magnitude > INT32_MAX) magnitude = INT32_MAX;
-    if (magnitude < INT32_MIN) magnitude = INT32_MIN;
-    value = static_cast<int32_t>(magnitude);
-    return true;
-}
-
 void applySeconds(PencasterState& s, const char* afterKeyword) {
-    readInteger(afterKeyword, s.testSeconds);
+    support::readInteger(afterKeyword, s.testSeconds);
     if (s.testSeconds < 1) {
         s.testSeconds = 1;
         s.passSeconds = 1.0;
@@ -54,23 +30,11 @@ void setLogSwitches(PencasterState& s, bool header, bool resultLine, bool system
 }  // namespace
 
 std::string joinCommandLine(int argc, const char* const* argv) {
-    std::string line;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1) line += ' ';
-        line += argv[i];
-        if (line.size() >= kCommandTextMax) break;
-    }
-    if (line.size() > kCommandTextMax) line.resize(kCommandTextMax);
-    return line;
+    return support::joinCommandLine(argc, argv, kCommandTextMax);
 }
 
 void readCommandLine(PencasterState& s, const char* commandLine) {
-    size_t length = std::strlen(commandLine);
-    if (length > kCommandTextMax) length = kCommandTextMax;
-    for (size_t i = 0; i < length; ++i) {
-        s.commandText[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(commandLine[i])));
-    }
-    s.commandText[length] = '\0';
+    const size_t length = support::copyUpperCase(s.commandText, sizeof s.commandText, commandLine);
 
     const char* text = s.commandText;
     for (size_t i = 0; i < length; ++i) {

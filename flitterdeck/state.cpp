@@ -1,0 +1,10 @@
+#include "flitterdeck/state.h"
+
+#include "platform/window.h"
+
+namespace flitterdeck {
+
+FlitterdeckState::FlitterdeckState() = default;
+FlitterdeckState::~FlitterdeckState() = default;
+
+}  // namespace flitterdeck

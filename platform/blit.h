@@ -1,0 +1,226 @@
+// Blit surfaces over X11, in the shape of the DirectDraw interface the blit
+// speed test is written against: a device per display driver, the program's
+// window as the primary surface, pixmaps as off-screen ("video memory")
+// surfaces, MIT-SHM images as system-memory surfaces, a palette, plain,
+// stretched (XRender) and colour-filled blits, the vertical-blank wait
+// (Present), drawing contexts on surfaces, locks and colour keys.
+//
+// Every call returns a DirectDraw result code (DD_OK on success). Surfaces
+// are never lost on X11; a test seam (injectBlitFailure) makes any call fail
+// with a chosen code, so every failure path of a program can be driven.
+// Each call sends its requests and nothing more: no flush, sync or
+// allocation of its own, except where the call needs the server's answer
+// (lock, a failed creation, the vertical-blank wait).
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include <X11/Xlib.h>
+
+#include "platform/draw2d.h"
+
+namespace platform {
+
+class ProgramWindow;
+
+using BlitResult = uint32_t;
+
+constexpr BlitResult DD_OK = 0;
+constexpr BlitResult E_FAIL = 0x80004005;
+constexpr BlitResult DDERR_UNSUPPORTED = 0x80004001;
+constexpr BlitResult DDERR_INVALIDPARAMS = 0x80070057;
+constexpr BlitResult DDERR_OUTOFMEMORY = 0x8007000E;
+constexpr BlitResult DDERR_INVALIDOBJECT = 0x88760082;
+constexpr BlitResult DDERR_INVALIDPIXELFORMAT = 0x88760091;
+constexpr BlitResult DDERR_NOCOOPERATIVELEVELSET = 0x887600D2;
+constexpr BlitResult DDERR_NOVSYNCHW = 0x8876014F;
+constexpr BlitResult DDERR_OUTOFVIDEOMEMORY = 0x8876017C;
+constexpr BlitResult DDERR_SURFACELOST = 0x887601C2;
+constexpr BlitResult DDERR_WASSTILLDRAWING = 0x8876021C;
+constexpr BlitResult DDERR_NODIRECTDRAWHW = 0x88760232;
+constexpr BlitResult DDERR_HWNDSUBCLASSED = 0x8876023A;
+constexpr BlitResult DDERR_HWNDALREADYSET = 0x8876023B;
+constexpr BlitResult DDERR_EXCLUSIVEMODEALREADYSET = 0x88760245;
+constexpr BlitResult DDERR_CANTCREATEDC = 0x8876024A;
+
+// Flags, with DirectDraw's values.
+constexpr uint32_t DDSCL_FULLSCREEN = 0x1;
+constexpr uint32_t DDSCL_EXCLUSIVE = 0x10;
+constexpr uint32_t DDSD_CAPS = 0x1;
+constexpr uint32_t DDSD_HEIGHT = 0x2;
+constexpr uint32_t DDSD_WIDTH = 0x4;
+constexpr uint32_t DDSCAPS_OFFSCREENPLAIN = 0x40;
+constexpr uint32_t DDSCAPS_PRIMARYSURFACE = 0x200;
+constexpr uint32_t DDSCAPS_SYSTEMMEMORY = 0x800;
+constexpr uint32_t DDSCAPS_3DDEVICE = 0x2000;
+constexpr uint32_t DDBLT_COLORFILL = 0x400;
+constexpr uint32_t DDBLT_WAIT = 0x01000000;
+constexpr uint32_t DDBLTFAST_WAIT = 0x10;
+constexpr uint32_t DDWAITVB_BLOCKBEGIN = 0x1;
+constexpr uint32_t DDCKEY_SRCBLT = 0x8;
+constexpr uint32_t DDPCAPS_8BIT = 0x4;
+
+// The calls the test seam can make fail.
+enum class BlitCall {
+    Enumerate,
+    Create,
+    GetCaps,
+    SetCooperativeLevel,
+    CreateSurface,
+    CreatePalette,
+    SetPalette,
+    Blt,
+    BltFast,
+    WaitForVerticalBlank,
+    GetDC,
+    Lock,
+    Restore,
+    SetColorKey,
+    GetSurfaceDesc,
+};
+constexpr int kBlitCallCount = static_cast<int>(BlitCall::GetSurfaceDesc) + 1;
+
+// Test seam: after `after` successful calls of the kind, the next `times`
+// calls fail with code (times < 0: every later call). A new injection for a
+// kind replaces the earlier one.
+void injectBlitFailure(BlitCall call, BlitResult code, int after = 0, int times = 1);
+void clearBlitFailures();
+// How many calls of the kind were made since the last clearBlitFailures
+// (failed ones included).
+int blitCallCount(BlitCall call);
+
+struct BlitRect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int width() const { return right - left; }
+    int height() const { return bottom - top; }
+};
+
+// Identifies a display driver: which X screen or XRandR provider it is.
+struct DriverIdentity {
+    uint8_t bytes[16] = {};
+};
+
+// Calls back once per display driver (the default screen first, with no
+// identity; then the display's other screens and XRandR providers) until
+// the callback returns false.
+using DriverCallback = std::function<bool(const DriverIdentity* identity, const char* description, const char* name)>;
+BlitResult DirectDrawEnumerate(const DriverCallback& callback);
+
+struct DriverCaps {
+    bool render = false;        // stretched blits
+    bool sharedMemory = false;  // system-memory surfaces shared with the server
+    bool present = false;       // vertical-blank wait
+};
+
+struct SurfaceDesc {
+    uint32_t flags = 0;  // DDSD_*
+    uint32_t caps = 0;   // DDSCAPS_*
+    int width = 0, height = 0;
+};
+
+class BlitSurface;
+
+class BlitPalette {
+public:
+    ~BlitPalette();
+    const Palette& palette() const { return *palette_; }
+
+private:
+    friend class BlitDevice;
+    friend class BlitSurface;
+    std::unique_ptr<Palette> palette_;
+};
+
+class BlitDevice {
+public:
+    // Makes the device of a display driver (null identity: the default screen).
+    static BlitResult DirectDrawCreate(const DriverIdentity* identity, std::unique_ptr<BlitDevice>& device);
+    ~BlitDevice();
+    BlitDevice(const BlitDevice&) = delete;
+    BlitDevice& operator=(const BlitDevice&) = delete;
+
+    BlitResult GetCaps(DriverCaps* driver, DriverCaps* emulation);
+    // Full-screen exclusive access through the window: the window must be
+    // shown and cover the screen; one window per device.
+    BlitResult SetCooperativeLevel(ProgramWindow& window, uint32_t flags);
+    // DDSCAPS_PRIMARYSURFACE: the window; DDSCAPS_SYSTEMMEMORY: a shared
+    // memory image; otherwise a pixmap. Width and height from the
+    // description (DDSD_WIDTH, DDSD_HEIGHT), the window's for the primary.
+    BlitResult CreateSurface(const SurfaceDesc& desc, std::unique_ptr<BlitSurface>& surface);
+    BlitResult CreatePalette(uint32_t caps, const PaletteColour entries[256], std::unique_ptr<BlitPalette>& palette);
+    // Blocks until the next vertical blank begins.
+    BlitResult WaitForVerticalBlank(uint32_t flags);
+
+    int bitsPerPixel() const { return bitsPerPixel_; }
+    const Palette* palette() const { return palette_; }
+
+private:
+    friend class BlitSurface;
+    BlitDevice() = default;
+    int screen_ = 0;
+    int bitsPerPixel_ = 0;
+    Window window_ = 0;
+    int windowWidth_ = 0, windowHeight_ = 0;
+    const Palette* palette_ = nullptr;  // attached to the primary surface
+    struct VblankHolder;
+    std::unique_ptr<VblankHolder> vblank_;
+    DriverCaps caps_;
+};
+
+class BlitSurface {
+public:
+    ~BlitSurface();
+    BlitSurface(const BlitSurface&) = delete;
+    BlitSurface& operator=(const BlitSurface&) = delete;
+
+    // Copies srcRect of source to (x, y).
+    BlitResult BltFast(int x, int y, BlitSurface* source, const BlitRect* srcRect, uint32_t flags);
+    // Copies srcRect of source onto destRect, stretched when the sizes
+    // differ; with DDBLT_COLORFILL fills destRect with fillColour, a pixel
+    // value of this surface's format. Null rectangles mean whole surfaces.
+    BlitResult Blt(const BlitRect* destRect, BlitSurface* source, const BlitRect* srcRect, uint32_t flags,
+                   uint32_t fillColour);
+    // A drawing context on the surface, with the device's palette selected.
+    BlitResult GetDC(DrawContext** dc);
+    BlitResult ReleaseDC(DrawContext* dc);
+    // Reads the first 32-bit word of the surface's memory (pixels packed
+    // from (0, 0) on, low bits first) and the surface's bits per pixel.
+    BlitResult Lock(uint32_t* firstWord, int* rgbBitCount);
+    BlitResult Unlock();
+    BlitResult Restore();
+    BlitResult SetColorKey(uint32_t flags, uint32_t lowValue, uint32_t highValue);
+    BlitResult GetSurfaceDesc(int* width, int* height);
+    BlitResult SetPalette(BlitPalette* palette);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    bool systemMemory() const { return image_ != nullptr; }
+    uint32_t colourKey() const { return keyLow_; }
+    bool hasColourKey() const { return hasKey_; }
+
+private:
+    friend class BlitDevice;
+    explicit BlitSurface(BlitDevice& device) : device_(device) {}
+    bool drawable() const { return drawable_ != 0; }
+    BlitResult copyInto(const BlitRect& dest, BlitSurface& source, const BlitRect& src);
+    BlitResult stretchInto(const BlitRect& dest, BlitSurface& source, const BlitRect& src);
+    void fillImage(const BlitRect& dest, uint32_t value);
+
+    BlitDevice& device_;
+    int width_ = 0, height_ = 0;
+    bool primary_ = false;
+    Drawable drawable_ = 0;     // window or pixmap
+    bool ownsPixmap_ = false;
+    unsigned long picture_ = 0; // XRender picture of the drawable (stretched blits)
+    XImage* image_ = nullptr;   // system memory
+    bool shared_ = false;       // image_ lives in a shared segment
+    void* shmInfo_ = nullptr;
+    GC gc_ = nullptr;
+    std::unique_ptr<DrawContext> dc_;
+    uint32_t keyLow_ = 0, keyHigh_ = 0;
+    bool hasKey_ = false;
+    bool locked_ = false;
+};
+
+}  // namespace platform
