@@ -1,5 +1,6 @@
 #include "flitterdeck/state.h"
 
+#include "platform/blit.h"
 #include "platform/window.h"
 
 namespace flitterdeck {

@@ -7,12 +7,15 @@
 #include <cstdio>
 #include <memory>
 
-#include "platform/blit.h"
+#include "platform/blit_types.h"
 #include "support/sysinfo.h"
 #include "support/timer.h"
 
 namespace platform {
 class ProgramWindow;
+class BlitDevice;
+class BlitSurface;
+class BlitPalette;
 }  // namespace platform
 
 namespace flitterdeck {

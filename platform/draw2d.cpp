@@ -1,6 +1,7 @@
 #include "platform/draw2d.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 
@@ -284,6 +285,33 @@ void DrawContext::bitBlt(int destX, int destY, int width, int height, const Draw
     if (width <= 0 || height <= 0) return;
     XCopyArea(display_, source.drawable_, drawable_, copyGC_, srcX, srcY, static_cast<unsigned>(width),
               static_cast<unsigned>(height), destX, destY);
+}
+
+void DrawContext::putColours(int x, int y, int width, int height, const Colour* colours) {
+    if (width <= 0 || height <= 0) return;
+    Display* d = display_;
+    XImage* image = XCreateImage(d, xVisual(), static_cast<unsigned>(xDepth()), ZPixmap, 0, nullptr,
+                                 static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
+    if (!image) return;
+    image->data = static_cast<char*>(std::malloc(static_cast<size_t>(image->bytes_per_line) * height));
+    if (!image->data) {
+        XDestroyImage(image);
+        return;
+    }
+    Colour last = ~colours[0];
+    unsigned long pixel = 0;
+    for (int row = 0; row < height; ++row) {
+        for (int col = 0; col < width; ++col) {
+            const Colour c = colours[static_cast<size_t>(row) * width + col];
+            if (c != last) {
+                pixel = pixelOf(c);
+                last = c;
+            }
+            XPutPixel(image, col, row, pixel);
+        }
+    }
+    XPutImage(d, drawable_, copyGC_, image, 0, 0, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XDestroyImage(image);  // frees the pixels too
 }
 
 void DrawContext::setTextColour(Colour c) {

@@ -117,6 +117,10 @@ public:
     // queued drawing); returns its colour as 0x00BBGGRR.
     Colour getPixel(int x, int y);
     void bitBlt(int destX, int destY, int width, int height, const DrawContext& source, int srcX, int srcY);
+    // Draws a width x height picture given as colour values, row by row
+    // from the top, with its top-left corner at (x, y); each colour becomes
+    // its pixel as pixelOf makes it.
+    void putColours(int x, int y, int width, int height, const Colour* colours);
 
     void setTextColour(Colour c);
     void setBackgroundColour(Colour c);

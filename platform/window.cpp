@@ -66,6 +66,8 @@ ProgramWindow::~ProgramWindow() {
 
 void ProgramWindow::requestFullScreen() { win_->fullscreen(); }
 
+void ProgramWindow::setBorderless() { win_->border(0); }
+
 void ProgramWindow::show() {
     win_->show();
     Display* d = xDisplay();

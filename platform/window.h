@@ -20,6 +20,8 @@ public:
 
     // Asks the window manager for the full-screen state (before show()).
     void requestFullScreen();
+    // No title bar or frame (before show()).
+    void setBorderless();
     void show();
     // Waits until the window is on screen, then gives it the input focus.
     void waitUntilMapped();

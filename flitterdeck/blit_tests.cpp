@@ -1,0 +1,269 @@
+#include "flitterdeck/blit_tests.h"
+
+#include <cstring>
+#include <string>
+
+#include "flitterdeck/measures.h"
+#include "flitterdeck/startup.h"
+#include "flitterdeck/surfaces.h"
+#include "flitterdeck/texts.h"
+#include "platform/blit.h"
+#include "platform/display.h"
+
+namespace flitterdeck {
+
+using platform::BlitResult;
+using platform::DD_OK;
+using platform::DrawContext;
+
+namespace {
+
+enum class Outcome { Done, GaveUp, Failed };
+
+// What every blit of the tests does with its result: a lost surface is
+// restored (its message and failExit when that fails) and the call gives
+// up; a blit the display was still busy with is made again; any other
+// failure gives up.
+template <class Blit>
+inline Outcome blitWithPolicy(FlitterdeckState& s, Blit&& blit, const char* restoreFailure) {
+    for (;;) {
+        const BlitResult r = blit();
+        if (r == DD_OK) [[likely]]
+            return Outcome::Done;
+        if (r == platform::DDERR_WASSTILLDRAWING) continue;
+        if (r == platform::DDERR_SURFACELOST && restoreAll(s) != DD_OK) {
+            setErrorText(s, restoreFailure);
+            failExit(s);
+            return Outcome::Failed;
+        }
+        s.passAborted = true;
+        return Outcome::GaveUp;
+    }
+}
+
+// Reading one pixel back waits until the blits sent so far are on screen.
+void readBack(FlitterdeckState& s) {
+    DrawContext* dc = nullptr;
+    if (s.primarySurface->GetDC(&dc) != DD_OK) return;
+    dc->getPixel(2, 1);
+    s.primarySurface->ReleaseDC(dc);
+}
+
+void drawTopText(FlitterdeckState& s, const char* text, int bottom) {
+    DrawContext* dc = nullptr;
+    if (s.primarySurface->GetDC(&dc) != DD_OK) return;
+    const platform::Brush black = dc->createSolidBrush(platform::rgb(0, 0, 0));
+    dc->fillRect(0, 0, s.screenWidth, bottom, black);
+    dc->setBackgroundColour(platform::rgb(0, 0, 0));
+    dc->setTextColour(platform::rgb(255, 0, 0));
+    dc->textOut(10, 1, text, static_cast<int>(std::strlen(text)), 0, 0, s.screenWidth, s.screenHeight);
+    s.primarySurface->ReleaseDC(dc);
+}
+
+bool escapeFired(FlitterdeckState& s) {
+    if (platform::escapeKeyState() == s.escapeBaseline && !s.escapePressed) return false;
+    s.escapePressed = true;
+    s.currentTest = s.lastTest + 1;
+    return true;
+}
+
+void flushDrawing(FlitterdeckState& s) {
+    if (Display* d = platform::xDisplay()) XFlush(d);
+}
+
+bool runPass(FlitterdeckState& s, int t) {
+    switch (t) {
+        case 0: return drawTiles(s);
+        case 1: return stretchPass(s);
+        case 2: return fillBands(s, false);
+        case 3: return fillBands(s, true);
+        default: return scrollPass(s);
+    }
+}
+
+}  // namespace
+
+bool drawTiles(FlitterdeckState& s) {
+    s.passAborted = false;
+    platform::BlitSurface& primary = *s.primarySurface;
+    platform::BlitSurface* tiles = s.tileSurface.get();
+    const BlitRect left{0, 0, 64, 64}, right{64, 0, 128, 64};
+    for (int pass = 0; pass < s.passes; ++pass) {
+        bool phase = s.checkerStart;
+        for (int r = 0; r < s.tileRows; ++r) {
+            const int y = kTopMargin + 64 * r;
+            phase = !phase;
+            const BlitRect& first = phase ? left : right;
+            const BlitRect& second = phase ? right : left;
+            for (int k = 0; k < s.tilesAcross / 2; ++k) {
+                const int x = s.tileOffset + 128 * k;
+                const Outcome o = blitWithPolicy(
+                    s,
+                    [&] {
+                        if (BlitResult e = primary.BltFast(x, y, tiles, &first, platform::DDBLTFAST_WAIT)) return e;
+                        return primary.BltFast(x + 64, y, tiles, &second, platform::DDBLTFAST_WAIT);
+                    },
+                    "restoreAll 2 FAILED");
+                if (o == Outcome::Failed) return false;
+                if (o == Outcome::GaveUp) return true;
+            }
+        }
+    }
+    readBack(s);
+    return true;
+}
+
+bool stretchPass(FlitterdeckState& s) {
+    s.passAborted = false;
+    platform::BlitSurface& primary = *s.primarySurface;
+    platform::BlitSurface* tiles = s.tileSurface.get();
+    nextStretchPosition(s);
+    const BlitRect source{0, 0, 64, 64};
+    for (int i = 0; i < s.stretchLimit; i += s.stretchStep) {
+        s.destRect.right += s.stretchStep;
+        s.destRect.bottom += s.stretchStep;
+        for (int p = 0; p < s.passes; ++p) {
+            const Outcome o = blitWithPolicy(
+                s, [&] { return primary.Blt(&s.destRect, tiles, &source, platform::DDBLT_WAIT, s.fillColour); },
+                "restoreAll 3 FAILED");
+            if (o == Outcome::Failed) return false;
+            if (o == Outcome::GaveUp) return true;
+            s.total += static_cast<double>(s.destRect.width()) * s.destRect.height();
+        }
+    }
+    readBack(s);
+    return true;
+}
+
+bool fillBands(FlitterdeckState& s, bool waitSynch) {
+    s.passAborted = false;
+    platform::BlitSurface& primary = *s.primarySurface;
+    const FillLevels levels = nextFillLevels(s);
+    BlitRect bands[8];
+    uint32_t colours[8];
+    for (int n = 0; n < 8; ++n) {
+        bands[n] = bandRect(s, n);
+        colours[n] = bandColour(s, n, levels);
+    }
+    for (int frame = 0; frame < s.passes; ++frame) {
+        for (int n = 0; n < 8; ++n) {
+            s.fillColour = colours[n];
+            const Outcome o = blitWithPolicy(
+                s,
+                [&] {
+                    return primary.Blt(&bands[n], nullptr, nullptr, platform::DDBLT_COLORFILL | platform::DDBLT_WAIT,
+                                       s.fillColour);
+                },
+                "restoreAll 4 FAILED");
+            if (o == Outcome::Failed) return false;
+            if (o == Outcome::GaveUp) return true;
+        }
+        if (waitSynch && s.directDraw->WaitForVerticalBlank(platform::DDWAITVB_BLOCKBEGIN) != DD_OK) {
+            setErrorText(s, "waitSynch 4 FAILURE");
+            return failExit(s);
+        }
+        s.total += 1;
+    }
+    readBack(s);
+    return true;
+}
+
+bool scrollPass(FlitterdeckState& s) {
+    s.passAborted = false;
+    platform::BlitSurface& primary = *s.primarySurface;
+    platform::BlitSurface* system = s.systemSurface.get();
+    for (int frame = 0; frame < s.passes; ++frame) {
+        s.srcRect.top = s.scrollTop;
+        s.srcRect.bottom = s.scrollBottom;
+        const Outcome o = blitWithPolicy(
+            s, [&] { return primary.BltFast(0, kTopMargin, system, &s.srcRect, platform::DDBLTFAST_WAIT); },
+            "restoreAll 5 FAILED");
+        if (o == Outcome::Failed) return false;
+        if (o == Outcome::GaveUp) return true;
+        advanceScroll(s);
+        s.total += 1;
+    }
+    readBack(s);
+    return true;
+}
+
+bool runTest(FlitterdeckState& s) {
+    const int t = s.currentTest;
+    flushDrawing(s);
+    resetForTest(s);
+    {
+        const std::string text = preparationText(s, t);
+        drawTopText(s, text.c_str(), s.screenHeight);
+    }
+
+    if (t == 4) {
+        // The picture stretched over the whole system-memory surface.
+        s.passAborted = false;
+        const Outcome o = blitWithPolicy(
+            s,
+            [&] {
+                return s.systemSurface->Blt(&s.destRect, s.pictureSurface.get(), &s.srcRect, platform::DDBLT_WAIT,
+                                            s.fillColour);
+            },
+            "restoreAll 1 FAILED");
+        if (o == Outcome::Failed) return false;
+        if (o == Outcome::GaveUp) return true;
+    }
+    setTileGeometry(s);
+
+    switch (t) {
+        case 0:
+            s.checkerStart = true;
+            s.passes = 2;
+            if (!drawTiles(s)) return false;
+            if (s.passAborted) return true;
+            s.total = 0;
+            s.passes = 1;
+            s.checkerStart = false;
+            break;
+        case 1:
+            setUpStretch(s);
+            support::startTimer(s.timer);
+            if (!stretchPass(s)) return false;
+            support::endTimer(s.timer);
+            if (s.passAborted) return true;
+            afterStretchWarmUp(s, s.timer.elapsedSecs);
+            break;
+        case 2:
+        case 3:
+            setUpFills(s);
+            if (!fillBands(s, t == 3)) return false;
+            if (s.passAborted) return true;
+            s.total = 0;
+            break;
+        default:
+            setUpScroll(s);
+            if (!scrollPass(s)) return false;
+            if (s.passAborted) return true;
+            afterScrollWarmUp(s);
+            break;
+    }
+
+    const double limit = timeLimit(s, t);
+    support::startTimer(s.timer);
+    bool calibrating = true;
+    for (;;) {
+        if (t == 0) s.checkerStart = !s.checkerStart;
+        if (!runPass(s, t)) return false;
+        if (t == 0) s.total += s.passes;
+        support::endTimer(s.timer);
+        const double secs = s.timer.elapsedSecs;
+        calibrate(s, t, secs, calibrating);
+        updateRates(s, t, secs);
+        formatStatus(s, t, secs);
+        drawTopText(s, s.statusText, kTopMargin);
+        if (escapeFired(s)) return true;
+        if (!(limit > secs)) break;
+    }
+    s.pixelRate[t] = s.currentRate;
+    flushDrawing(s);
+    escapeFired(s);
+    return true;
+}
+
+}  // namespace flitterdeck

@@ -1,0 +1,129 @@
+#include "flitterdeck/results_log.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "flitterdeck/drivers.h"
+#include "support/file_names.h"
+#include "support/sysinfo.h"
+
+namespace flitterdeck {
+
+namespace {
+
+constexpr const char* kCreditLine = "                 Flitterdeck: blit speed of the X server on Linux\n\n";
+
+void appendFormatted(std::string& out, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+
+void appendFormatted(std::string& out, const char* fmt, ...) {
+    char buffer[512];
+    va_list args;
+    va_start(args, fmt);
+    const int length = std::vsnprintf(buffer, sizeof buffer, fmt, args);
+    va_end(args);
+    if (length > 0) out.append(buffer, std::min<size_t>(static_cast<size_t>(length), sizeof buffer - 1));
+}
+
+// Writes text, flushes and, when asked, closes the log; reports a failure.
+bool putText(FlitterdeckState& s, const std::string& text, bool close) {
+    bool ok = std::fputs(text.c_str(), s.logFile) != EOF;
+    if (std::fflush(s.logFile) == EOF) ok = false;
+    int error = ok ? 0 : errno;
+    if (close) {
+        if (std::fclose(s.logFile) == EOF && ok) {
+            ok = false;
+            error = errno;
+        }
+        s.logFile = nullptr;
+    }
+    if (!ok) std::fprintf(stderr, "flitterdeck: writing to results file %s failed: %s\n", s.logName, std::strerror(error));
+    return ok;
+}
+
+}  // namespace
+
+const char* versionText() {
+    return sizeof(void*) == 8 ? "Version 4.1x for 64 bit Linux" : "Version 4.1x for 32 bit Linux";
+}
+
+std::string logHeaderText(const FlitterdeckState& s) {
+    std::string out = "\n\n      ****************************************************************\n\n";
+    appendFormatted(out, "  Direct Draw Test %s, %s", versionText(), s.dateText);
+    out += kCreditLine;
+    appendFormatted(out, "                     %d seconds tests, %s,\n\n", s.testSeconds, chosenDriverDescription(s));
+    out += "              Millions of Pixels Per Second ......... Frames Per Second .....\n";
+    out += "  Resolution  bltfast blt_and bltfill bltrect bltfast  vsynch bltfast bltfast\n";
+    out += "              vid_ram stretch rectngl +vsynch cpu_ram refresh vid_ram cpu_ram\n\n";
+    return out;
+}
+
+std::string resultLineText(const FlitterdeckState& s) {
+    std::string out;
+    appendFormatted(out, "%5d %4d %2d%8.1f%8.1f%8.1f%8.1f%8.1f%8.1f%8.1f%8.1f\n", s.screenWidth, s.screenHeight,
+                    s.screenBits, s.pixelRate[0], s.pixelRate[1], s.pixelRate[2], s.pixelRate[3], s.pixelRate[4],
+                    s.frameRate[3], s.frameRate[0], s.frameRate[4]);
+    return out;
+}
+
+std::string endOfRunText(const FlitterdeckState& s) {
+    std::string out;
+    if (s.writeResultLine) out += resultLineText(s);
+    if (s.escapePressed) out += "\n ESCAPE PRESSED\n\n";
+    if (s.writeSystemInfo) {
+        out += "\n";
+        for (const auto& line : s.systemInfo.lines) appendFormatted(out, "%s\n", line);
+        appendFormatted(out, "\n          Run Time Each Test %d seconds, end at %s \n", s.testSeconds, s.dateText);
+    }
+    return out;
+}
+
+std::string errorBlockText(const FlitterdeckState& s) {
+    std::string out;
+    appendFormatted(out, "Resolution %d x %d x %d bits/pixel\n", s.screenWidth, s.screenHeight, s.screenBits);
+    appendFormatted(out, "ERROR MESSAGE %s \n\n", s.errorText);
+    return out;
+}
+
+void takeDate(FlitterdeckState& s) {
+    const time_t now = std::time(nullptr);
+    if (!ctime_r(&now, s.dateText)) std::snprintf(s.dateText, sizeof s.dateText, "?\n");
+}
+
+bool openLog(FlitterdeckState& s) {
+    const std::string path = support::resolveFileName(s.logName);
+    s.logFile = std::fopen(path.c_str(), "a+");
+    if (!s.logFile) {
+        std::fprintf(stderr, "flitterdeck: cannot open results file %s: %s\n", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    takeDate(s);
+    return true;
+}
+
+bool writeLogHeader(FlitterdeckState& s) {
+    if (!s.logFile) return true;
+    return putText(s, logHeaderText(s), false);
+}
+
+bool writeResultsText(FlitterdeckState& s) {
+    if (!s.logFile) return true;
+    if (s.writeSystemInfo) {
+        support::getDetails(s.systemInfo, s.timer);
+        takeDate(s);
+    }
+    const bool ok = putText(s, endOfRunText(s), true);
+    s.blockComplete = true;
+    return ok;
+}
+
+bool writeErrorBlock(FlitterdeckState& s) {
+    if (!s.logFile) return true;
+    const bool ok = putText(s, errorBlockText(s), true);
+    s.blockComplete = true;
+    return ok;
+}
+
+}  // namespace flitterdeck

@@ -1,0 +1,199 @@
+#include "flitterdeck/startup.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "flitterdeck/blit_tests.h"
+#include "flitterdeck/command_line.h"
+#include "flitterdeck/drivers.h"
+#include "flitterdeck/results_log.h"
+#include "flitterdeck/surfaces.h"
+#include "flitterdeck/texts.h"
+#include "platform/dialogs.h"
+#include "platform/display.h"
+#include "platform/window.h"
+#include "support/command_text.h"
+
+namespace flitterdeck {
+
+using platform::DD_OK;
+
+namespace {
+
+void setCursorHidden(FlitterdeckState& s, bool hidden) {
+    if (s.window && !s.window->destroyed()) s.window->setCursorHidden(hidden);
+}
+
+void releaseObjects(FlitterdeckState& s) {
+    if (!s.directDraw) return;
+    s.primarySurface.reset();
+    s.tileSurface.reset();
+    s.pictureSurface.reset();
+    s.systemSurface.reset();
+    s.palette.reset();
+    s.directDraw.reset();
+}
+
+}  // namespace
+
+void setErrorText(FlitterdeckState& s, const char* text) {
+    std::snprintf(s.errorText, sizeof s.errorText, "%s", text);
+}
+
+void releaseAll(FlitterdeckState& s) {
+    releaseObjects(s);
+    setCursorHidden(s, false);
+    s.quitRequested = true;
+}
+
+bool failExit(FlitterdeckState& s) {
+    std::fprintf(stderr, "flitterdeck: %s\n", s.errorText);
+    writeErrorBlock(s);
+    releaseAll(s);
+    setCursorHidden(s, false);
+    if (!s.unattended) platform::messageBox(kWindowTitle, s.errorText, platform::Buttons::Ok, platform::Icon::Error);
+    if (s.window && !s.window->destroyed()) s.window.reset();
+    s.exitStatus = 1;
+    return false;
+}
+
+bool enumDriverCallback(FlitterdeckState& s, const platform::DriverIdentity* identity, const char* description,
+                        const char* name) {
+    std::unique_ptr<platform::BlitDevice> device;
+    if (platform::BlitDevice::DirectDrawCreate(identity, device) != DD_OK) return true;
+    platform::DriverCaps driverCaps, emulationCaps;
+    if (device->GetCaps(&driverCaps, &emulationCaps) != DD_OK) return true;
+    return recordDriver(s, identity, description, name);
+}
+
+bool startUp(FlitterdeckState& s, int argc, const char* const* argv) {
+    s.exitStatus = 1;
+    if (!platform::openDisplay()) return false;
+    const platform::ScreenFacts screen = platform::screenFacts();
+    s.window = std::make_unique<platform::ProgramWindow>(0, 0, screen.width, screen.height, kWindowTitle);
+    s.window->setBorderless();
+    s.window->requestFullScreen();
+    s.window->onClose([&s] { releaseAll(s); });
+
+    // The upper-cased copy now; its keywords are read once the drivers are
+    // known.
+    const std::string command = support::joinCommandLine(argc, argv, kCommandTextMax);
+    support::copyUpperCase(s.commandText, sizeof s.commandText, command.c_str());
+
+    s.screenBits = screen.bitsPerPixel;
+    s.screenWidth = screen.width;
+    s.screenHeight = screen.height;
+
+    s.escapeBaseline = platform::escapeKeyStateFromServer();
+    s.driverCount = 0;
+    const platform::BlitResult r = platform::DirectDrawEnumerate(
+        [&s](const platform::DriverIdentity* id, const char* description, const char* name) {
+            return enumDriverCallback(s, id, description, name);
+        });
+    if (r != DD_OK) {
+        setErrorText(s, "DirectDrawEnumerate FAILED");
+        return failExit(s);
+    }
+    if (s.driverCount == 0) {
+        setErrorText(s, "Display Driver not found");
+        return failExit(s);
+    }
+
+    if (s.commandText[0] != '\0') readCommandLine(s, s.commandText);
+    fillTestNames(s);
+    s.window->show();
+
+    if (!s.unattended) {
+        if (platform::messageBox(kConfirmCaption, confirmText(s).c_str(), platform::Buttons::OkCancel,
+                                 platform::Icon::Information) == platform::Answer::Cancel) {
+            s.exitStatus = 0;
+            return false;
+        }
+    }
+    s.exitStatus = 0;
+    return true;
+}
+
+bool beginTests(FlitterdeckState& s) {
+    s.escapePressed = false;
+    if (!openLog(s)) {
+        // Unattended, nobody can answer: the run ends as if told to.
+        const bool exitNow = s.unattended || platform::messageBox("Error", "Cannot open results file - Exit ?",
+                                                                  platform::Buttons::YesNo,
+                                                                  platform::Icon::Question) == platform::Answer::Yes;
+        if (exitNow) {
+            std::fprintf(stderr, "flitterdeck: Cannot open results file - the run ends\n");
+            s.exitStatus = 1;
+            s.quitRequested = true;
+            return false;
+        }
+    }
+    if (s.writeHeader && !writeLogHeader(s)) s.exitStatus = 1;
+    for (int i = 0; i < kRateSlots; ++i) s.pixelRate[i] = s.frameRate[i] = 0;
+    s.escapeBaseline = platform::escapeKeyStateFromServer();
+    setCursorHidden(s, true);
+    s.systemSide = s.screenWidth;
+
+    if (!initDirectDraw(s)) {
+        releaseObjects(s);
+        setCursorHidden(s, false);
+        s.quitRequested = true;
+        return false;
+    }
+
+    platform::DrawContext* dc = nullptr;
+    if (s.primarySurface->GetDC(&dc) == DD_OK) {
+        const platform::Brush black = dc->createSolidBrush(platform::rgb(0, 0, 0));
+        dc->fillRect(0, 0, s.screenWidth, s.screenHeight, black);
+        dc->setBackgroundColour(platform::rgb(0, 0, 0));
+        dc->setTextColour(platform::rgb(255, 0, 0));
+        const std::string text = startingText(s);
+        dc->textOut(10, 1, text.c_str(), static_cast<int>(text.size()), 0, 0, s.screenWidth, s.screenHeight);
+        s.primarySurface->ReleaseDC(dc);
+    }
+    return true;
+}
+
+bool writeResults(FlitterdeckState& s) {
+    if (!writeResultsText(s)) s.exitStatus = 1;
+    releaseAll(s);
+    return true;
+}
+
+int runProgram(FlitterdeckState& s, int argc, const char* const* argv) {
+    if (!startUp(s, argc, argv)) return s.exitStatus;
+    // The first event: the window is on screen and has the keyboard.
+    s.window->waitUntilMapped();
+
+    if (!beginTests(s) || s.quitRequested) {
+        s.quitRequested = true;
+        return s.exitStatus;
+    }
+    s.currentTest = s.firstTest;
+    while (!s.quitRequested) {
+        if (platform::eventsPending()) {
+            platform::dispatchPending();
+            continue;
+        }
+        if (s.currentTest > s.lastTest) {
+            writeResults(s);
+            s.quitRequested = true;
+            break;
+        }
+        setCursorHidden(s, true);
+        if (!runTest(s) && s.directDraw) releaseAll(s);
+        ++s.currentTest;
+        setCursorHidden(s, false);
+    }
+    if (s.window && s.window->destroyed()) {
+        std::fprintf(stderr, "flitterdeck: another program destroyed the window; the run ends without results\n");
+        return 3;
+    }
+    if (platform::xErrorCount() > 0) {
+        std::fprintf(stderr, "flitterdeck: the X server reported errors; the results may not be sound\n");
+        return 3;
+    }
+    return s.exitStatus;
+}
+
+}  // namespace flitterdeck

@@ -1,0 +1,274 @@
+#include "flitterdeck/surfaces.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <stb/stb_image.h>
+
+#include "flitterdeck/resources/pictures.h"
+#include "flitterdeck/startup.h"
+#include "flitterdeck/texts.h"
+#include "support/file_names.h"
+
+namespace flitterdeck {
+
+using platform::BlitResult;
+using platform::BlitSurface;
+using platform::Colour;
+using platform::DD_OK;
+using platform::DrawContext;
+
+namespace {
+
+void debugOutput(const char* text) { std::fprintf(stderr, "flitterdeck: %s", text); }
+
+uint32_t read32(const unsigned char* p) {
+    return p[0] | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
+}
+uint16_t read16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+std::unique_ptr<LoadedPicture> fromRgb(unsigned char* rgb, int w, int h) {
+    if (!rgb) return nullptr;
+    auto picture = std::make_unique<LoadedPicture>();
+    picture->width = w;
+    picture->height = h;
+    picture->colours.resize(static_cast<size_t>(w) * h);
+    for (size_t i = 0; i < picture->colours.size(); ++i)
+        picture->colours[i] = platform::rgb(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
+    stbi_image_free(rgb);
+    return picture;
+}
+
+// A built-in picture is a packed bitmap; the decoder wants a file, so it
+// gets the 14-byte file header in front.
+std::unique_ptr<LoadedPicture> decodeResource(const BitmapResource& r) {
+    if (r.size < 40) return nullptr;
+    const uint32_t headerSize = read32(r.dib);
+    const uint16_t bitCount = read16(r.dib + 14);
+    uint32_t colours = read32(r.dib + 32);
+    if (colours == 0 && bitCount <= 8) colours = 1u << bitCount;
+    if (bitCount > 8) colours = 0;
+    const uint32_t pixelOffset = 14 + headerSize + colours * 4;
+    std::vector<unsigned char> file(14 + r.size);
+    file[0] = 'B';
+    file[1] = 'M';
+    const uint32_t fileSize = static_cast<uint32_t>(file.size());
+    for (int i = 0; i < 4; ++i) {
+        file[2 + i] = static_cast<unsigned char>(fileSize >> (8 * i));
+        file[10 + i] = static_cast<unsigned char>(pixelOffset >> (8 * i));
+    }
+    std::memcpy(file.data() + 14, r.dib, r.size);
+    int w = 0, h = 0, n = 0;
+    unsigned char* rgb = stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &w, &h, &n, 3);
+    return fromRgb(rgb, w, h);
+}
+
+std::unique_ptr<LoadedPicture> scaled(std::unique_ptr<LoadedPicture> p, int width, int height) {
+    if (!p || ((width == 0 || width == p->width) && (height == 0 || height == p->height))) return p;
+    auto out = std::make_unique<LoadedPicture>();
+    out->width = width ? width : p->width;
+    out->height = height ? height : p->height;
+    out->colours.resize(static_cast<size_t>(out->width) * out->height);
+    for (int y = 0; y < out->height; ++y)
+        for (int x = 0; x < out->width; ++x)
+            out->colours[static_cast<size_t>(y) * out->width + x] =
+                p->colours[static_cast<size_t>(y * p->height / out->height) * p->width + x * p->width / out->width];
+    return out;
+}
+
+}  // namespace
+
+std::unique_ptr<LoadedPicture> loadPicture(const char* name, int width, int height) {
+    if (!name) return nullptr;
+    if (const BitmapResource* r = findBitmapResource(name)) {
+        if (auto p = decodeResource(*r)) return scaled(std::move(p), width, height);
+    }
+    const std::string path = support::resolveFileName(name);
+    int w = 0, h = 0, n = 0;
+    unsigned char* rgb = stbi_load(path.c_str(), &w, &h, &n, 3);
+    return scaled(fromRgb(rgb, w, h), width, height);
+}
+
+BlitResult DDCopyBitmap(BlitSurface* surface, const LoadedPicture* picture, int x, int y, int width, int height) {
+    if (!surface || !picture) return platform::E_FAIL;
+    surface->Restore();
+    if (width == 0) width = picture->width;
+    if (height == 0) height = picture->height;
+    int surfaceWidth = 0, surfaceHeight = 0;
+    surface->GetSurfaceDesc(&surfaceWidth, &surfaceHeight);
+    DrawContext* dc = nullptr;
+    const BlitResult r = surface->GetDC(&dc);
+    if (r == DD_OK) {
+        // The picture part scaled onto the whole surface, each surface pixel
+        // taking the picture pixel it falls on.
+        std::vector<Colour> colours(static_cast<size_t>(surfaceWidth) * surfaceHeight);
+        for (int row = 0; row < surfaceHeight; ++row) {
+            const int py = y + row * height / surfaceHeight;
+            for (int col = 0; col < surfaceWidth; ++col) {
+                const int px = x + col * width / surfaceWidth;
+                const bool inside = px >= 0 && py >= 0 && px < picture->width && py < picture->height;
+                colours[static_cast<size_t>(row) * surfaceWidth + col] =
+                    inside ? picture->colours[static_cast<size_t>(py) * picture->width + px] : 0;
+            }
+        }
+        dc->putColours(0, 0, surfaceWidth, surfaceHeight, colours.data());
+        surface->ReleaseDC(dc);
+    }
+    return r;
+}
+
+std::unique_ptr<BlitSurface> DDLoadBitmap(platform::BlitDevice& device, const char* name, int width, int height) {
+    const std::unique_ptr<LoadedPicture> picture = loadPicture(name, width, height);
+    if (!picture) return nullptr;
+    platform::SurfaceDesc desc;
+    desc.flags = platform::DDSD_CAPS | platform::DDSD_HEIGHT | platform::DDSD_WIDTH;
+    desc.caps = platform::DDSCAPS_OFFSCREENPLAIN;
+    desc.width = picture->width;
+    desc.height = picture->height;
+    std::unique_ptr<BlitSurface> surface;
+    if (device.CreateSurface(desc, surface) != DD_OK) return nullptr;
+    DDCopyBitmap(surface.get(), picture.get(), 0, 0, 0, 0);
+    return surface;
+}
+
+BlitResult reloadBitmap(BlitSurface* surface, const char* name) {
+    const std::unique_ptr<LoadedPicture> picture = loadPicture(name, 0, 0);
+    if (!picture) {
+        debugOutput("handle is null\n");
+        return platform::E_FAIL;
+    }
+    const BlitResult r = DDCopyBitmap(surface, picture.get(), 0, 0, 0, 0);
+    if (r != DD_OK) debugOutput("ddcopybitmap failed\n");
+    return r;
+}
+
+void paletteColours(const char* name, platform::PaletteColour (&entries)[256]) {
+    for (int i = 0; i < 256; ++i) {
+        entries[i].red = static_cast<uint8_t>(((i >> 5) & 7) * 255 / 7);
+        entries[i].green = static_cast<uint8_t>(((i >> 2) & 7) * 255 / 7);
+        entries[i].blue = static_cast<uint8_t>((i & 3) * 255 / 3);
+    }
+    if (!name) return;
+    auto colourCount = [](uint32_t headerSize, uint16_t bitCount, uint32_t used) -> uint32_t {
+        if (headerSize < 40 || bitCount > 8) return 0;
+        return used ? std::min<uint32_t>(used, 256) : (1u << bitCount);
+    };
+    if (const BitmapResource* r = findBitmapResource(name)) {
+        const uint32_t headerSize = read32(r->dib);
+        const uint32_t n = colourCount(headerSize, read16(r->dib + 14), read32(r->dib + 32));
+        for (uint32_t i = 0; i < n && headerSize + 4 * (i + 1) <= r->size; ++i) {
+            const unsigned char* q = r->dib + headerSize + 4 * i;
+            entries[i] = platform::PaletteColour{q[2], q[1], q[0]};
+        }
+        return;
+    }
+    const std::string path = support::resolveFileName(name);
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return;
+    unsigned char fileHeader[14], info[40], table[1024] = {};
+    const bool headerRead = std::fread(fileHeader, 1, 14, f) == 14 && std::fread(info, 1, 40, f) == 40;
+    const size_t tableBytes = headerRead ? std::fread(table, 1, sizeof table, f) : 0;
+    std::fclose(f);
+    if (!headerRead) return;
+    // The bytes read stand in the entries as they are; the colours of the
+    // table are turned from blue-green-red into red-green-blue.
+    for (size_t i = 0; i < tableBytes / 4; ++i) entries[i] = platform::PaletteColour{table[4 * i], table[4 * i + 1], table[4 * i + 2]};
+    const uint32_t headerSize = read32(info);
+    const uint32_t n = headerSize == 40 ? colourCount(headerSize, read16(info + 14), read32(info + 32)) : 0;
+    for (uint32_t i = 0; i < n; ++i) std::swap(entries[i].red, entries[i].blue);
+}
+
+std::unique_ptr<platform::BlitPalette> DDLoadPalette(platform::BlitDevice& device, const char* name) {
+    platform::PaletteColour entries[256];
+    paletteColours(name, entries);
+    std::unique_ptr<platform::BlitPalette> palette;
+    if (device.CreatePalette(platform::DDPCAPS_8BIT, entries, palette) != DD_OK) return nullptr;
+    return palette;
+}
+
+uint32_t matchColour(BlitSurface* surface, Colour colour) {
+    bool saved = false;
+    Colour savedColour = 0;
+    DrawContext* dc = nullptr;
+    if (colour != CLR_INVALID && surface->GetDC(&dc) == DD_OK) {
+        savedColour = dc->getPixel(0, 0);
+        dc->setPixel(0, 0, colour);
+        saved = true;
+        surface->ReleaseDC(dc);
+    }
+    uint32_t word = 0;
+    int bits = 0;
+    BlitResult r;
+    while ((r = surface->Lock(&word, &bits)) == platform::DDERR_WASSTILLDRAWING) {
+    }
+    uint32_t value = CLR_INVALID;
+    if (r == DD_OK) {
+        value = bits >= 32 ? word : (word & ((1u << bits) - 1));
+        surface->Unlock();
+    }
+    if (saved && surface->GetDC(&dc) == DD_OK) {
+        dc->setPixel(0, 0, savedColour);
+        surface->ReleaseDC(dc);
+    }
+    return value;
+}
+
+BlitResult setColourKey(BlitSurface* surface, Colour colour) {
+    const uint32_t v = matchColour(surface, colour);
+    return surface->SetColorKey(platform::DDCKEY_SRCBLT, v, v);
+}
+
+BlitResult restoreAll(FlitterdeckState& s) {
+    if (BlitResult r = s.primarySurface->Restore()) return r;
+    if (BlitResult r = s.tileSurface->Restore()) return r;
+    if (BlitResult r = s.pictureSurface->Restore()) return r;
+    reloadBitmap(s.pictureSurface.get(), "B256x256");
+    if (BlitResult r = s.systemSurface->Restore()) return r;
+    reloadBitmap(s.tileSurface.get(), "B128x64");
+    return DD_OK;
+}
+
+bool initDirectDraw(FlitterdeckState& s) {
+    auto fail = [&s](const std::string& text) {
+        setErrorText(s, text.c_str());
+        return failExit(s);
+    };
+    const DriverEntry& driver = s.driverTable[s.driverIndex];
+    if (platform::BlitDevice::DirectDrawCreate(driver.hasIdentity ? &driver.identity : nullptr, s.directDraw) != DD_OK)
+        return fail("DirectDrawCreate FAILED");
+    platform::BlitDevice& dd = *s.directDraw;
+    if (const BlitResult r =
+            dd.SetCooperativeLevel(*s.window, platform::DDSCL_FULLSCREEN | platform::DDSCL_EXCLUSIVE))
+        return fail(cooperativeLevelFailure(r));
+
+    platform::SurfaceDesc primary;
+    primary.flags = platform::DDSD_CAPS;
+    primary.caps = platform::DDSCAPS_PRIMARYSURFACE | platform::DDSCAPS_3DDEVICE;
+    if (dd.CreateSurface(primary, s.primarySurface) != DD_OK) return fail("CreateSurface failed");
+
+    s.palette = DDLoadPalette(dd, "B128x64");
+    if (!s.palette) return fail("DDLoadPalette failed");
+    s.primarySurface->SetPalette(s.palette.get());  // only an 8-bit display takes it
+
+    s.tileSurface = DDLoadBitmap(dd, "B128x64", 0, 0);
+    if (!s.tileSurface) return fail("DDLoadBitmap 1 FAILED");
+    s.pictureSurface = DDLoadBitmap(dd, "B256x256", 0, 0);
+    if (!s.pictureSurface) return fail("DDLoadBitmap 2 FAILED");
+
+    platform::SurfaceDesc system;
+    system.flags = platform::DDSD_CAPS | platform::DDSD_HEIGHT | platform::DDSD_WIDTH;
+    system.caps = platform::DDSCAPS_SYSTEMMEMORY;
+    system.width = s.systemSide;
+    system.height = s.systemSide;
+    if (dd.CreateSurface(system, s.systemSurface) != DD_OK) return fail(systemMemoryFailure(s.screenBits));
+
+    setColourKey(s.tileSurface.get(), platform::rgb(0, 0, 0));
+    setColourKey(s.pictureSurface.get(), platform::rgb(0, 0, 0));
+    s.fillColour = 0;
+    return true;
+}
+
+}  // namespace flitterdeck

@@ -1,0 +1,77 @@
+#include "flitterdeck/texts.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace flitterdeck {
+
+namespace {
+
+std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+std::string format(const char* fmt, ...) {
+    char buffer[512];
+    va_list args;
+    va_start(args, fmt);
+    const int n = std::vsnprintf(buffer, sizeof buffer, fmt, args);
+    va_end(args);
+    return std::string(buffer, n < 0 ? 0 : std::min<size_t>(static_cast<size_t>(n), sizeof buffer - 1));
+}
+
+std::string blanks(int n) { return std::string(static_cast<size_t>(n), ' '); }
+
+}  // namespace
+
+void fillTestNames(FlitterdeckState& s) {
+    static const char* const names[kTestCount] = {"BltFast VRAM ", "Blt Stretch  ", "Blt Fill     ",
+                                                   "Blt VSYNCH   ", "Blt CPU RAM  "};
+    for (int i = 0; i < kTestCount; ++i) std::snprintf(s.testName[i], sizeof s.testName[i], "%s", names[i]);
+}
+
+std::string confirmText(const FlitterdeckState& s) {
+    return format("Command: %s\n\nTest at %d x %d x %d bits\n\nAt end, results should be\nin file %s\n\nPress OK to run",
+                  s.commandText, s.screenWidth, s.screenHeight, s.screenBits, s.logName);
+}
+
+std::string startingText(const FlitterdeckState& s) {
+    return format("Test Starting %dx%dx%d bits", s.screenWidth, s.screenHeight, s.screenBits) + blanks(60);
+}
+
+std::string preparationText(const FlitterdeckState& s, int t) {
+    return format("%dx%dx%d bits %s", s.screenWidth, s.screenHeight, s.screenBits, s.testName[t]) + blanks(57);
+}
+
+void formatStatus(FlitterdeckState& s, int t, double secs) {
+    static const char kBlanks[] = "                                        ";
+    if (t == 3) {
+        std::snprintf(s.statusText, sizeof s.statusText, "%s %8.1f Frames Per Second %5.1f Seconds%.*s",
+                      s.testName[3], s.frameRate[3], secs, 33, kBlanks);
+        return;
+    }
+    const int padding = t == 1 ? 32 : (t == 2 ? 35 : 24);
+    std::snprintf(s.statusText, sizeof s.statusText, "%dx%dx%d bits %s %8.1fM Pixels Per Sec %5.1f Secs%.*s",
+                  s.screenWidth, s.screenHeight, s.screenBits, s.testName[t], s.currentRate, secs, padding, kBlanks);
+}
+
+std::string cooperativeLevelFailure(platform::BlitResult code) {
+    const char* suffix = "";
+    switch (code) {
+        case platform::DDERR_HWNDALREADYSET: suffix = " DDERR_HWNDALREADYSET"; break;
+        case platform::DDERR_INVALIDPARAMS: suffix = " DDERR_INVALIDPARAMS "; break;
+        case platform::DDERR_HWNDSUBCLASSED: suffix = " DDERR_HWNDSUBCLASSED"; break;
+        case platform::DDERR_INVALIDOBJECT: suffix = " DDERR_INVALIDOBJECT "; break;
+        case platform::DDERR_EXCLUSIVEMODEALREADYSET: suffix = " DDERR_EXCLUSIVEMODEALREADYSET"; break;
+        case platform::DDERR_OUTOFMEMORY: suffix = " DDERR_OUTOFMEMORY "; break;
+        default: break;
+    }
+    return std::string("SetCooperativeLevel FAILED") + suffix;
+}
+
+std::string systemMemoryFailure(int screenBits) {
+    const double megabytes = screenBits * (4.0 * 384 / 1024 * 640 / 1024) * 0.125 + 0.5;
+    return format("Creating system memory bitmap FAILED at %d MB", static_cast<int>(megabytes));
+}
+
+}  // namespace flitterdeck

@@ -1,0 +1,35 @@
+// The texts Flitterdeck shows and reports: the window title, the
+// confirmation box, the red lines at the top of the screen, and the failure
+// messages that are built from a code or the screen mode.
+#pragma once
+#include <cstddef>
+#include <string>
+
+#include "flitterdeck/state.h"
+#include "platform/blit_types.h"
+
+namespace flitterdeck {
+
+constexpr const char* kWindowTitle = " Tarrowby's Direct Draw Function Timingf Test ";
+constexpr const char* kConfirmCaption = "Flitterdeck Direct Draw Speed Tests";
+
+// Fills testName with the five 13-character names.
+void fillTestNames(FlitterdeckState& s);
+
+std::string confirmText(const FlitterdeckState& s);
+
+// "Test Starting WxHxB bits" and 60 blanks: shown once before the tests.
+std::string startingText(const FlitterdeckState& s);
+// "WxHxB bits <name>" and 57 blanks: shown when test t starts.
+std::string preparationText(const FlitterdeckState& s, int t);
+// The running status line of test t after s seconds, into s.statusText
+// (no allocation: it is made once per timed call).
+void formatStatus(FlitterdeckState& s, int t, double secs);
+
+// "SetCooperativeLevel FAILED" and the suffix naming the code, if it is one
+// of the codes that have one.
+std::string cooperativeLevelFailure(platform::BlitResult code);
+// "Creating system memory bitmap FAILED at N MB", N from the bits per pixel.
+std::string systemMemoryFailure(int screenBits);
+
+}  // namespace flitterdeck
