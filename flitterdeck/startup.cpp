@@ -12,7 +12,6 @@
 #include "platform/dialogs.h"
 #include "platform/display.h"
 #include "platform/window.h"
-#include "support/command_text.h"
 
 namespace flitterdeck {
 
@@ -75,10 +74,10 @@ bool startUp(FlitterdeckState& s, int argc, const char* const* argv) {
     s.window->requestFullScreen();
     s.window->onClose([&s] { releaseAll(s); });
 
-    // The upper-cased copy now; its keywords are read once the drivers are
-    // known.
-    const std::string command = support::joinCommandLine(argc, argv, kCommandTextMax);
-    support::copyUpperCase(s.commandText, sizeof s.commandText, command.c_str());
+    // The keywords are read now, so that a failure while the drivers are
+    // looked for already knows whether the run is unattended, and again
+    // once the drivers are known, for "G2".
+    readCommandLine(s, argc, argv);
 
     s.screenBits = screen.bitsPerPixel;
     s.screenWidth = screen.width;

@@ -75,6 +75,10 @@ void ProgramWindow::show() {
     attrs.backing_store = Always;
     attrs.background_pixmap = None;
     XChangeWindowAttributes(d, fl_xid(win_), CWBackingStore | CWBackPixmap, &attrs);
+    // A full-screen window on a server without a window manager is made
+    // override-redirect, and FLTK then leaves it without a name; scripts
+    // and tools find windows by name.
+    if (win_->label()) XStoreName(d, fl_xid(win_), win_->label());
 }
 
 void ProgramWindow::waitUntilMapped() {

@@ -32,11 +32,12 @@ struct Rgb {
     uint8_t r, g, b;
 };
 
-// Entry 0 black; the others walk round the colour wheel at four levels of
-// brightness, so neighbouring indices differ clearly.
+// Entry 0 black, entry 255 white; the others walk round the colour wheel
+// at four levels of brightness, so neighbouring indices differ clearly.
 std::vector<Rgb> colourTable() {
     std::vector<Rgb> table(256, Rgb{0, 0, 0});
-    for (int i = 1; i < 256; ++i) {
+    table[255] = Rgb{255, 255, 255};
+    for (int i = 1; i < 255; ++i) {
         const double hue = std::fmod(i * 6.0 * 37.0 / 255.0, 6.0);
         const double value = 0.4 + 0.2 * (i % 4);
         const int sector = static_cast<int>(hue);

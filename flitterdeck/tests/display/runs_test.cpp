@@ -1,0 +1,190 @@
+// Whole Flitterdeck runs inside the test process, on the X server of the
+// test, with failures made through the blit layer's test seam: every failure
+// message reaches the log's error block, and an unattended run never waits
+// for a box (it would hang the test).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "flitterdeck/startup.h"
+#include "flitterdeck/state.h"
+#include "platform/blit.h"
+
+namespace flitterdeck {
+namespace {
+
+using platform::BlitCall;
+
+struct Injection {
+    BlitCall call;
+    platform::BlitResult code;
+    int after = 0;
+    int times = 1;
+};
+
+class RunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/flitterdeck-run-XXXXXX";
+        dir_ = mkdtemp(pattern);
+        ASSERT_FALSE(dir_.empty());
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_);
+        platform::clearBlitFailures();
+    }
+    void TearDown() override {
+        platform::clearBlitFailures();
+        std::filesystem::current_path(previous_);
+        std::filesystem::remove_all(dir_);
+    }
+
+    int run(FlitterdeckState& s, const std::string& commandLine, const std::vector<Injection>& injections = {}) {
+        platform::clearBlitFailures();
+        for (const Injection& in : injections) platform::injectBlitFailure(in.call, in.code, in.after, in.times);
+        const char* argv[] = {"flitterdeck", commandLine.c_str()};
+        return runProgram(s, 2, argv);
+    }
+
+    static std::string log() {
+        std::ifstream in("VideoLog.txt");
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    static bool endsWith(const std::string& text, const std::string& tail) {
+        return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+    }
+
+    std::string dir_;
+    std::filesystem::path previous_;
+};
+
+TEST_F(RunTest, FailuresBeforeTheLogIsOpenWriteNothing) {
+    struct Case {
+        std::vector<Injection> injections;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{{BlitCall::Enumerate, platform::E_FAIL}}, "DirectDrawEnumerate FAILED"},
+        {{{BlitCall::Create, platform::DDERR_NODIRECTDRAWHW, 0, -1}}, "Display Driver not found"},
+        {{{BlitCall::GetCaps, platform::E_FAIL, 0, -1}}, "Display Driver not found"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        FlitterdeckState s;
+        EXPECT_NE(run(s, "SECS 1 RUN", c.injections), 0);
+        EXPECT_STREQ(s.errorText, c.text);
+        EXPECT_FALSE(std::filesystem::exists("VideoLog.txt"));
+    }
+}
+
+TEST_F(RunTest, EveryFailureTextReachesTheErrorBlock) {
+    using namespace platform;
+    const auto lost = [](BlitCall call) {
+        return std::vector<Injection>{{call, DDERR_SURFACELOST}, {BlitCall::Restore, DDERR_OUTOFMEMORY, 0, -1}};
+    };
+    struct Case {
+        const char* keywords;
+        std::vector<Injection> injections;
+        std::string text;
+    };
+    std::vector<Case> cases = {
+        {"", {{BlitCall::Create, E_FAIL, 1}}, "DirectDrawCreate FAILED"},
+        {"", {{BlitCall::SetCooperativeLevel, DDERR_HWNDALREADYSET}}, "SetCooperativeLevel FAILED DDERR_HWNDALREADYSET"},
+        {"", {{BlitCall::SetCooperativeLevel, DDERR_INVALIDPARAMS}}, "SetCooperativeLevel FAILED DDERR_INVALIDPARAMS "},
+        {"", {{BlitCall::SetCooperativeLevel, DDERR_HWNDSUBCLASSED}}, "SetCooperativeLevel FAILED DDERR_HWNDSUBCLASSED"},
+        {"", {{BlitCall::SetCooperativeLevel, DDERR_INVALIDOBJECT}}, "SetCooperativeLevel FAILED DDERR_INVALIDOBJECT "},
+        {"",
+         {{BlitCall::SetCooperativeLevel, DDERR_EXCLUSIVEMODEALREADYSET}},
+         "SetCooperativeLevel FAILED DDERR_EXCLUSIVEMODEALREADYSET"},
+        {"", {{BlitCall::SetCooperativeLevel, DDERR_OUTOFMEMORY}}, "SetCooperativeLevel FAILED DDERR_OUTOFMEMORY "},
+        {"", {{BlitCall::SetCooperativeLevel, E_FAIL}}, "SetCooperativeLevel FAILED"},
+        {"", {{BlitCall::CreateSurface, E_FAIL}}, "CreateSurface failed"},
+        {"", {{BlitCall::CreatePalette, DDERR_OUTOFMEMORY}}, "DDLoadPalette failed"},
+        {"", {{BlitCall::CreateSurface, DDERR_OUTOFVIDEOMEMORY, 1}}, "DDLoadBitmap 1 FAILED"},
+        {"", {{BlitCall::CreateSurface, DDERR_OUTOFVIDEOMEMORY, 2}}, "DDLoadBitmap 2 FAILED"},
+        {"", {{BlitCall::CreateSurface, DDERR_OUTOFMEMORY, 3}}, ""},  // text depends on the depth, below
+        {"T5", lost(BlitCall::Blt), "restoreAll 1 FAILED"},
+        {"T1", lost(BlitCall::BltFast), "restoreAll 2 FAILED"},
+        {"T2", lost(BlitCall::Blt), "restoreAll 3 FAILED"},
+        {"T3", lost(BlitCall::Blt), "restoreAll 4 FAILED"},
+        {"T5", lost(BlitCall::BltFast), "restoreAll 5 FAILED"},
+        {"T4", {{BlitCall::WaitForVerticalBlank, DDERR_NOVSYNCHW}}, "waitSynch 4 FAILURE"},
+    };
+    for (Case& c : cases) {
+        FlitterdeckState s;
+        const int status = run(s, std::string("SECS 1 RUN ") + c.keywords, c.injections);
+        if (c.text.empty()) {
+            const int mb = static_cast<int>(s.screenBits * (4.0 * 384 / 1024 * 640 / 1024) * 0.125 + 0.5);
+            c.text = "Creating system memory bitmap FAILED at " + std::to_string(mb) + " MB";
+        }
+        SCOPED_TRACE(c.text);
+        EXPECT_NE(status, 0);
+        EXPECT_EQ(std::string(s.errorText), c.text);
+        EXPECT_EQ(s.directDraw, nullptr);
+        EXPECT_EQ(s.window, nullptr);  // failExit destroys the window
+        const std::string text = log();
+        char block[200];
+        std::snprintf(block, sizeof block, "Resolution %d x %d x %d bits/pixel\nERROR MESSAGE %s \n\n", s.screenWidth,
+                      s.screenHeight, s.screenBits, c.text.c_str());
+        EXPECT_TRUE(endsWith(text, block)) << text;
+        EXPECT_EQ(text.find(" ESCAPE"), std::string::npos);
+        std::filesystem::remove("VideoLog.txt");
+    }
+}
+
+TEST_F(RunTest, RestoredOrBusySurfacesAndGiveUpsDoNotEndTheRun) {
+    using namespace platform;
+    int restoresWhenLost = 0;
+    {
+        // Lost once in test 2's timed loop, restored: the call gives up,
+        // the loop goes on and the test has its rate.
+        FlitterdeckState s;
+        EXPECT_EQ(run(s, "SECS 1 SAVER T3", {{BlitCall::Blt, DDERR_SURFACELOST, 40}}), 0);
+        EXPECT_GT(s.pixelRate[2], 0.0);
+        restoresWhenLost = blitCallCount(BlitCall::Restore);
+        EXPECT_NE(log().find(" 1024"), std::string::npos);
+        std::filesystem::remove("VideoLog.txt");
+    }
+    {
+        // A busy blitter: the same blit is made again.
+        FlitterdeckState s;
+        EXPECT_EQ(run(s, "SECS 1 SAVER T1", {{BlitCall::BltFast, DDERR_WASSTILLDRAWING, 0, 3}}), 0);
+        EXPECT_GT(s.pixelRate[0], 0.0);
+        // Loading the two pictures restores their surfaces once each; the
+        // loss above restored the four surfaces and both pictures again.
+        EXPECT_EQ(blitCallCount(BlitCall::Restore), 2);
+        EXPECT_EQ(restoresWhenLost, 2 + 6);
+        std::filesystem::remove("VideoLog.txt");
+    }
+    {
+        // A failed blit in the warm-up ends the test with nothing measured;
+        // the others run.
+        FlitterdeckState s;
+        EXPECT_EQ(run(s, "SECS 1 SAVER", {{BlitCall::Blt, E_FAIL, 0, 1}}), 0);
+        EXPECT_EQ(s.pixelRate[1], 0.0);
+        EXPECT_GT(s.pixelRate[0], 0.0);
+        EXPECT_GT(s.pixelRate[2], 0.0);
+        EXPECT_GT(s.frameRate[3], 0.0);
+        EXPECT_GT(s.pixelRate[4], 0.0);
+        std::filesystem::remove("VideoLog.txt");
+    }
+}
+
+TEST_F(RunTest, AnUnopenableLogEndsAnUnattendedRunWithoutABox) {
+    std::filesystem::create_directory("VideoLog.txt");
+    FlitterdeckState s;
+    EXPECT_NE(run(s, "SECS 1 RUN T1"), 0);
+    EXPECT_EQ(s.pixelRate[0], 0.0);
+    EXPECT_EQ(s.directDraw, nullptr);
+}
+
+}  // namespace
+}  // namespace flitterdeck

@@ -1,0 +1,222 @@
+// The blit objects of a run on a real X server: pictures loaded into
+// surfaces (built in or from files), palettes, colour matching and keys,
+// and restoreAll bringing the pictures back.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "flitterdeck/drivers.h"
+#include "flitterdeck/startup.h"
+#include "flitterdeck/surfaces.h"
+#include "flitterdeck/texts.h"
+#include "platform/blit.h"
+#include "platform/display.h"
+#include "platform/window.h"
+
+namespace flitterdeck {
+namespace {
+
+using platform::BlitSurface;
+using platform::DD_OK;
+
+// A BMP file: 8 bits per pixel with the given colour table, or 24 bits per
+// pixel when the table is empty; pixels given top row first.
+void writeBmp(const char* path, int w, int h, const std::vector<uint32_t>& table, const std::vector<uint32_t>& pixels) {
+    const int bits = table.empty() ? 24 : 8;
+    const int stride = ((w * bits / 8) + 3) & ~3;
+    const uint32_t tableBytes = static_cast<uint32_t>(table.size() * 4);
+    std::vector<uint8_t> f;
+    auto put = [&f](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) f.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    f.push_back('B');
+    f.push_back('M');
+    put(54 + tableBytes + stride * h, 4);
+    put(0, 4);
+    put(54 + tableBytes, 4);
+    put(40, 4);
+    put(w, 4);
+    put(h, 4);
+    put(1, 2);
+    put(bits, 2);
+    put(0, 4);
+    put(stride * h, 4);
+    put(2835, 4);
+    put(2835, 4);
+    put(static_cast<uint32_t>(table.size()), 4);
+    put(0, 4);
+    for (uint32_t c : table) put(c, 4);  // 0x00RRGGBB stored blue, green, red, 0
+    for (int y = h - 1; y >= 0; --y) {
+        const size_t start = f.size();
+        for (int x = 0; x < w; ++x) put(pixels[static_cast<size_t>(y) * w + x], bits / 8);
+        while (f.size() - start < static_cast<size_t>(stride)) f.push_back(0);
+    }
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(f.data()), f.size());
+}
+
+class SurfacesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(platform::openDisplay());
+        char pattern[] = "/tmp/flitterdeck-surfaces-XXXXXX";
+        dir_ = mkdtemp(pattern);
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_);
+        platform::clearBlitFailures();
+        const platform::ScreenFacts screen = platform::screenFacts();
+        s_.screenWidth = screen.width;
+        s_.screenHeight = screen.height;
+        s_.screenBits = screen.bitsPerPixel;
+        s_.systemSide = screen.width;
+        s_.unattended = true;
+        recordDriver(s_, nullptr, "primary", "display");
+        s_.window = std::make_unique<platform::ProgramWindow>(0, 0, screen.width, screen.height, kWindowTitle);
+        s_.window->show();
+        s_.window->waitUntilMapped();
+        ASSERT_TRUE(initDirectDraw(s_)) << s_.errorText;
+    }
+    void TearDown() override {
+        releaseAll(s_);
+        s_.window.reset();
+        std::filesystem::current_path(previous_);
+        std::filesystem::remove_all(dir_);
+    }
+    static platform::Colour pixelAt(BlitSurface& surface, int x, int y) {
+        platform::DrawContext* dc = nullptr;
+        EXPECT_EQ(surface.GetDC(&dc), DD_OK);
+        const platform::Colour c = dc->getPixel(x, y);
+        surface.ReleaseDC(dc);
+        return c;
+    }
+    static void fill(BlitSurface& surface, uint32_t value) {
+        ASSERT_EQ(surface.Blt(nullptr, nullptr, nullptr, platform::DDBLT_COLORFILL | platform::DDBLT_WAIT, value), DD_OK);
+    }
+
+    FlitterdeckState s_;
+    std::string dir_;
+    std::filesystem::path previous_;
+};
+
+TEST_F(SurfacesTest, PicturesAreLoadedAndRestoreAllBringsThemBack) {
+    ASSERT_EQ(s_.tileSurface->width(), 128);
+    ASSERT_EQ(s_.tileSurface->height(), 64);
+    ASSERT_EQ(s_.pictureSurface->width(), 256);
+    EXPECT_EQ(s_.systemSurface->width(), s_.screenWidth);
+    EXPECT_EQ(s_.systemSurface->height(), s_.screenWidth);
+    EXPECT_TRUE(s_.systemSurface->systemMemory());
+    // The tiles' corners are background, their middles picture.
+    EXPECT_EQ(pixelAt(*s_.tileSurface, 1, 1), 0u);
+    EXPECT_EQ(pixelAt(*s_.tileSurface, 127, 63), 0u);
+    const platform::Colour tile = pixelAt(*s_.tileSurface, 30, 30);
+    const platform::Colour picture = pixelAt(*s_.pictureSurface, 100, 60);
+    EXPECT_NE(tile, 0u);
+    EXPECT_NE(picture, 0u);
+
+    fill(*s_.tileSurface, 0);
+    fill(*s_.pictureSurface, 0);
+    ASSERT_EQ(pixelAt(*s_.tileSurface, 30, 30), 0u);
+    EXPECT_EQ(restoreAll(s_), DD_OK);
+    EXPECT_EQ(pixelAt(*s_.tileSurface, 30, 30), tile);
+    EXPECT_EQ(pixelAt(*s_.pictureSurface, 100, 60), picture);
+
+    platform::injectBlitFailure(platform::BlitCall::Restore, platform::DDERR_SURFACELOST, 2);
+    EXPECT_EQ(restoreAll(s_), platform::DDERR_SURFACELOST);  // the picture surface's restore
+}
+
+TEST_F(SurfacesTest, MatchColourAndColourKeys) {
+    EXPECT_TRUE(s_.tileSurface->hasColourKey());
+    EXPECT_EQ(s_.tileSurface->colourKey(), 0u);
+    EXPECT_EQ(s_.pictureSurface->colourKey(), 0u);
+
+    BlitSurface& tiles = *s_.tileSurface;
+    fill(tiles, 5);
+    EXPECT_EQ(matchColour(&tiles, platform::rgb(0, 0, 0)), 0u);
+    EXPECT_EQ(matchColour(&tiles, CLR_INVALID), 5u);  // the pixel as it is
+    const uint32_t white = matchColour(&tiles, platform::rgb(255, 255, 255));
+    if (s_.screenBits == 32) {
+        EXPECT_EQ(white, 0x00FFFFFFu);
+    }
+    if (s_.screenBits == 16) {
+        EXPECT_EQ(white, 0xFFFFu);
+    }
+    if (s_.screenBits == 8) {
+        const platform::PaletteColour& e = s_.palette->palette().entry(static_cast<int>(white));
+        EXPECT_EQ(e.red + e.green + e.blue, 3 * 255) << "white is in the palette";
+    }
+    EXPECT_EQ(matchColour(&tiles, CLR_INVALID), 5u);  // put back afterwards
+
+    platform::injectBlitFailure(platform::BlitCall::Lock, platform::DDERR_SURFACELOST);
+    EXPECT_EQ(matchColour(&tiles, platform::rgb(0, 0, 0)), CLR_INVALID);
+}
+
+TEST_F(SurfacesTest, PicturesFromResourcesOrFilesAndPalettes) {
+    EXPECT_EQ(DDLoadBitmap(*s_.directDraw, "no such picture", 0, 0), nullptr);
+    auto byName = DDLoadBitmap(*s_.directDraw, "b128X64", 0, 0);
+    ASSERT_NE(byName, nullptr);
+    EXPECT_EQ(byName->width(), 128);
+
+    writeBmp("Stripes.bmp", 3, 2, {}, {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x000000, 0xFFFFFF});
+    auto fromFile = DDLoadBitmap(*s_.directDraw, "stripes.BMP", 0, 0);
+    ASSERT_NE(fromFile, nullptr);
+    EXPECT_EQ(fromFile->width(), 3);
+    EXPECT_EQ(fromFile->height(), 2);
+    if (s_.screenBits != 8) {
+        EXPECT_EQ(pixelAt(*fromFile, 0, 0), platform::rgb(255, 0, 0));
+        EXPECT_EQ(pixelAt(*fromFile, 2, 0), platform::rgb(0, 0, 255));
+        EXPECT_EQ(pixelAt(*fromFile, 1, 1), platform::rgb(0, 0, 0));
+    }
+    auto scaled = DDLoadBitmap(*s_.directDraw, "Stripes.bmp", 6, 4);
+    ASSERT_NE(scaled, nullptr);
+    EXPECT_EQ(scaled->width(), 6);
+    EXPECT_EQ(reloadBitmap(scaled.get(), "missing"), platform::E_FAIL);
+    EXPECT_EQ(DDCopyBitmap(nullptr, nullptr, 0, 0, 0, 0), platform::E_FAIL);
+
+    platform::PaletteColour entries[256];
+    paletteColours(nullptr, entries);
+    EXPECT_EQ(entries[0].red + entries[0].green + entries[0].blue, 0);
+    EXPECT_EQ(entries[0xFF].red, 255);
+    EXPECT_EQ(entries[0xE0].red, 255);
+    EXPECT_EQ(entries[0xE0].green, 0);
+    EXPECT_EQ(entries[0x1C].green, 255);
+    EXPECT_EQ(entries[0x03].blue, 255);
+    EXPECT_EQ(entries[0x01].blue, 85);
+    paletteColours("B128x64", entries);
+    EXPECT_EQ(entries[0].red + entries[0].green + entries[0].blue, 0);
+    EXPECT_NE(entries[1].red + entries[1].green + entries[1].blue, 0);
+    writeBmp("Table.bmp", 2, 1, {0x102030, 0x405060}, {0, 1});
+    paletteColours("Table.bmp", entries);
+    EXPECT_EQ(entries[0].red, 0x10);
+    EXPECT_EQ(entries[0].green, 0x20);
+    EXPECT_EQ(entries[0].blue, 0x30);
+    EXPECT_EQ(entries[1].red, 0x40);
+    EXPECT_EQ(entries[1].blue, 0x60);
+}
+
+TEST_F(SurfacesTest, FillsWriteTheValueAsAPixel) {
+    // At 8 bits per pixel a fill value names a palette entry; in other
+    // modes it is a pixel value of the display's format.
+    BlitSurface& primary = *s_.primarySurface;
+    const uint32_t value = s_.screenBits == 8 ? 0x01000000u + 77 : 0x00123456u;
+    const platform::BlitRect band{0, 40, 64, 50};
+    ASSERT_EQ(primary.Blt(&band, nullptr, nullptr, platform::DDBLT_COLORFILL | platform::DDBLT_WAIT, value), DD_OK);
+    uint32_t word = 0;
+    int bits = 0;
+    const platform::BlitRect whole{0, 0, s_.screenWidth, s_.screenHeight};
+    ASSERT_EQ(primary.Blt(&whole, nullptr, nullptr, platform::DDBLT_COLORFILL, 0), DD_OK);
+    ASSERT_EQ(primary.Blt(&band, nullptr, nullptr, platform::DDBLT_COLORFILL, value), DD_OK);
+    // Copy the band's first pixel to (0, 0), where a lock reads it.
+    const platform::BlitRect one{0, 40, 1, 41};
+    ASSERT_EQ(primary.BltFast(0, 0, &primary, &one, platform::DDBLTFAST_WAIT), DD_OK);
+    ASSERT_EQ(primary.Lock(&word, &bits), DD_OK);
+    primary.Unlock();
+    EXPECT_EQ(bits, s_.screenBits);
+    const uint32_t mask = bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1;
+    EXPECT_EQ(word & mask, value & mask);
+}
+
+}  // namespace
+}  // namespace flitterdeck
