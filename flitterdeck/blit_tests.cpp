@@ -71,6 +71,8 @@ void flushDrawing(FlitterdeckState& s) {
     if (Display* d = platform::xDisplay()) XFlush(d);
 }
 
+}  // namespace
+
 bool runPass(FlitterdeckState& s, int t) {
     switch (t) {
         case 0: return drawTiles(s);
@@ -80,8 +82,6 @@ bool runPass(FlitterdeckState& s, int t) {
         default: return scrollPass(s);
     }
 }
-
-}  // namespace
 
 bool drawTiles(FlitterdeckState& s) {
     s.passAborted = false;
@@ -187,7 +187,8 @@ bool scrollPass(FlitterdeckState& s) {
     return true;
 }
 
-bool runTest(FlitterdeckState& s) {
+bool prepareTest(FlitterdeckState& s, bool& ready) {
+    ready = false;
     const int t = s.currentTest;
     flushDrawing(s);
     resetForTest(s);
@@ -243,6 +244,15 @@ bool runTest(FlitterdeckState& s) {
             afterScrollWarmUp(s);
             break;
     }
+    ready = true;
+    return true;
+}
+
+bool runTest(FlitterdeckState& s) {
+    const int t = s.currentTest;
+    bool ready = false;
+    if (!prepareTest(s, ready)) return false;
+    if (!ready) return true;
 
     const double limit = timeLimit(s, t);
     support::startTimer(s.timer);

@@ -31,16 +31,15 @@ struct Injection {
     int times = 0;
 };
 
-bool gInjecting = false;
 Injection gInjections[kBlitCallCount];
 int gCallCounts[kBlitCallCount] = {};
 
 // The injected result for this call, or DD_OK.
 inline BlitResult seam(BlitCall call) {
+    if (!gBlitSeamActive) [[likely]]
+        return DD_OK;
     const int i = static_cast<int>(call);
     ++gCallCounts[i];
-    if (!gInjecting) [[likely]]
-        return DD_OK;
     Injection& in = gInjections[i];
     if (in.times == 0) return DD_OK;
     if (in.after > 0) {
@@ -53,15 +52,17 @@ inline BlitResult seam(BlitCall call) {
 
 }  // namespace
 
+bool gBlitSeamActive = false;
+
 void injectBlitFailure(BlitCall call, BlitResult code, int after, int times) {
     gInjections[static_cast<int>(call)] = Injection{code, after, times};
-    gInjecting = true;
+    gBlitSeamActive = true;
 }
 
 void clearBlitFailures() {
     for (Injection& in : gInjections) in = Injection{};
     for (int& n : gCallCounts) n = 0;
-    gInjecting = false;
+    gBlitSeamActive = false;
 }
 
 int blitCallCount(BlitCall call) { return gCallCounts[static_cast<int>(call)]; }
@@ -445,7 +446,9 @@ void BlitSurface::fillImage(const BlitRect& dest, uint32_t value) {
         for (int x = dest.left; x < dest.right; ++x) XPutPixel(image_, x, y, value);
 }
 
-BlitResult BlitSurface::BltFast(int x, int y, BlitSurface* source, const BlitRect* srcRect, uint32_t flags) {
+BlitSurface::BlitSurface(BlitDevice& device) : device_(device), display_(xDisplay()) {}
+
+BlitResult BlitSurface::bltFastChecked(int x, int y, BlitSurface* source, const BlitRect* srcRect, uint32_t flags) {
     if (BlitResult r = seam(BlitCall::BltFast)) return r;
     if (!source) return DDERR_INVALIDPARAMS;
     BlitRect src = srcRect ? *srcRect : BlitRect{0, 0, source->width_, source->height_};

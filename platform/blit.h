@@ -98,8 +98,19 @@ public:
     BlitSurface(const BlitSurface&) = delete;
     BlitSurface& operator=(const BlitSurface&) = delete;
 
-    // Copies srcRect of source to (x, y).
-    BlitResult BltFast(int x, int y, BlitSurface* source, const BlitRect* srcRect, uint32_t flags);
+    // Copies srcRect of source to (x, y). The copy between two drawables
+    // that lie inside their surfaces, the tiles' case, is made right here.
+    BlitResult BltFast(int x, int y, BlitSurface* source, const BlitRect* srcRect, uint32_t flags) {
+        if (!blitSeamActive() && source && srcRect && drawable_ && source->drawable_ && srcRect->left >= 0 &&
+            srcRect->top >= 0 && srcRect->right <= source->width_ && srcRect->bottom <= source->height_ &&
+            srcRect->right > srcRect->left && srcRect->bottom > srcRect->top && x >= 0 && y >= 0 &&
+            x + srcRect->width() <= width_ && y + srcRect->height() <= height_) [[likely]] {
+            XCopyArea(display_, source->drawable_, drawable_, gc_, srcRect->left, srcRect->top,
+                      static_cast<unsigned>(srcRect->width()), static_cast<unsigned>(srcRect->height()), x, y);
+            return DD_OK;
+        }
+        return bltFastChecked(x, y, source, srcRect, flags);
+    }
     // Copies srcRect of source onto destRect, stretched when the sizes
     // differ; with DDBLT_COLORFILL fills destRect with fillColour, a pixel
     // value of this surface's format. Null rectangles mean whole surfaces.
@@ -123,15 +134,26 @@ public:
     uint32_t colourKey() const { return keyLow_; }
     bool hasColourKey() const { return hasKey_; }
 
+    // The X objects behind the surface, for measuring the layer against
+    // the same requests made directly: the window or pixmap (0 for system
+    // memory), its XRender picture, the system-memory image and whether it
+    // is shared with the server.
+    Drawable xDrawable() const { return drawable_; }
+    unsigned long xPicture() const { return picture_; }
+    XImage* xImage() const { return image_; }
+    bool xShared() const { return shared_; }
+
 private:
     friend class BlitDevice;
-    explicit BlitSurface(BlitDevice& device) : device_(device) {}
+    explicit BlitSurface(BlitDevice& device);
     bool drawable() const { return drawable_ != 0; }
+    BlitResult bltFastChecked(int x, int y, BlitSurface* source, const BlitRect* srcRect, uint32_t flags);
     BlitResult copyInto(const BlitRect& dest, BlitSurface& source, const BlitRect& src);
     BlitResult stretchInto(const BlitRect& dest, BlitSurface& source, const BlitRect& src);
     void fillImage(const BlitRect& dest, uint32_t value);
 
     BlitDevice& device_;
+    Display* display_ = nullptr;
     int width_ = 0, height_ = 0;
     bool primary_ = false;
     Drawable drawable_ = 0;     // window or pixmap

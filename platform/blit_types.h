@@ -68,8 +68,11 @@ constexpr int kBlitCallCount = static_cast<int>(BlitCall::GetSurfaceDesc) + 1;
 // kind replaces the earlier one.
 void injectBlitFailure(BlitCall call, BlitResult code, int after = 0, int times = 1);
 void clearBlitFailures();
-// How many calls of the kind were made since the last clearBlitFailures
-// (failed ones included).
+// True while failures are injected; every call then goes through the seam.
+extern bool gBlitSeamActive;
+inline bool blitSeamActive() { return gBlitSeamActive; }
+// How many calls of the kind were made while failures were injected
+// (failed ones included), since the last clearBlitFailures.
 int blitCallCount(BlitCall call);
 
 struct BlitRect {

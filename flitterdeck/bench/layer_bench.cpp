@@ -1,0 +1,327 @@
+// flitterdeck_layer_bench: shows what the blit layer costs in Flitterdeck's
+// five timed tests.
+//
+// On the X server named by DISPLAY it makes Flitterdeck's window and blit
+// objects as a run does, prepares each test as the program does (geometry,
+// warm-up) and then times its pass routine twice, on the same window: once
+// through the layer exactly as the program calls it, and once as the same X
+// requests written directly with Xlib, XRender, MIT-SHM and Present, each
+// call ended by the same 1 x 1 read-back. The two sides take turns in slices
+// (A B B A ...), so a drift of the machine's speed favours neither; each
+// side keeps its best round. Both sides use the repeat count the program's
+// own calibration gives for calls of about 50 ms.
+//
+//   flitterdeck_layer_bench [SECONDS [ROUNDS]]
+//
+// SECONDS is each side's time per round (default 2), ROUNDS the number of
+// rounds (default 5). The rates are millions of pixels per second, from the
+// program's own rate function; the goal is a ratio layer / direct of at
+// least 0.95 for every test.
+#include <sys/time.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/Xrender.h>
+
+#include "flitterdeck/blit_tests.h"
+#include "flitterdeck/drivers.h"
+#include "flitterdeck/measures.h"
+#include "flitterdeck/startup.h"
+#include "flitterdeck/state.h"
+#include "flitterdeck/surfaces.h"
+#include "flitterdeck/texts.h"
+#include "platform/blit.h"
+#include "platform/display.h"
+#include "platform/vblank.h"
+#include "platform/window.h"
+#include "support/timer.h"
+
+using namespace flitterdeck;
+
+namespace {
+
+constexpr double kGoal = 0.95;
+constexpr int kSlicesPerRound = 8;
+
+// The direct side: its own GC on the window and the X objects of the
+// program's surfaces.
+struct Direct {
+    Display* d = nullptr;
+    Window window = 0;
+    GC gc = nullptr;
+    Pixmap tiles = 0;
+    Picture tilePicture = 0, windowPicture = 0;
+    XImage* system = nullptr;
+    bool shared = false;
+    std::unique_ptr<platform::VerticalBlank> vblank;
+
+    explicit Direct(FlitterdeckState& s)
+        : d(platform::xDisplay()),
+          window(s.primarySurface->xDrawable()),
+          tiles(s.tileSurface->xDrawable()),
+          tilePicture(s.tileSurface->xPicture()),
+          windowPicture(s.primarySurface->xPicture()),
+          system(s.systemSurface->xImage()),
+          shared(s.systemSurface->xShared()),
+          vblank(platform::VerticalBlank::create(window)) {
+        XGCValues v;
+        v.graphics_exposures = False;
+        gc = XCreateGC(d, window, GCGraphicsExposures, &v);
+    }
+    ~Direct() { XFreeGC(d, gc); }
+    Direct(const Direct&) = delete;
+    Direct& operator=(const Direct&) = delete;
+
+    void readBack() const {
+        if (XImage* image = XGetImage(d, window, 2, 1, 1, 1, AllPlanes, ZPixmap)) XDestroyImage(image);
+    }
+};
+
+void directTiles(FlitterdeckState& s, Direct& x) {
+    for (int pass = 0; pass < s.passes; ++pass) {
+        bool phase = s.checkerStart;
+        for (int r = 0; r < s.tileRows; ++r) {
+            const int y = kTopMargin + 64 * r;
+            phase = !phase;
+            const int first = phase ? 0 : 64, second = phase ? 64 : 0;
+            for (int k = 0; k < s.tilesAcross / 2; ++k) {
+                const int px = s.tileOffset + 128 * k;
+                XCopyArea(x.d, x.tiles, x.window, x.gc, first, 0, 64, 64, px, y);
+                XCopyArea(x.d, x.tiles, x.window, x.gc, second, 0, 64, 64, px + 64, y);
+            }
+        }
+    }
+    x.readBack();
+}
+
+void directStretch(FlitterdeckState& s, Direct& x) {
+    nextStretchPosition(s);
+    for (int i = 0; i < s.stretchLimit; i += s.stretchStep) {
+        s.destRect.right += s.stretchStep;
+        s.destRect.bottom += s.stretchStep;
+        const int w = s.destRect.width(), h = s.destRect.height();
+        for (int p = 0; p < s.passes; ++p) {
+            XTransform t = {{{XDoubleToFixed(64.0 / w), 0, XDoubleToFixed(0)},
+                             {0, XDoubleToFixed(64.0 / h), XDoubleToFixed(0)},
+                             {0, 0, XDoubleToFixed(1.0)}}};
+            XRenderSetPictureTransform(x.d, x.tilePicture, &t);
+            XRenderComposite(x.d, PictOpSrc, x.tilePicture, None, x.windowPicture, 0, 0, 0, 0, s.destRect.left,
+                             s.destRect.top, static_cast<unsigned>(w), static_cast<unsigned>(h));
+            XTransform identity = {{{XDoubleToFixed(1), 0, 0}, {0, XDoubleToFixed(1), 0}, {0, 0, XDoubleToFixed(1)}}};
+            XRenderSetPictureTransform(x.d, x.tilePicture, &identity);
+            s.total += static_cast<double>(w) * h;
+        }
+    }
+    x.readBack();
+}
+
+void directFills(FlitterdeckState& s, Direct& x, bool waitSynch) {
+    const FillLevels levels = nextFillLevels(s);
+    const int bits = s.screenBits;
+    for (int frame = 0; frame < s.passes; ++frame) {
+        for (int n = 0; n < 8; ++n) {
+            const uint32_t c = bandColour(s, n, levels);
+            const BlitRect r = bandRect(s, n);
+            XSetForeground(x.d, x.gc, bits >= 32 ? c : (c & ((1u << bits) - 1)));
+            XFillRectangle(x.d, x.window, x.gc, r.left, r.top, static_cast<unsigned>(r.width()),
+                           static_cast<unsigned>(r.height()));
+        }
+        if (waitSynch) x.vblank->wait();
+        s.total += 1;
+    }
+    x.readBack();
+}
+
+void directScroll(FlitterdeckState& s, Direct& x) {
+    for (int frame = 0; frame < s.passes; ++frame) {
+        const unsigned w = static_cast<unsigned>(s.srcRect.right - s.srcRect.left);
+        const unsigned h = static_cast<unsigned>(s.scrollBottom - s.scrollTop);
+        if (x.shared)
+            XShmPutImage(x.d, x.window, x.gc, x.system, s.srcRect.left, s.scrollTop, 0, kTopMargin, w, h, False);
+        else
+            XPutImage(x.d, x.window, x.gc, x.system, s.srcRect.left, s.scrollTop, 0, kTopMargin, w, h);
+        advanceScroll(s);
+        s.total += 1;
+    }
+    x.readBack();
+}
+
+void directPass(FlitterdeckState& s, Direct& x, int t) {
+    switch (t) {
+        case 0: directTiles(s, x); break;
+        case 1: directStretch(s, x); break;
+        case 2: directFills(s, x, false); break;
+        case 3: directFills(s, x, true); break;
+        default: directScroll(s, x); break;
+    }
+}
+
+// The working state a call sequence changes, so both sides start their
+// slices from the same place.
+struct Working {
+    bool checkerStart;
+    int stretchOffset, colourHigh, colourLow, colourStep, paletteBase, scrollTop, scrollBottom;
+    bool scrollDown;
+    BlitRect destRect, srcRect;
+    static Working of(const FlitterdeckState& s) {
+        return {s.checkerStart, s.stretchOffset, s.colourHigh, s.colourLow, s.colourStep, s.paletteBase,
+                s.scrollTop,    s.scrollBottom,  s.scrollDown, s.destRect,  s.srcRect};
+    }
+    void into(FlitterdeckState& s) const {
+        s.checkerStart = checkerStart;
+        s.stretchOffset = stretchOffset;
+        s.colourHigh = colourHigh;
+        s.colourLow = colourLow;
+        s.colourStep = colourStep;
+        s.paletteBase = paletteBase;
+        s.scrollTop = scrollTop;
+        s.scrollBottom = scrollBottom;
+        s.scrollDown = scrollDown;
+        s.destRect = destRect;
+        s.srcRect = srcRect;
+    }
+};
+
+struct Tally {
+    double total = 0, seconds = 0;
+};
+
+// Calls of one side until `seconds` have passed, from the given working
+// state; adds what they drew and the time to the tally.
+bool timeSlice(FlitterdeckState& s, Direct* direct, int t, double seconds, const Working& from, Tally& tally) {
+    from.into(s);
+    XSync(platform::xDisplay(), False);
+    s.total = 0;
+    support::startTimer(s.timer);
+    do {
+        if (t == 0) s.checkerStart = !s.checkerStart;
+        if (direct) {
+            directPass(s, *direct, t);
+            if (t == 0) s.total += s.passes;
+        } else {
+            if (!runPass(s, t)) return false;
+            if (t == 0) s.total += s.passes;
+        }
+        support::endTimer(s.timer);
+    } while (s.timer.elapsedSecs < seconds);
+    tally.total += s.total;
+    tally.seconds += s.timer.elapsedSecs;
+    return true;
+}
+
+double rateOf(FlitterdeckState& s, int t, const Tally& tally) {
+    s.total = tally.total;
+    updateRates(s, t, tally.seconds);
+    return s.currentRate;
+}
+
+bool parseArguments(int argc, char** argv, double& seconds, int& rounds) {
+    if (argc > 3) return false;
+    if (argc > 1) {
+        char* end = nullptr;
+        errno = 0;
+        seconds = std::strtod(argv[1], &end);
+        if (errno || end == argv[1] || *end || !(seconds > 0) || seconds > 600) return false;
+    }
+    if (argc > 2) {
+        char* end = nullptr;
+        errno = 0;
+        const long r = std::strtol(argv[2], &end, 10);
+        if (errno || end == argv[2] || *end || r < 1 || r > 100) return false;
+        rounds = static_cast<int>(r);
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    double seconds = 2.0;
+    int rounds = 5;
+    if (!parseArguments(argc, argv, seconds, rounds)) {
+        std::fprintf(stderr,
+                     "usage: %s [SECONDS [ROUNDS]]\n"
+                     "  SECONDS per side per round (above 0, at most 600; default 2)\n"
+                     "  ROUNDS  1..100 (default 5)\n",
+                     argv[0]);
+        return 2;
+    }
+    if (!platform::openDisplay()) return 1;
+    const platform::ScreenFacts screen = platform::screenFacts();
+
+    FlitterdeckState s;
+    s.unattended = true;
+    s.screenWidth = screen.width;
+    s.screenHeight = screen.height;
+    s.screenBits = screen.bitsPerPixel;
+    s.systemSide = screen.width;
+    fillTestNames(s);
+    recordDriver(s, nullptr, "primary", "display");
+    s.window = std::make_unique<platform::ProgramWindow>(0, 0, screen.width, screen.height, kWindowTitle);
+    s.window->setBorderless();
+    s.window->requestFullScreen();
+    s.window->show();
+    s.window->waitUntilMapped();
+    if (!initDirectDraw(s)) return 1;
+    Direct direct(s);
+    if (!direct.vblank) {
+        std::fprintf(stderr, "flitterdeck_layer_bench: the server has no Present extension\n");
+        return 1;
+    }
+
+    std::printf("Flitterdeck blit layer against direct X requests, %dx%dx%d, %.1f s per side per round, %d rounds\n",
+                s.screenWidth, s.screenHeight, s.screenBits, seconds, rounds);
+    std::printf("%-14s %8s %12s %12s %7s\n", "test", "passes", "layer MP/s", "direct MP/s", "ratio");
+    bool allMet = true;
+    for (int t = 0; t < kTestCount; ++t) {
+        s.currentTest = t;
+        bool ready = false;
+        if (!prepareTest(s, ready) || !ready) {
+            std::fprintf(stderr, "flitterdeck_layer_bench: test %d could not be prepared\n", t + 1);
+            return 1;
+        }
+        // The program's calibration, aimed at calls of about 50 ms.
+        bool calibrating = true;
+        support::startTimer(s.timer);
+        while (calibrating) {
+            if (!runPass(s, t)) return 1;
+            support::endTimer(s.timer);
+            const double secs = s.timer.elapsedSecs;
+            calibrate(s, t, secs, calibrating);
+            if (!calibrating) s.passes = std::max(1, static_cast<int>(s.passes * 0.05 / callSeconds(t)));
+            support::startTimer(s.timer);
+        }
+        const Working start = Working::of(s);
+        double bestLayer = 0, bestDirect = 0;
+        for (int round = 0; round < rounds; ++round) {
+            Tally layer, direct_;
+            for (int slice = 0; slice < kSlicesPerRound; ++slice) {
+                const bool layerFirst = (slice % 2) == 0;
+                for (int side = 0; side < 2; ++side) {
+                    const bool isLayer = (side == 0) == layerFirst;
+                    if (!timeSlice(s, isLayer ? nullptr : &direct, t, seconds / kSlicesPerRound, start,
+                                   isLayer ? layer : direct_))
+                        return 1;
+                }
+            }
+            bestLayer = std::max(bestLayer, rateOf(s, t, layer));
+            bestDirect = std::max(bestDirect, rateOf(s, t, direct_));
+        }
+        const double ratio = bestDirect > 0 ? bestLayer / bestDirect : 0;
+        allMet = allMet && ratio >= kGoal;
+        std::printf("%-14s %8d %12.1f %12.1f %7.3f%s\n", s.testName[t], s.passes, bestLayer, bestDirect, ratio,
+                    ratio >= kGoal ? "" : "  below the goal");
+        std::fflush(stdout);
+    }
+    releaseAll(s);
+    std::printf("goal: every ratio at least %.2f: %s\n", kGoal, allMet ? "met" : "not met");
+    return allMet ? 0 : 3;
+}
