@@ -38,7 +38,7 @@ std::unique_ptr<PanelWindow> PanelWindow::open(const char* caption, const char* 
     line->box(FL_DOWN_BOX);
     line->color(FL_WHITE);
     line->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_CLIP);
-    line->labelsize(12);
+    line->labelsize(11);
     for (const PanelNote& n : notes) {
         auto* note = new Fl_Box(unitsX(n.x), unitsY(n.y), unitsX(n.w), unitsY(n.h), n.text);
         note->labelsize(12);
@@ -48,9 +48,11 @@ std::unique_ptr<PanelWindow> PanelWindow::open(const char* caption, const char* 
     p->win_->set_non_modal();
     p->win_->show();
     // Draw now: the operation that opened the panel dispatches no events
-    // until it is done.
+    // until it is done. FLTK draws a new window only once it has seen its
+    // first expose event, which the sync brings in when no window manager
+    // stands between (otherwise a later step takes it).
     XSync(xDisplay(), False);
-    p->win_->redraw();
+    p->takeExposeEvents();
     Fl::flush();
     return p;
 }
@@ -92,12 +94,10 @@ void PanelWindow::destroyBar() {
     win_->redraw();
 }
 
-void PanelWindow::redrawIfExposed() {
-    // Only the panel's own expose events are taken; input stays queued.
+void PanelWindow::takeExposeEvents() {
+    // Only the panel's own expose events are handled; input stays queued.
     XEvent ev;
-    bool exposed = false;
-    while (XCheckTypedWindowEvent(xDisplay(), fl_xid(win_), Expose, &ev)) exposed = true;
-    if (exposed) win_->redraw();
+    while (XCheckTypedWindowEvent(xDisplay(), fl_xid(win_), Expose, &ev)) fl_handle(ev);
 }
 
 void PanelWindow::stepIt() {
@@ -105,7 +105,7 @@ void PanelWindow::stepIt() {
     position_ += step_;
     if (position_ > range_) position_ = 0;
     const int pixels = static_cast<int>(static_cast<long long>(position_) * (bar_->w() - 2) / range_);
-    redrawIfExposed();
+    takeExposeEvents();
     if (pixels != shownPixels_) {
         shownPixels_ = pixels;
         bar_->value(static_cast<float>(position_));

@@ -51,7 +51,7 @@ public:
 
 private:
     PanelWindow() = default;
-    void redrawIfExposed();
+    void takeExposeEvents();
     Fl_Window* win_ = nullptr;
     Fl_Progress* bar_ = nullptr;
     std::string caption_, description_;
