@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# stops.sh RASTERHOLD: Escape typed during a run, and SIGTERM, end it through
+# stops.sh RASTERHOLD X-REQUEST-CLOSE: Escape typed during a run, and SIGTERM, end it through
 # the error path: the error line and the end block are logged and the image
-# files are deleted; when the X server goes away the files are deleted too.
+# files are deleted. Closing the window, or losing the X server, ends the
+# program without the end block, but the files go too.
 source "$(dirname "$0")/../../../scripts/e2e-lib.sh"
-rasterhold=$1
+rasterhold=$1 request_close=$2
 showlog() { [[ -f BMPTime.txt ]] && { echo "--- BMPTime.txt:" >&2; cat BMPTime.txt >&2; }; }
 trap 'showlog; rm -rf "$E2E_DIR"' EXIT
 
@@ -49,6 +50,18 @@ wait_exit $pid 30
 status=$?
 [[ $status == 1 ]] || fail "SIGTERM: exit status $status ($(cat err.txt))"
 check_stopped "Interrupted"
+rm BMPTime.txt
+
+# Closing the window ends the program at once, without the end block.
+"$rasterhold" AUTO MAXSIZE 8 RUNSECS 3 >out.txt 2>err.txt &
+pid=$!
+id=$(wait_title "Rasterhold Scrolling") || fail "the closing run never scrolled"
+"$request_close" "$id"
+wait_exit $pid 30
+status=$?
+[[ $status == 0 ]] || fail "window closed: exit status $status ($(cat err.txt))"
+grep -q 'End at' BMPTime.txt && fail "an end block after the window was closed"
+ls ./*.bmp 2>/dev/null && fail "image files left behind after closing"
 rm BMPTime.txt
 
 # Last, since it takes the X server away: the files still go.
