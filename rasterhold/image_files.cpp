@@ -61,8 +61,77 @@ bool makeImageBuffer(RasterholdState& s) {
     return true;
 }
 
-bool saveImageFile(RasterholdState& s) {
+namespace {
+
+enum class Direction { Write, Read };
+
+// Moves the whole block between memory and the open file, piece by piece,
+// with the progress panel and an Escape check after each piece. The file
+// is closed on every way out.
+bool transferPieces(RasterholdState& s, platform::DirectFile& file, uint8_t* block, Direction direction) {
+    const bool writing = direction == Direction::Write;
+    const char* name = writing ? s.writeName : s.readName;
     const LadderEntry& e = SizeLadder[s.k];
+    if (!file.cacheBypassed()) s.fileCacheUsed = true;
+    const size_t piece = s.bufferSize / e.pieces;
+    sampleMemory(s);
+    std::snprintf(s.panelText, sizeof s.panelText, "%s File %s, Size %5.0f MB, Free RAM %d MB",
+                  writing ? "Writing" : "Reading", name, s.bufferSize * kMB, static_cast<int>(s.sample.freePhysMB));
+    if (!startProgress(s, e.pieces)) {
+        const int code = errno;
+        sampleMemory(s);
+        file.close();
+        setError(s, "startProgress failed Error %d 0x%8.8lx", code, hex(code));
+        return false;
+    }
+    setStepOne(s);
+    for (int i = 0; i < e.pieces; ++i) {
+        uint8_t* at = block + i * piece;
+        const ssize_t moved = writing ? file.write(at, piece) : file.read(at, piece);
+        if (moved < 0) {
+            const int code = errno;
+            sampleMemory(s);
+            if (writing)
+                setError(s, "WriteFile %s failed, sizeToSave %d  Error %d 0x%8.8lx", name,
+                         static_cast<int>(s.bufferSize), code, hex(code));
+            else
+                setError(s, "ReadFile %s failed, sizeToRead %d Error %d 0x%8.8lx", name,
+                         static_cast<int>(s.bufferSize), code, hex(code));
+            file.close();
+            closePanels(s);
+            return false;
+        }
+        if (static_cast<size_t>(moved) != piece) {
+            const int code = 0;  // the call succeeded, moving fewer bytes
+            sampleMemory(s);
+            if (writing)
+                setError(s, "WriteFile %s, sizeToSave %d, BytesOut %d  Error %d 0x%8.8lx", name,
+                         static_cast<int>(piece), static_cast<int>(moved), code, hex(code));
+            else
+                setError(s,
+                         " Failed to load file %s\n Dimensions %d\n sizeToRead %d\n dataLength %d\nbytesRead %d\n "
+                         "Error %d 0x%8.8lx",
+                         name, e.dimension, static_cast<int>(piece), static_cast<int>(bmpLength(e.dimension)),
+                         static_cast<int>(moved), code, hex(code));
+            file.close();
+            closePanels(s);
+            return false;
+        }
+        stepProgress(s);
+        if (stopRequested(s)) {
+            file.close();
+            closePanels(s);
+            return false;
+        }
+    }
+    file.close();
+    closePanels(s);
+    return true;
+}
+
+}  // namespace
+
+bool saveImageFile(RasterholdState& s) {
     platform::DirectFile file;
     if (!file.create(s.writeName, s.settings.writeThrough)) {
         const int code = errno;
@@ -70,55 +139,12 @@ bool saveImageFile(RasterholdState& s) {
         setError(s, "Create Write Invalid Handle file %s Error %d 0x%8.8lx", s.writeName, code, hex(code));
         return false;
     }
-    if (!file.cacheBypassed()) s.fileCacheUsed = true;
-    const size_t piece = s.bufferSize / e.pieces;
-    sampleMemory(s);
-    std::snprintf(s.panelText, sizeof s.panelText, "Writing File %s, Size %5.0f MB, Free RAM %d MB", s.writeName,
-                  s.bufferSize * kMB, static_cast<int>(s.sample.freePhysMB));
-    if (!startProgress(s, e.pieces)) {
-        const int code = errno;
-        sampleMemory(s);
-        file.close();
-        setError(s, "startProgress failed Error %d 0x%8.8lx", code, hex(code));
-        return false;
-    }
-    setStepOne(s);
-    const uint8_t* block = s.outputImage.buffer.data();
-    for (int i = 0; i < e.pieces; ++i) {
-        const ssize_t written = file.write(block + i * piece, piece);
-        if (written < 0) {
-            const int code = errno;
-            sampleMemory(s);
-            setError(s, "WriteFile %s failed, sizeToSave %d  Error %d 0x%8.8lx", s.writeName,
-                     static_cast<int>(s.bufferSize), code, hex(code));
-            file.close();
-            closePanels(s);
-            return false;
-        }
-        if (static_cast<size_t>(written) != piece) {
-            const int code = 0;  // the call succeeded, moving fewer bytes
-            sampleMemory(s);
-            setError(s, "WriteFile %s, sizeToSave %d, BytesOut %d  Error %d 0x%8.8lx", s.writeName,
-                     static_cast<int>(piece), static_cast<int>(written), code, hex(code));
-            file.close();
-            closePanels(s);
-            return false;
-        }
-        stepProgress(s);
-        if (stopRequested(s)) {
-            file.close();
-            closePanels(s);
-            return false;
-        }
-    }
-    file.close();
-    closePanels(s);
+    if (!transferPieces(s, file, s.outputImage.buffer.data(), Direction::Write)) return false;
     completionRead(s);
     return true;
 }
 
 bool loadImageFile(RasterholdState& s, platform::PageBlock& target) {
-    const LadderEntry& e = SizeLadder[s.k];
     platform::DirectFile file;
     if (!file.open(s.readName, s.settings.writeThrough)) {
         const int code = errno;
@@ -126,53 +152,7 @@ bool loadImageFile(RasterholdState& s, platform::PageBlock& target) {
         setError(s, "Create Read Invalid Handle file %s Error %d 0x%8.8lx", s.readName, code, hex(code));
         return false;
     }
-    if (!file.cacheBypassed()) s.fileCacheUsed = true;
-    const size_t piece = s.bufferSize / e.pieces;
-    sampleMemory(s);
-    std::snprintf(s.panelText, sizeof s.panelText, "Reading File %s, Size %5.0f MB, Free RAM %d MB", s.readName,
-                  s.bufferSize * kMB, static_cast<int>(s.sample.freePhysMB));
-    if (!startProgress(s, e.pieces)) {
-        const int code = errno;
-        sampleMemory(s);
-        file.close();
-        setError(s, "startProgress failed Error %d 0x%8.8lx", code, hex(code));
-        return false;
-    }
-    setStepOne(s);
-    uint8_t* block = target.data();
-    for (int i = 0; i < e.pieces; ++i) {
-        const ssize_t got = file.read(block + i * piece, piece);
-        if (got < 0) {
-            const int code = errno;
-            sampleMemory(s);
-            setError(s, "ReadFile %s failed, sizeToRead %d Error %d 0x%8.8lx", s.readName,
-                     static_cast<int>(s.bufferSize), code, hex(code));
-            file.close();
-            closePanels(s);
-            return false;
-        }
-        if (static_cast<size_t>(got) != piece) {
-            const int code = 0;  // the call succeeded, reading fewer bytes
-            sampleMemory(s);
-            setError(s,
-                     " Failed to load file %s\n Dimensions %d\n sizeToRead %d\n dataLength %d\nbytesRead %d\n Error %d "
-                     "0x%8.8lx",
-                     s.readName, e.dimension, static_cast<int>(piece), static_cast<int>(bmpLength(e.dimension)),
-                     static_cast<int>(got), code, hex(code));
-            file.close();
-            closePanels(s);
-            return false;
-        }
-        stepProgress(s);
-        if (stopRequested(s)) {
-            file.close();
-            closePanels(s);
-            return false;
-        }
-    }
-    file.close();
-    closePanels(s);
-    return true;
+    return transferPieces(s, file, target.data(), Direction::Read);
 }
 
 }  // namespace rasterhold

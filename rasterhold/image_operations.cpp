@@ -48,6 +48,19 @@ bool rotateUnitDone(void* ctx) {
     return false;
 }
 
+// The progress panel of an image operation over range rows; false with
+// errorText when it cannot be opened.
+bool startOperation(RasterholdState& s, int range) {
+    if (!startProgress(s, range)) {
+        const int code = errno;
+        sampleMemory(s);
+        std::snprintf(s.errorText, sizeof s.errorText, "startProgress failed Error %d 0x%8.8lx", code, hex(code));
+        return false;
+    }
+    if (s.panel) s.panel->setStep(1);
+    return true;
+}
+
 }  // namespace
 
 const uint8_t* bmpPixels(const unsigned char* file, unsigned long size, int n) {
@@ -109,13 +122,7 @@ bool enlargeWithBlur(RasterholdState& s) {
     const int n = SizeLadder[s.k - 2].dimension;
     std::snprintf(s.panelText, sizeof s.panelText, "Enlarge Image %d x %d to %d x %d, Size %6.1f MB", n, n, 2 * n,
                   2 * n, SizeLadder[s.k].bufferBytes * kMB);
-    if (!startProgress(s, n)) {
-        const int code = errno;
-        sampleMemory(s);
-        std::snprintf(s.errorText, sizeof s.errorText, "startProgress failed Error %d 0x%8.8lx", code, hex(code));
-        return false;
-    }
-    if (s.panel) s.panel->setStep(1);
+    if (!startOperation(s, n)) return false;
     const uint8_t* src = s.currentSource->buffer.data() + 54;
     uint8_t* out = s.outputImage.buffer.data() + 54;
     if (!enlargePixels(src, out, n, enlargeUnitDone, &s)) return false;
@@ -128,13 +135,7 @@ bool rotate90(RasterholdState& s) {
     const int n = SizeLadder[s.k].dimension;
     std::snprintf(s.panelText, sizeof s.panelText, "Rotate Image %d x %d, Size %5.0f MB", n, n,
                   s.currentSource->buffer.size() * kMB);
-    if (!startProgress(s, n)) {
-        const int code = errno;
-        sampleMemory(s);
-        std::snprintf(s.errorText, sizeof s.errorText, "startProgress failed Error %d 0x%8.8lx", code, hex(code));
-        return false;
-    }
-    if (s.panel) s.panel->setStep(1);
+    if (!startOperation(s, n)) return false;
     const uint8_t* src = s.currentSource->buffer.data() + 54;
     uint8_t* out = s.outputImage.buffer.data() + 54;
     if (!rotatePixels(src, out, n, rotateUnitDone, &s)) return false;
