@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "rasterhold/bmp_layout.h"
+#include "rasterhold/image_operations.h"
 #include "rasterhold/image_files.h"
 #include "rasterhold/results_log.h"
 #include "rasterhold/test_driver.h"
@@ -218,6 +220,36 @@ TEST_F(ImageFiles, UnwritableDirectoryGivesTheCreateMessage) {
                   code);
     EXPECT_STREQ(s_.errorText, expected);
     chmod(".", 0755);
+}
+
+TEST_F(ImageFiles, StopRequestEndsATransferAfterThePieceInHand) {
+    makeOutput(5);  // four pieces of 1 MB
+    interruptSignal = SIGTERM;
+    const bool saved = saveImageFile(s_);
+    interruptSignal = 0;
+    EXPECT_FALSE(saved);
+    EXPECT_STREQ(s_.errorText, "Interrupted");
+    EXPECT_EQ(fileSize("B1k1x1k1.bmp"), 1048576);
+}
+
+TEST_F(ImageFiles, StopRequestEndsEnlargementAfterTheRowAndAsksToExit) {
+    s_.k = 2;
+    ASSERT_TRUE(s_.evenSlot.buffer.allocate(SizeLadder[0].bufferBytes));
+    writeBmpHeaders(s_.evenSlot.buffer.data(), 204);
+    std::memset(s_.evenSlot.buffer.data() + kPixelOffset, 200, 204 * 204 * 3);
+    s_.currentSource = &s_.evenSlot;
+    ASSERT_TRUE(makeImageBuffer(s_));
+    interruptSignal = SIGINT;
+    const bool enlarged = enlargeWithBlur(s_);
+    interruptSignal = 0;
+    EXPECT_FALSE(enlarged);
+    EXPECT_STREQ(s_.errorText, "Interrupted");
+    ASSERT_EQ(s_.postedCommands.size(), 1u);
+    EXPECT_EQ(s_.postedCommands.front(), kCommandExit);
+    // The first source row made output rows 0 and 1; row 2 is untouched.
+    const uint8_t* out = s_.outputImage.buffer.data() + kPixelOffset;
+    EXPECT_EQ(out[2 * 408 * 3 - 1], 200);
+    EXPECT_EQ(out[2 * 408 * 3], 0);
 }
 
 }  // namespace

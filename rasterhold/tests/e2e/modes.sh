@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # modes.sh RASTERHOLD: MINTIME leaves out scrolling and rotation, DEBUG logs
-# every phase with a memory line, WRITETHRU is noted in the end block, and
-# a log that cannot be opened ends an unattended run with an error status
-# and no box.
+# every phase with a memory line, WRITETHRU is noted in the end block, a
+# log whose name differs only in case is appended to, and a log that cannot
+# be opened ends an unattended run with an error status and no box.
 source "$(dirname "$0")/../../../scripts/e2e-lib.sh"
 rasterhold=$1
 showlog() { [[ -f BMPTime.txt ]] && { echo "--- BMPTime.txt:" >&2; cat BMPTime.txt >&2; }; }
@@ -35,6 +35,14 @@ done
 grep -A1 -E '^ +0\.5 +[0-9]' BMPTime.txt | tail -n1 | grep -qE "^ Phase 12 Size 499712 after fprint $mem\$" ||
   fail "the result line is not followed by the after fprint line"
 rm BMPTime.txt
+
+# A log of the same name in other case is the log.
+echo "earlier entries" >bmptime.txt
+timeout 30 "$rasterhold" AUTO MAXSIZE 1 MINTIME >out.txt 2>err.txt || fail "run with bmptime.txt: $(cat err.txt)"
+[[ -e BMPTime.txt ]] && fail "a second log was made beside bmptime.txt"
+[[ $(head -n1 bmptime.txt) == "earlier entries" ]] || fail "the earlier entries are gone"
+[[ $(count_lines '^ +[0-9]+\.[0-9] +[0-9]+\.[0-9]{2} ' bmptime.txt) == 2 ]] || fail "no entry appended to bmptime.txt"
+rm bmptime.txt
 
 mkdir BMPTime.txt
 timeout 30 "$rasterhold" AUTO MAXSIZE 1 >out.txt 2>err.txt
