@@ -257,10 +257,9 @@ void runPhase(RasterholdState& s) {
             std::snprintf(s.panelText, sizeof s.panelText, "Create BitMap %5.0f MB", size * kMB);
             openWaitPanel(s);
             makeDeviceBitmap(s, slot, s.srcBitBlt);
-            if (s.srcBitBlt)
-                s.sourceShown = true;
-            else
-                s.currentBits = slot.buffer.data() + 54;
+            if (s.srcBitBlt) s.sourceShown = true;
+            // Also with a bitmap, so no pointer into a released image stays.
+            s.currentBits = slot.buffer.data() + 54;
             closePanels(s);
             completionRead(s);
             if (s.settings.minTime) {
