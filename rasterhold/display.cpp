@@ -113,12 +113,12 @@ bool displayLoaded(RasterholdState& s) {
     const int n = dimensionOf(src);
     s.displayHeight = std::min(s.clientHeight, n);
     s.displayWidth = std::min(s.clientWidth, n);
-    s.sourceOffsetX = s.sourceOffsetY = s.clientWidth < n ? (n - s.clientWidth) / 2 : 0;
+    s.sourceOffset.column = s.sourceOffset.row = s.clientWidth < n ? (n - s.clientWidth) / 2 : 0;
     if (!(s.srcBitBlt && src.bitmap)) {
         setDrawnHeight(src.buffer.data(), n, s.displayHeight);
-        s.currentBits = src.buffer.data() + kPixelOffset + static_cast<size_t>(s.sourceOffsetY) * n * 3;
+        s.currentBits = src.buffer.data() + kPixelOffset + static_cast<size_t>(s.sourceOffset.row) * n * 3;
     }
-    if (!paintLoaded(s, 0, 0, s.sourceOffsetX, s.sourceOffsetY))
+    if (!paintLoaded(s, 0, 0, s.sourceOffset.column, s.sourceOffset.row))
         return drawFailed(s, "StretchDIBits 1 Failed Error %d 0x%8.8lx", kDrawError,
                           static_cast<unsigned long>(kDrawError));
     return true;
@@ -157,7 +157,7 @@ void repaint(RasterholdState& s) {
     if (s.outputShown && s.outputImage.buffer.held())
         paintOutput(s);
     else if (s.sourceShown && s.currentSource && s.currentSource->buffer.held())
-        paintLoaded(s, 0, 0, s.sourceOffsetX, s.sourceOffsetY);
+        paintLoaded(s, 0, 0, s.sourceOffset.column, s.sourceOffset.row);
     setWaitCursor(s, false);
 }
 

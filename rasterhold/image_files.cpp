@@ -144,7 +144,7 @@ bool saveImageFile(RasterholdState& s) {
     return true;
 }
 
-bool loadImageFile(RasterholdState& s, platform::PageBlock& target) {
+bool loadImageFile(RasterholdState& s, ImageBuffer& target) {
     platform::DirectFile file;
     if (!file.open(s.readName, s.settings.writeThrough)) {
         const int code = errno;

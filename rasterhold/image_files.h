@@ -12,7 +12,7 @@ bool makeImageBuffer(RasterholdState& s);
 bool saveImageFile(RasterholdState& s);
 // Reads the file named readName into target (the entry's buffer size);
 // false with errorText.
-bool loadImageFile(RasterholdState& s, platform::PageBlock& target);
+bool loadImageFile(RasterholdState& s, ImageBuffer& target);
 
 // Reads window pixel (2, 1), which completes all drawing sent before it.
 void completionRead(RasterholdState& s);

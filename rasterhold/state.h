@@ -66,10 +66,14 @@ struct ResultsRow {
     double enlarge = 0, save = 0, load = 0, scrollTime = 0, scrollRate = 0, rotate = 0;
 };
 
+// The memory block of an image: a complete 24-bit BMP file image followed
+// by zero bytes up to its page-rounded size.
+using ImageBuffer = platform::PageBlock;
+
 // An image: its memory block, and the device bitmap made from it when
 // there is one (which carries its own copy context).
 struct ImageSlot {
-    platform::PageBlock buffer;
+    ImageBuffer buffer;
     std::unique_ptr<platform::DeviceImage> bitmap;
     ImageSlot();
     ~ImageSlot();
@@ -128,7 +132,9 @@ struct RasterholdState {
     int clientWidth = 0, clientHeight = 0;
     int displayedDimension = 204;
     int displayWidth = 0, displayHeight = 0;
-    int sourceOffsetX = 0, sourceOffsetY = 0;
+    struct {
+        int column = 0, row = 0;
+    } sourceOffset;  // where the shown part of the loaded image starts
     const uint8_t* currentBits = nullptr;
     bool srcBitBlt = true, outBitBlt = false;
     bool sourceShown = false, outputShown = false;
@@ -148,8 +154,9 @@ struct RasterholdState {
 
     // Commands posted to the main window, taken by the message loop.
     std::deque<int> postedCommands;
-    // Shows the settings dialog; none is made by this program yet.
-    std::function<void(RasterholdState&)> showSettingsDialog;
+    // Shows the settings dialog (destroying any open modeless dialog);
+    // this program has no dialogs yet, so nothing is set here.
+    std::function<void(RasterholdState&)> showCurrentDialog;
 
     // Platform objects.
     std::unique_ptr<platform::ProgramWindow> window;

@@ -131,7 +131,7 @@ bool startRun(RasterholdState& s) {
     s.imageWidth = s.imageHeight = 204;
     s.runData = false;
     s.srcBitBlt = true;
-    s.sourceOffsetX = s.sourceOffsetY = 0;
+    s.sourceOffset.column = s.sourceOffset.row = 0;
     s.fileCacheUsed = false;
     s.endLogWritten = false;
 
@@ -330,7 +330,7 @@ void runPhase(RasterholdState& s) {
             break;
         case 13:
             endLog(s);
-            if (s.showSettingsDialog) s.showSettingsDialog(s);
+            if (s.showCurrentDialog) s.showCurrentDialog(s);
             break;
         default:
             break;
@@ -403,7 +403,7 @@ void messageLoop(RasterholdState& s) {
             }
         } else if (s.dialogPending) {
             s.dialogPending = false;
-            if (s.showSettingsDialog) s.showSettingsDialog(s);
+            if (s.showCurrentDialog) s.showCurrentDialog(s);
         } else {
             platform::waitAndDispatch();
         }
