@@ -38,7 +38,7 @@ std::unique_ptr<PanelWindow> PanelWindow::open(const char* caption, const char* 
     line->box(FL_DOWN_BOX);
     line->color(FL_WHITE);
     line->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_CLIP);
-    line->labelsize(11);
+    line->labelsize(10);
     for (const PanelNote& n : notes) {
         auto* note = new Fl_Box(unitsX(n.x), unitsY(n.y), unitsX(n.w), unitsY(n.h), n.text);
         note->labelsize(12);
