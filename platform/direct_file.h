@@ -34,6 +34,7 @@ public:
 
     bool isOpen() const { return fd_ >= 0; }
     bool cacheBypassed() const { return direct_; }
+    int descriptor() const { return fd_; }
 
 private:
     int fd_ = -1;
