@@ -1,0 +1,28 @@
+// The layout of an image block: a complete 24-bit BMP file image (file
+// header, info header, bottom-up pixels) followed by zero bytes up to the
+// block's page-rounded size.
+#pragma once
+#include <cstdint>
+
+namespace rasterhold {
+
+constexpr uint32_t kPixelOffset = 54;
+constexpr uint32_t kInfoHeaderOffset = 14;
+
+// Writes the file header (offsets 0-13) and the info header (14-53) of an
+// n x n 24-bit picture.
+void writeBmpHeaders(uint8_t* block, int32_t n);
+// Writes only the info header; the file header is left as it is.
+void writeInfoHeader(uint8_t* block, int32_t n);
+
+// Little-endian fields of a block.
+uint32_t readU32(const uint8_t* p);
+uint16_t readU16(const uint8_t* p);
+void writeU32(uint8_t* p, uint32_t v);
+void writeU16(uint8_t* p, uint16_t v);
+
+// The info header's height and image-size fields, which the drawing of a
+// part of an image changes.
+void setDrawnHeight(uint8_t* block, int32_t n, int32_t height);
+
+}  // namespace rasterhold

@@ -1,0 +1,24 @@
+// Rasterhold's command line: the words after the program name joined with
+// blanks, upper-cased into commandLine, and scanned at every position for
+// the keywords RUNSECS, MAXSIZE, AUT, NOV, DEB, MINT and WRIT.
+#pragma once
+#include <string>
+
+#include "rasterhold/state.h"
+
+namespace rasterhold {
+
+// Longest command line kept: commandLine holds this many characters and a
+// terminator; the rest of a longer line is ignored.
+constexpr size_t kCommandLineMax = sizeof(RunSettings::commandLine) - 1;
+
+std::string joinCommandLine(int argc, const char* const* argv);
+
+// Stores commandLine upper-cased (cut to kCommandLineMax characters) and
+// builds commandsLine from it.
+void storeCommandLine(RunSettings& settings, const char* commandLine);
+
+// Applies every keyword of settings.commandLine, in order of position.
+void parseKeywords(RunSettings& settings);
+
+}  // namespace rasterhold

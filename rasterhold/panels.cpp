@@ -1,0 +1,74 @@
+#include "rasterhold/panels.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/display.h"
+#include "platform/memory_status.h"
+#include "platform/progress_panels.h"
+#include "rasterhold/memory_lines.h"
+#include "rasterhold/test_driver.h"
+
+namespace rasterhold {
+
+void sampleMemory(RasterholdState& s) {
+    s.sample = sampleFrom(platform::readMemoryFigures());
+    updateWorst(s.worst, s.sample);
+}
+
+void openWaitPanel(RasterholdState& s) {
+    closePanels(s);
+    if (!s.window) return;
+    s.panel = platform::PanelWindow::open("Progress Panel", s.panelText,
+                                          {{"System Activity - WAIT - Or Kill Via Windows", 10, 65, 200, 10},
+                                           {"WARNING: Killing might not erase large BMP files", 10, 75, 200, 10}},
+                                          30, 30, 250, 100);
+}
+
+void closePanels(RasterholdState& s) {
+    if (s.panel) s.panel->destroyBar();
+    s.panel.reset();
+}
+
+bool startProgress(RasterholdState& s, int range) {
+    closePanels(s);
+    if (!s.window) return true;  // no display to show progress on
+    s.panel = platform::PanelWindow::open("Progress Panel", s.panelText,
+                                              {{"Press ESC to terminate program", 10, 70, 200, 10}}, 30, 30, 250, 100);
+    const bool made = s.panel && s.panel->createBar(10, s.panel->clientHeight() / 2, s.panel->clientWidth() - 15,
+                                                    20, range);
+    if (!made) {
+        const int code = s.panel ? EINVAL : ENOMEM;  // no bar without its panel
+        sampleMemory(s);
+        std::snprintf(s.errorText, sizeof s.errorText, "Create Progress Window Failed Error %d 0x%8.8lx", code,
+                      static_cast<unsigned long>(code));
+        failRun(s);
+        return false;
+    }
+    s.panel->setStep(10);
+    return true;
+}
+
+void stepProgress(RasterholdState& s) {
+    if (s.panel) s.panel->stepIt();
+}
+
+bool stopRequested(RasterholdState& s) {
+    if (interruptSignal) {
+        std::snprintf(s.errorText, sizeof s.errorText, "Interrupted");
+        return true;
+    }
+    if (!s.window) return false;
+    if (platform::escapeKeyState() != s.escapeBaseline) s.escapeLatched = true;
+    if (!s.escapeLatched) return false;
+    std::snprintf(s.errorText, sizeof s.errorText, "Escape Pressed");
+    return true;
+}
+
+void takeEscapeBaseline(RasterholdState& s) {
+    s.escapeLatched = false;
+    if (s.window) s.escapeBaseline = platform::escapeKeyStateFromServer();
+}
+
+}  // namespace rasterhold

@@ -1,0 +1,28 @@
+// The text Rasterhold appends to BMPTime.txt: the entry header, one result
+// line per image size, the phase and memory lines of a DEBUG run, the error
+// line and the end block. Each function returns the exact text.
+#pragma once
+#include <string>
+
+#include "rasterhold/state.h"
+
+namespace rasterhold {
+
+// Title of the header line: the version and the system it was built for.
+const char* versionTitle();
+
+// timeText is a ctime text (with its own line end).
+std::string logHeaderText(const char* timeText);
+std::string resultLineText(const RasterholdState& s, int k);
+// " Phase %2d Size %d " followed by what (empty, "after run ", ...).
+std::string phaseLineText(int phase, uint32_t size, const char* what);
+std::string memoryLineText(const MemorySample& sample);
+std::string errorLineText(const char* errorText);
+// The end block up to its flush, and its last line.
+std::string endBlockText(const RasterholdState& s);
+std::string endLineText(const char* timeText);
+
+// A ctime text of the current local time.
+std::string ctimeNow();
+
+}  // namespace rasterhold

@@ -1,0 +1,108 @@
+#include "rasterhold/startup.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/display.h"
+#include "platform/draw2d.h"
+#include "platform/image_blit.h"
+#include "platform/window.h"
+#include "rasterhold/command_line.h"
+#include "rasterhold/display.h"
+#include "rasterhold/memory_lines.h"
+#include "rasterhold/panels.h"
+#include "rasterhold/test_driver.h"
+
+namespace rasterhold {
+
+namespace {
+
+RasterholdState* gState = nullptr;
+
+void onStopSignal(int sig) { interruptSignal = sig; }
+
+// The X server is gone: nothing can be drawn, but the image files must not
+// be left behind.
+int onLostServer(Display*) {
+    if (gState) {
+        for (int k = 2; k < gState->settings.ladderEnd && k < kLadderEntries; ++k) unlink(SizeLadder[k].fileName);
+        if (gState->logFile) std::fflush(gState->logFile);
+    }
+    std::fprintf(stderr, "Lost the connection to the X server; the run ends.\n");
+    std::fflush(nullptr);
+    _exit(2);
+}
+
+void onExpose(void* ctx) { repaint(*static_cast<RasterholdState*>(ctx)); }
+
+}  // namespace
+
+void buildScreenLine(RasterholdState& s) {
+    const ScreenFacts& f = s.screen;
+    if (f.refreshHz > 1)
+        std::snprintf(s.screenLine, sizeof s.screenLine, " Screen setting %d x %d x %d, at %d Hz", f.width, f.height,
+                      f.bitsPerPixel, f.refreshHz);
+    else
+        std::snprintf(s.screenLine, sizeof s.screenLine, " Initial screen setting %d x %d x %d, at default Hz",
+                      f.width, f.height, f.bitsPerPixel);
+}
+
+void installStopHandlers(RasterholdState& s) {
+    gState = &s;
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no restart: a blocking wait returns to the loop
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    XSetIOErrorHandler(onLostServer);
+}
+
+bool initInstance(RasterholdState& s, int argc, char** argv) {
+    if (!platform::openDisplay()) return false;
+    const platform::ScreenFacts screen = platform::screenFacts();
+    s.window = std::make_unique<platform::ProgramWindow>(0, 0, screen.width, screen.height,
+                                                         " BMP Save/Load/Move/Edit Benchmark ");
+    // Closing the window ends the program without the log's end block.
+    s.window->onClose([&s] {
+        cleanUp(s);
+        s.stopFlag = true;
+    });
+
+    storeCommandLine(s.settings, joinCommandLine(argc, argv).c_str());
+    if (!getcwd(s.startDirectory, sizeof s.startDirectory)) s.startDirectory[0] = '\0';
+    s.screen = ScreenFacts{screen.bitsPerPixel, screen.width, screen.height, screen.refreshHz};
+    s.settings.ladderEnd = 13;
+    support::getDetails(s.systemInfo, s.timer);
+
+    const int fromRam = ladderEndFromRam(s.systemInfo.ramMB);
+    if (fromRam == 0) {
+        std::snprintf(s.errorText, sizeof s.errorText, "Insufficient memory");
+        failRun(s);
+        return false;
+    }
+    s.settings.ladderEnd = fromRam;
+
+    takeEscapeBaseline(s);
+    buildScreenLine(s);
+    if (s.settings.commandLine[0]) parseKeywords(s.settings);
+
+    sampleMemory(s);
+    s.worst = worstFrom(s.sample);
+    buildMemoryStartLines(s);
+
+    s.window->show();
+    s.window->waitUntilMapped();
+    s.windowDC = std::make_unique<platform::DrawContext>(s.window->xid());
+    s.pixelDrawer = std::make_unique<platform::PixelDrawer>(s.window->xid());
+    s.exposeWatch = std::make_unique<platform::ExposeWatch>(s.window->xid(), onExpose, &s);
+    installStopHandlers(s);
+    repaint(s);
+    s.dialogPending = true;
+    return true;
+}
+
+}  // namespace rasterhold

@@ -1,0 +1,175 @@
+// Everything Rasterhold keeps: the run settings, the screen facts, the run
+// state and results, the image slots, the display state, the memory figures
+// and the platform objects. One RasterholdState is created in main and
+// passed by reference.
+#pragma once
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <memory>
+
+#include "platform/page_memory.h"
+#include "rasterhold/size_ladder.h"
+#include "support/sysinfo.h"
+#include "support/timer.h"
+
+namespace platform {
+class ProgramWindow;
+class DrawContext;
+class DeviceImage;
+class PixelDrawer;
+class PanelWindow;
+class ExposeWatch;
+}  // namespace platform
+
+namespace rasterhold {
+
+struct RunSettings {
+    int runSecs = 2;
+    int ladderEnd = 13;
+    bool autoRun = false;
+    bool debugLog = false;
+    bool minTime = false;
+    bool writeThrough = false;
+    bool runVesa = false;
+    char commandLine[256] = {};
+    char commandsLine[300] = " Commands ";
+};
+
+struct ScreenFacts {
+    int bitsPerPixel = 0;
+    int width = 0;
+    int height = 0;
+    int refreshHz = 0;
+};
+
+struct MemorySample {
+    uint32_t load = 0;
+    uint32_t totalPhysMB = 0;
+    uint32_t freePhysMB = 0;
+    uint32_t totalPageMB = 0;
+    uint32_t freePageMB = 0;
+    uint64_t totalVirtualMB = 0;
+    uint64_t freeVirtualMB = 0;
+};
+
+struct MemoryWorst {
+    uint32_t highestLoad = 0;
+    uint32_t lowestFreePhysMB = 0;
+    uint32_t lowestFreePageMB = 0;
+    uint64_t lowestFreeVirtualMB = 0;
+};
+
+struct ResultsRow {
+    double enlarge = 0, save = 0, load = 0, scrollTime = 0, scrollRate = 0, rotate = 0;
+};
+
+// The memory block of an image: a complete 24-bit BMP file image followed
+// by zero bytes up to its page-rounded size.
+using ImageBuffer = platform::PageBlock;
+
+// An image: its memory block, and the device bitmap made from it when
+// there is one (which carries its own copy context).
+struct ImageSlot {
+    ImageBuffer buffer;
+    std::unique_ptr<platform::DeviceImage> bitmap;
+    ImageSlot();
+    ~ImageSlot();
+    void releaseBitmap();
+    void release();
+};
+
+// Menu and dialog commands of the main window.
+enum Command : int { kCommandExit = 9, kCommandRunTests = 12 };
+
+constexpr size_t kErrorTextSize = 512;
+constexpr size_t kPanelTextSize = 104;
+constexpr size_t kMemoryLineSize = 64;
+
+struct RasterholdState {
+    RasterholdState();
+    ~RasterholdState();
+    RasterholdState(const RasterholdState&) = delete;
+    RasterholdState& operator=(const RasterholdState&) = delete;
+
+    RunSettings settings;
+    ScreenFacts screen;
+    char screenLine[100] = {};
+    char startDirectory[261] = {};
+    bool dialogPending = false;
+
+    // Run state.
+    int phase = 0;
+    int k = 0;
+    bool evenParity = true;
+    FILE* logFile = nullptr;
+    const char* logName = "BMPTime.txt";
+    bool runData = false;
+    bool stopFlag = false;
+    bool endLogWritten = false;
+    char errorText[kErrorTextSize] = {};
+    int bitbltCount = 0;
+    int exitStatus = 0;
+    ResultsRow results[kLadderEntries + 1];
+
+    // The current image (Part of the ladder entry in hand).
+    int imageWidth = 204, imageHeight = 204, bitCount = 24;
+    uint32_t bmpLen = 0;
+    uint32_t bufferSize = 0;
+    char writeName[32] = "SaveIt.bmp";
+    char readName[32] = {};
+    // Set when a transfer had to go through the file cache because the file
+    // system refused direct I/O.
+    bool fileCacheUsed = false;
+
+    // Image slots.
+    ImageSlot evenSlot, oddSlot, outputImage;
+    ImageSlot* currentSource = nullptr;
+
+    // Display state.
+    int clientWidth = 0, clientHeight = 0;
+    int displayedDimension = 204;
+    int displayWidth = 0, displayHeight = 0;
+    struct {
+        int column = 0, row = 0;
+    } sourceOffset;  // where the shown part of the loaded image starts
+    const uint8_t* currentBits = nullptr;
+    bool srcBitBlt = true, outBitBlt = false;
+    bool sourceShown = false, outputShown = false;
+    int scrollSteps = 0;
+
+    // Memory status, panels and the Escape key.
+    MemorySample sample;
+    MemoryWorst worst;
+    char memoryStartLines[7][kMemoryLineSize] = {};
+    char memoryMaxLines[7][kMemoryLineSize] = {};
+    char panelText[kPanelTextSize] = {};
+    int16_t escapeBaseline = 0;
+    bool escapeLatched = false;
+
+    support::TimerState timer;
+    support::SystemInfo systemInfo;
+
+    // Commands posted to the main window, taken by the message loop.
+    std::deque<int> postedCommands;
+    // Shows the settings dialog (destroying any open modeless dialog);
+    // this program has no dialogs yet, so nothing is set here.
+    std::function<void(RasterholdState&)> showCurrentDialog;
+
+    // Platform objects.
+    std::unique_ptr<platform::ProgramWindow> window;
+    std::unique_ptr<platform::DrawContext> windowDC;
+    std::unique_ptr<platform::PixelDrawer> pixelDrawer;
+    std::unique_ptr<platform::PanelWindow> panel;
+    std::unique_ptr<platform::ExposeWatch> exposeWatch;
+};
+
+// Set by SIGINT and SIGTERM; the run then ends through its error path.
+extern volatile std::sig_atomic_t interruptSignal;
+
+// Which slot holds the images of ladder entries of k's parity.
+inline ImageSlot& slotFor(RasterholdState& s, int k) { return (k & 1) ? s.oddSlot : s.evenSlot; }
+
+}  // namespace rasterhold

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "rasterhold/command_line.h"
+#include "rasterhold/size_ladder.h"
+
+namespace rasterhold {
+namespace {
+
+TEST(SizeLadder, EntriesAreWholePagesHoldingTheImageInEqualPieces) {
+    const struct {
+        int n;
+        uint32_t bytes;
+        int pieces;
+        const char* name;
+    } expected[] = {
+        {204, 126976, 1, "B204x204.bmp"},      {288, 249856, 1, "B288x288.bmp"},
+        {408, 499712, 1, "B408x408.bmp"},      {576, 999424, 1, "B576x576.bmp"},
+        {816, 2097152, 2, "B816x816.bmp"},     {1152, 4194304, 4, "B1k1x1k1.bmp"},
+        {1632, 8388608, 8, "B1k6x1k6.bmp"},    {2304, 16777216, 16, "B2k3x2k3.bmp"},
+        {3264, 33554432, 32, "B3k2x3k2.bmp"},  {4608, 67108864, 64, "B4k6x4k6.bmp"},
+        {6528, 134217728, 128, "B6k5x6k5.bmp"}, {9216, 268435456, 256, "B9k2x9k2.bmp"},
+        {13056, 536870912, 512, "B13kx13k.bmp"},
+    };
+    for (int k = 0; k < kLadderEntries; ++k) {
+        SCOPED_TRACE(k);
+        const LadderEntry& e = SizeLadder[k];
+        EXPECT_EQ(e.dimension, expected[k].n);
+        EXPECT_EQ(e.bufferBytes, expected[k].bytes);
+        EXPECT_EQ(e.pieces, expected[k].pieces);
+        EXPECT_STREQ(e.fileName, expected[k].name);
+        EXPECT_GE(e.bufferBytes, bmpLength(e.dimension));
+        EXPECT_EQ(e.bufferBytes % e.pieces, 0u);
+        EXPECT_EQ(e.bufferBytes / e.pieces % 4096, 0u);
+        EXPECT_EQ(e.dimension % 4, 0);
+        if (k >= 2) {
+            EXPECT_EQ(e.dimension, 2 * SizeLadder[k - 2].dimension);
+        }
+    }
+    EXPECT_EQ(SizeLadder[kLadderEntries].bufferBytes, 0u);
+}
+
+TEST(SizeLadder, EndFromRamAtEveryBandEdge) {
+    const int cases[][2] = {{0, 0},     {2, 0},     {3, 5},     {5, 5},     {6, 6},     {11, 6},  {12, 7},
+                            {24, 7},    {25, 8},    {49, 8},    {50, 9},    {99, 9},    {100, 10}, {199, 10},
+                            {200, 11},  {399, 11},  {400, 12},  {512, 12},  {799, 12},  {800, 13}, {1024, 13},
+                            {24102, 13}};
+    for (const auto& c : cases) EXPECT_EQ(ladderEndFromRam(c[0]), c[1]) << c[0] << " MB";
+}
+
+TEST(SizeLadder, EndFromMaxSizeAtEveryBandEdge) {
+    const int cases[][2] = {{-5, 4},    {0, 4},     {1, 4},     {2, 5},     {3, 5},     {4, 6},    {7, 6},
+                            {8, 7},     {15, 7},    {16, 8},    {31, 8},    {32, 9},    {63, 9},   {64, 10},
+                            {127, 10},  {128, 11},  {255, 11},  {256, 12},  {511, 12},  {512, 13}, {100000, 13}};
+    for (const auto& c : cases) EXPECT_EQ(ladderEndFromMaxSize(c[0]), c[1]) << "MAXSIZE " << c[0];
+}
+
+RunSettings parse(const char* line) {
+    RunSettings s;
+    s.ladderEnd = 13;
+    storeCommandLine(s, line);
+    parseKeywords(s);
+    return s;
+}
+
+TEST(CommandLine, RunSecsAndMaxSize) {
+    const struct {
+        const char* line;
+        int runSecs;
+        int ladderEnd;
+    } cases[] = {
+        {"RUNSECS 0", 1, 13},          {"RUNSECS 5000", 900, 13},      {"AUTO RUNSECS ", 2, 13},
+        {"RUNSECS X5", 2, 13},         {"RUNSECS10", 2, 13},           {"runsecs 10", 10, 13},
+        {"RUNSECS 3 RUNSECS 7", 7, 13}, {"MAXSIZE 64", 2, 10},          {"MAXSIZE 0", 2, 4},
+        {"MAXSIZE 1", 2, 4},           {"MAXSIZE 100000", 2, 13},      {"maxsize 8, runsecs 1", 1, 7},
+        {"MAXSIZE none", 2, 13},       {"Auto, MaxSize 64", 2, 10},
+    };
+    for (const auto& c : cases) {
+        const RunSettings s = parse(c.line);
+        EXPECT_EQ(s.runSecs, c.runSecs) << c.line;
+        EXPECT_EQ(s.ladderEnd, c.ladderEnd) << c.line;
+    }
+}
+
+TEST(CommandLine, FlagsAreSetByAnyWordBeginningWithTheirLetters) {
+    const RunSettings none = parse("RUNSECS 5");
+    EXPECT_FALSE(none.autoRun || none.debugLog || none.minTime || none.writeThrough);
+    const RunSettings words = parse("author debt mints write");
+    EXPECT_TRUE(words.autoRun);
+    EXPECT_TRUE(words.debugLog);
+    EXPECT_TRUE(words.minTime);
+    EXPECT_TRUE(words.writeThrough);
+    RunSettings vesa;
+    vesa.runVesa = true;
+    storeCommandLine(vesa, "NOVEMBER");
+    parseKeywords(vesa);
+    EXPECT_FALSE(vesa.runVesa);
+    EXPECT_FALSE(vesa.autoRun);
+}
+
+TEST(CommandLine, StoredUpperCasedWithCommandsLine) {
+    RunSettings s = parse("auto, maxsize 2");
+    EXPECT_STREQ(s.commandLine, "AUTO, MAXSIZE 2");
+    EXPECT_STREQ(s.commandsLine, " Commands AUTO, MAXSIZE 2");
+    RunSettings one = parse("a");
+    EXPECT_STREQ(one.commandLine, "A");
+    EXPECT_STREQ(one.commandsLine, "");
+    RunSettings empty = parse("");
+    EXPECT_STREQ(empty.commandsLine, "");
+}
+
+TEST(CommandLine, LongLinesAreCutAndKeywordsBeyondTheCutIgnored) {
+    const std::string filler(300, 'x');
+    const std::string line = filler + " DEBUG";
+    const char* argv[] = {"rasterhold", line.c_str()};
+    const std::string joined = joinCommandLine(2, argv);
+    EXPECT_EQ(joined.size(), kCommandLineMax);
+    RunSettings s;
+    storeCommandLine(s, joined.c_str());
+    parseKeywords(s);
+    EXPECT_FALSE(s.debugLog);
+    EXPECT_EQ(std::strlen(s.commandLine), kCommandLineMax);
+    const char* words[] = {"rasterhold", "AUTO", "MAXSIZE", "2"};
+    EXPECT_EQ(joinCommandLine(4, words), "AUTO MAXSIZE 2");
+}
+
+}  // namespace
+}  // namespace rasterhold
