@@ -9,23 +9,13 @@
 #include "flitterdeck/drivers.h"
 #include "support/file_names.h"
 #include "support/sysinfo.h"
+#include "support/text_format.h"
 
 namespace flitterdeck {
 
 namespace {
 
 constexpr const char* kCreditLine = "                 Flitterdeck: blit speed of the X server on Linux\n\n";
-
-void appendFormatted(std::string& out, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
-
-void appendFormatted(std::string& out, const char* fmt, ...) {
-    char buffer[512];
-    va_list args;
-    va_start(args, fmt);
-    const int length = std::vsnprintf(buffer, sizeof buffer, fmt, args);
-    va_end(args);
-    if (length > 0) out.append(buffer, std::min<size_t>(static_cast<size_t>(length), sizeof buffer - 1));
-}
 
 // Writes text, flushes and, when asked, closes the log; reports a failure.
 bool putText(FlitterdeckState& s, const std::string& text, bool close) {
@@ -51,9 +41,9 @@ const char* versionText() {
 
 std::string logHeaderText(const FlitterdeckState& s) {
     std::string out = "\n\n      ****************************************************************\n\n";
-    appendFormatted(out, "  Direct Draw Test %s, %s", versionText(), s.dateText);
+    support::appendFormatted(out, "  Direct Draw Test %s, %s", versionText(), s.dateText);
     out += kCreditLine;
-    appendFormatted(out, "                     %d seconds tests, %s,\n\n", s.testSeconds, chosenDriverDescription(s));
+    support::appendFormatted(out, "                     %d seconds tests, %s,\n\n", s.testSeconds, chosenDriverDescription(s));
     out += "              Millions of Pixels Per Second ......... Frames Per Second .....\n";
     out += "  Resolution  bltfast blt_and bltfill bltrect bltfast  vsynch bltfast bltfast\n";
     out += "              vid_ram stretch rectngl +vsynch cpu_ram refresh vid_ram cpu_ram\n\n";
@@ -62,7 +52,7 @@ std::string logHeaderText(const FlitterdeckState& s) {
 
 std::string resultLineText(const FlitterdeckState& s) {
     std::string out;
-    appendFormatted(out, "%5d %4d %2d%8.1f%8.1f%8.1f%8.1f%8.1f%8.1f%8.1f%8.1f\n", s.screenWidth, s.screenHeight,
+    support::appendFormatted(out, "%5d %4d %2d%8.1f%8.1f%8.1f%8.1f%8.1f%8.1f%8.1f%8.1f\n", s.screenWidth, s.screenHeight,
                     s.screenBits, s.pixelRate[0], s.pixelRate[1], s.pixelRate[2], s.pixelRate[3], s.pixelRate[4],
                     s.frameRate[3], s.frameRate[0], s.frameRate[4]);
     return out;
@@ -74,16 +64,16 @@ std::string endOfRunText(const FlitterdeckState& s) {
     if (s.escapePressed) out += "\n ESCAPE PRESSED\n\n";
     if (s.writeSystemInfo) {
         out += "\n";
-        for (const auto& line : s.systemInfo.lines) appendFormatted(out, "%s\n", line);
-        appendFormatted(out, "\n          Run Time Each Test %d seconds, end at %s \n", s.testSeconds, s.dateText);
+        for (const auto& line : s.systemInfo.lines) support::appendFormatted(out, "%s\n", line);
+        support::appendFormatted(out, "\n          Run Time Each Test %d seconds, end at %s \n", s.testSeconds, s.dateText);
     }
     return out;
 }
 
 std::string errorBlockText(const FlitterdeckState& s) {
     std::string out;
-    appendFormatted(out, "Resolution %d x %d x %d bits/pixel\n", s.screenWidth, s.screenHeight, s.screenBits);
-    appendFormatted(out, "ERROR MESSAGE %s \n\n", s.errorText);
+    support::appendFormatted(out, "Resolution %d x %d x %d bits/pixel\n", s.screenWidth, s.screenHeight, s.screenBits);
+    support::appendFormatted(out, "ERROR MESSAGE %s \n\n", s.errorText);
     return out;
 }
 

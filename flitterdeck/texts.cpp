@@ -1,24 +1,14 @@
 #include "flitterdeck/texts.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
+
+#include "support/text_format.h"
 #include <cstring>
 
 namespace flitterdeck {
 
 namespace {
-
-std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-
-std::string format(const char* fmt, ...) {
-    char buffer[512];
-    va_list args;
-    va_start(args, fmt);
-    const int n = std::vsnprintf(buffer, sizeof buffer, fmt, args);
-    va_end(args);
-    return std::string(buffer, n < 0 ? 0 : std::min<size_t>(static_cast<size_t>(n), sizeof buffer - 1));
-}
 
 std::string blanks(int n) { return std::string(static_cast<size_t>(n), ' '); }
 
@@ -31,16 +21,16 @@ void fillTestNames(FlitterdeckState& s) {
 }
 
 std::string confirmText(const FlitterdeckState& s) {
-    return format("Command: %s\n\nTest at %d x %d x %d bits\n\nAt end, results should be\nin file %s\n\nPress OK to run",
+    return support::formatText("Command: %s\n\nTest at %d x %d x %d bits\n\nAt end, results should be\nin file %s\n\nPress OK to run",
                   s.commandText, s.screenWidth, s.screenHeight, s.screenBits, s.logName);
 }
 
 std::string startingText(const FlitterdeckState& s) {
-    return format("Test Starting %dx%dx%d bits", s.screenWidth, s.screenHeight, s.screenBits) + blanks(60);
+    return support::formatText("Test Starting %dx%dx%d bits", s.screenWidth, s.screenHeight, s.screenBits) + blanks(60);
 }
 
 std::string preparationText(const FlitterdeckState& s, int t) {
-    return format("%dx%dx%d bits %s", s.screenWidth, s.screenHeight, s.screenBits, s.testName[t]) + blanks(57);
+    return support::formatText("%dx%dx%d bits %s", s.screenWidth, s.screenHeight, s.screenBits, s.testName[t]) + blanks(57);
 }
 
 void formatStatus(FlitterdeckState& s, int t, double secs) {
@@ -71,7 +61,7 @@ std::string cooperativeLevelFailure(platform::BlitResult code) {
 
 std::string systemMemoryFailure(int screenBits) {
     const double megabytes = screenBits * (4.0 * 384 / 1024 * 640 / 1024) * 0.125 + 0.5;
-    return format("Creating system memory bitmap FAILED at %d MB", static_cast<int>(megabytes));
+    return support::formatText("Creating system memory bitmap FAILED at %d MB", static_cast<int>(megabytes));
 }
 
 }  // namespace flitterdeck

@@ -8,33 +8,13 @@
 #include "support/file_names.h"
 #include "support/local_time.h"
 #include "support/sysinfo.h"
+#include "support/text_format.h"
 
 namespace pencaster {
 
 namespace {
 
 constexpr const char* kCreditLine = "                  Pencaster: 2D drawing speed of the X server on Linux\n\n";
-
-void appendFormatted(std::string& out, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
-
-void appendFormatted(std::string& out, const char* fmt, ...) {
-    char buffer[512];
-    va_list args;
-    va_start(args, fmt);
-    const int length = std::vsnprintf(buffer, sizeof buffer, fmt, args);
-    va_end(args);
-    if (length < 0) return;
-    if (static_cast<size_t>(length) < sizeof buffer) {
-        out.append(buffer, length);
-        return;
-    }
-    const size_t start = out.size();
-    out.resize(start + length + 1);
-    va_start(args, fmt);
-    std::vsnprintf(out.data() + start, length + 1, fmt, args);
-    va_end(args);
-    out.resize(start + length);
-}
 
 void reportWriteFailure(const char* what, const std::string& path, int error) {
     std::fprintf(stderr, "pencaster: %s results file %s failed: %s\n", what, path.c_str(), std::strerror(error));
@@ -44,7 +24,7 @@ void reportWriteFailure(const char* what, const std::string& path, int error) {
 
 std::string logHeaderText(const PencasterState& s) {
     std::string out = "\n    ***************************************************************************\n\n";
-    appendFormatted(out, "       %s, %s\n", s.logTitle, s.startTimeText);
+    support::appendFormatted(out, "       %s, %s\n", s.logTitle, s.startTimeText);
     out += kCreditLine;
     out += "               .......... Millions of Pixels Per Second ........... ..Frames/Second..\n";
     out += "  Resolution   BitBlt1  Ellipse Rectfill SetPixel DrawLine  BitBlt2 Lines10K Ellips1K\n\n";
@@ -53,7 +33,7 @@ std::string logHeaderText(const PencasterState& s) {
 
 std::string resultLineText(const PencasterState& s) {
     std::string out;
-    appendFormatted(out, "%5d %4d %2d %8.2f %8.3f %8.2f %8.3f %8.2f %8.2f %8.2f %8.2f\n", s.screenWidth,
+    support::appendFormatted(out, "%5d %4d %2d %8.2f %8.3f %8.2f %8.3f %8.2f %8.2f %8.2f %8.2f\n", s.screenWidth,
                     s.screenHeight, s.screenBits, s.results[0], s.results[1], s.results[2], s.results[3],
                     s.results[4], s.results[5], s.results[6], s.results[7]);
     return out;
@@ -61,7 +41,7 @@ std::string resultLineText(const PencasterState& s) {
 
 std::string pixelErrorText(uint32_t pixelErrors) {
     std::string out;
-    appendFormatted(out, "               ERROR 0X%8.8X GetPixel SetPixel was 0X00000000\n", pixelErrors);
+    support::appendFormatted(out, "               ERROR 0X%8.8X GetPixel SetPixel was 0X00000000\n", pixelErrors);
     return out;
 }
 
@@ -74,8 +54,8 @@ std::string endOfRunText(const PencasterState& s) {
     }
     if (s.writeSystemInfo) {
         out += "\n";
-        for (const auto& line : s.systemInfo.lines) appendFormatted(out, "%s\n", line);
-        appendFormatted(out, "\n          Run Time Each Test %d seconds, end at %s \n", s.testSeconds, s.endTimeText);
+        for (const auto& line : s.systemInfo.lines) support::appendFormatted(out, "%s\n", line);
+        support::appendFormatted(out, "\n          Run Time Each Test %d seconds, end at %s \n", s.testSeconds, s.endTimeText);
     }
     return out;
 }

@@ -1,46 +1,25 @@
 #include "pencaster/texts.h"
 
-#include <cstdarg>
 #include <cstdio>
+
+#include "support/text_format.h"
 
 namespace pencaster {
 
-namespace {
-
-std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-
-std::string format(const char* fmt, ...) {
-    char buffer[512];
-    va_list args;
-    va_start(args, fmt);
-    const int length = std::vsnprintf(buffer, sizeof buffer, fmt, args);
-    va_end(args);
-    if (length < 0) return {};
-    if (static_cast<size_t>(length) < sizeof buffer) return std::string(buffer, length);
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    va_start(args, fmt);
-    std::vsnprintf(text.data(), text.size(), fmt, args);
-    va_end(args);
-    text.resize(length);
-    return text;
-}
-
-}  // namespace
-
 std::string confirmText(const PencasterState& s) {
-    return format("Command: %s\n\nTest at %d x %d x %d bits\n\nAt end, results should be\nin file %s\n\nPress OK to run",
+    return support::formatText("Command: %s\n\nTest at %d x %d x %d bits\n\nAt end, results should be\nin file %s\n\nPress OK to run",
                   s.commandText, s.screenWidth, s.screenHeight, s.screenBits, s.logPath);
 }
 
 std::string logNoticeText(const PencasterState& s) {
-    return format("Log %s, Test seconds %d, Auto Save. Hold down ESC to kill on running. ", s.logPath,
+    return support::formatText("Log %s, Test seconds %d, Auto Save. Hold down ESC to kill on running. ", s.logPath,
                   s.testSeconds);
 }
 
-std::string testStatusText(int test) { return format(" Test %d                          ", test); }
+std::string testStatusText(int test) { return support::formatText(" Test %d                          ", test); }
 
 std::string elapsedStatusText(double elapsedTotal) {
-    return format(" %5.1f seconds                         ", elapsedTotal);
+    return support::formatText(" %5.1f seconds                         ", elapsedTotal);
 }
 
 std::string linesStartStatusText() { return " 10000 lines                        "; }
@@ -79,11 +58,11 @@ std::string testStartLabel(int test) {
 
 std::string resultLabel(int test, double rate) {
     switch (test) {
-        case 1: return format("BitBlt %8.1f MP/sec       ", rate);
-        case 2: return format("Ellipse %8.2f MP/sec      ", rate);
-        case 3: return format("Fill %8.1f MP/sec          ", rate);
-        case 4: return format("SetPixel %8.3f MP/sec          ", rate);
-        case 5: return format("LineTo %8.2f MP/sec          ", rate);
+        case 1: return support::formatText("BitBlt %8.1f MP/sec       ", rate);
+        case 2: return support::formatText("Ellipse %8.2f MP/sec      ", rate);
+        case 3: return support::formatText("Fill %8.1f MP/sec          ", rate);
+        case 4: return support::formatText("SetPixel %8.3f MP/sec          ", rate);
+        case 5: return support::formatText("LineTo %8.2f MP/sec          ", rate);
         default: return testStartLabel(test);
     }
 }
