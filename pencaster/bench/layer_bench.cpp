@@ -48,6 +48,7 @@
 #include "platform/display.h"
 #include "platform/draw2d.h"
 #include "platform/window.h"
+#include "support/bench_arguments.h"
 #include "support/timer.h"
 
 using namespace pencaster;
@@ -368,30 +369,13 @@ IterationCheck checkOneIteration(PencasterState& s, const BenchTest& t, WindowPi
     return c;
 }
 
-bool parseArguments(int argc, char** argv, double& seconds, int& rounds) {
-    if (argc > 3) return false;
-    if (argc > 1) {
-        char* end = nullptr;
-        errno = 0;
-        seconds = std::strtod(argv[1], &end);
-        if (errno || end == argv[1] || *end || !(seconds > 0) || seconds > 600) return false;
-    }
-    if (argc > 2) {
-        char* end = nullptr;
-        errno = 0;
-        const long r = std::strtol(argv[2], &end, 10);
-        if (errno || end == argv[2] || *end || r < 1 || r > 100) return false;
-        rounds = static_cast<int>(r);
-    }
-    return true;
-}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     double seconds = 2.0;
     int rounds = 5;
-    if (!parseArguments(argc, argv, seconds, rounds)) {
+    if (!support::parseBenchArguments(argc, argv, seconds, rounds)) {
         std::fprintf(stderr,
                      "usage: %s [SECONDS [ROUNDS]]\n"
                      "  SECONDS per side per round (above 0, at most 600; default 2)\n"
