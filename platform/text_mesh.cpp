@@ -105,20 +105,24 @@ void GLAPIENTRY onError(GLenum, void* data) { static_cast<Tessellation*>(data)->
 }  // namespace
 
 std::string findFontFile(const char* pattern) {
+    // A configuration of our own, destroyed again, so the lookup leaves no
+    // state behind in the process's fontconfig (which the toolkit may use).
     std::string file;
-    if (!FcInit()) return file;
-    FcPattern* p = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
-    if (!p) return file;
-    FcConfigSubstitute(nullptr, p, FcMatchPattern);
-    FcDefaultSubstitute(p);
-    FcResult result = FcResultNoMatch;
-    if (FcPattern* match = FcFontMatch(nullptr, p, &result)) {
-        FcChar8* name = nullptr;
-        if (FcPatternGetString(match, FC_FILE, 0, &name) == FcResultMatch && name)
-            file = reinterpret_cast<const char*>(name);
-        FcPatternDestroy(match);
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config) return file;
+    if (FcPattern* p = FcNameParse(reinterpret_cast<const FcChar8*>(pattern))) {
+        FcConfigSubstitute(config, p, FcMatchPattern);
+        FcDefaultSubstitute(p);
+        FcResult result = FcResultNoMatch;
+        if (FcPattern* match = FcFontMatch(config, p, &result)) {
+            FcChar8* name = nullptr;
+            if (FcPatternGetString(match, FC_FILE, 0, &name) == FcResultMatch && name)
+                file = reinterpret_cast<const char*>(name);
+            FcPatternDestroy(match);
+        }
+        FcPatternDestroy(p);
     }
-    FcPatternDestroy(p);
+    FcConfigDestroy(config);
     return file;
 }
 

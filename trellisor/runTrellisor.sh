@@ -6,5 +6,7 @@
 #   L name     log file (default VideoLog.txt)  F1..F5 name  texture files
 #   NOH        no log header                    NOC   no run details at the end
 here=$(dirname "$0")
-"$here/trellisor" A S 10
-"$here/trellisor" A T 2 W 800 H 600 P4 NOH
+program=$here/trellisor
+[ -x "$program" ] || program=$here/trellisor32
+"$program" T 1 A S 10
+"$program" T 2 A W 800 H 600 P4 NOH

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <set>
 #include <unistd.h>
 #include <vector>
@@ -192,6 +193,36 @@ TEST_F(Render, EffectPassDrawsATexturedQuad) {
     effect.reset();
     vb.reset();
     texture.reset();
+}
+
+TEST_F(Render, EggMaterialNamingAMissingTextureStillLoads) {
+    char dir[] = "/tmp/trellisor_egg_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string egg = std::string(dir) + "/egg.x";
+    {
+        std::ifstream in(PLATFORM_TEST_DATA "/two_materials.x", std::ios::binary);
+        std::ofstream out(egg, std::ios::binary);
+        out << in.rdbuf();
+    }
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(chdir(dir), 0);
+    s.logFile = std::tmpfile();
+    s.currentTest = s.lastTest = 1;
+    ASSERT_EQ(InitD3D(s), kOk);
+    EXPECT_EQ(InitGeometry(s), kOk);
+    ASSERT_EQ(chdir(here), 0);
+    std::remove(egg.c_str());
+    rmdir(dir);
+    EXPECT_EQ(s.eggMaterialCount, 2);
+    EXPECT_FALSE(s.eggTextures[1]);
+    // Ambient follows diffuse.
+    EXPECT_FLOAT_EQ(s.eggMaterials[1].ambient.b, 1.0f);
+    EXPECT_FLOAT_EQ(s.eggMaterials[0].ambient.r, 1.0f);
+    std::rewind(s.logFile);
+    char text[200] = {};
+    std::fread(text, 1, sizeof text - 1, s.logFile);
+    EXPECT_STREQ(text, "\n Could not find texture map\n\n");
 }
 
 TEST_F(Render, BrokenEffectFailsToCompile) {
