@@ -141,6 +141,35 @@ TEST_F(Render, FiveHundredCubesFillTheMiddleOfTheWindow) {
     EXPECT_NEAR((minY + maxY) / 2, kHeight / 2, kHeight / 8);
 }
 
+TEST_F(Render, ShapesAreClonedToPlainVerticesAndPainted) {
+    setUpTest(3);
+    struct Shape {
+        platform::Mesh* mesh;
+        uint32_t a, b;
+    };
+    const Shape shapes[] = {{s.sphereMesh.get(), 0xFFFFFF00, 0xFFFF0000}, {s.teapotMesh.get(), 0xFF00FFFF, 0xFF0000FF},
+                            {s.torusMesh.get(), 0xFF00FFFF, 0xFF007F00}, {s.polygonMesh.get(), 0xFFB200B2, 0xFF0000FF},
+                            {s.cylinderMesh.get(), 0xFFFF9900, 0xFF4CFF00}, {s.boxMesh.get(), 0xFFE50000, 0xFF4C00FF}};
+    for (const Shape& shape : shapes) {
+        ASSERT_TRUE(shape.mesh);
+        const platform::MeshData d = shape.mesh->data();
+        ASSERT_EQ(d.fvf, kPlainVertexFormat);
+        const auto* v = reinterpret_cast<const PlainVertex*>(d.vertices.data());
+        const uint32_t n = d.vertexCount();
+        for (uint32_t i = 0; i + 1 < n; i += 2) {
+            ASSERT_EQ(v[i].colour, shape.a) << i;
+            ASSERT_EQ(v[i + 1].colour, shape.b) << i;
+        }
+        if (n % 2) EXPECT_EQ(v[n - 1].colour, 0xFFFFFFFFu) << "the odd last vertex keeps its cloned white";
+    }
+    // The polygon has 11 vertices: its last keeps the clone's colour.
+    EXPECT_EQ(s.polygonMesh->numVertices(), 11u);
+    const platform::MeshData text = s.textMesh->data();
+    ASSERT_EQ(text.fvf, kPlainVertexFormat);
+    for (uint32_t i = 0; i < text.vertexCount(); ++i)
+        ASSERT_EQ(reinterpret_cast<const PlainVertex*>(text.vertices.data())[i].colour, kRed);
+}
+
 TEST_F(Render, EffectPassDrawsATexturedQuad) {
     setUpTest(1);
     platform::Device& dev = *s.device;
