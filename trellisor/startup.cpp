@@ -1,6 +1,8 @@
 #include "trellisor/startup.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "platform/dialogs.h"
@@ -107,9 +109,18 @@ bool startUp(D3DTestState& s, int argc, char** argv, int& status) {
 
 void endRun(D3DTestState& s, bool failed) {
     if (s.logFile) {
-        std::fflush(s.logFile);
-        std::fclose(s.logFile);
+        // A log that could not be written (a full disk) must not pass for
+        // a completed run.
+        const bool writeFailed = std::ferror(s.logFile) != 0;
+        int error = 0;
+        if (std::fflush(s.logFile) != 0) error = errno;
+        if (std::fclose(s.logFile) != 0 && error == 0) error = errno;
         s.logFile = nullptr;
+        if (writeFailed || error != 0) {
+            std::fprintf(stderr, "trellisor: writing the results file %s failed: %s\n", s.logPath,
+                         std::strerror(error != 0 ? error : EIO));
+            failed = true;
+        }
     }
     if (failed) s.runFailed = true;
     s.runEnded = true;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # failures.sh TRELLISOR BITS: a missing effect file or an unopenable log stop
-# the program before any test; a missing egg.x ends the run with the log
-# lines of the failure; a window destroyed by another program ends it too.
+# the program before any test; a log on a full disk fails the run; a missing
+# egg.x ends the run with the log lines of the failure; a window destroyed
+# by another program ends it too.
 # Each says why on standard error and exits with a failure status.
 source "$(dirname "$0")/../../../scripts/e2e-lib.sh"
 trellisor=$1
@@ -23,6 +24,12 @@ mkdir VideoLog.txt
 "$run" T 1 A S 5 >out.txt 2>err.txt && fail "exit status 0 although the log cannot be opened"
 grep -q 'Cannot open results file' err.txt || fail "no message: $(cat err.txt)"
 rmdir VideoLog.txt
+
+note "full disk"
+ln -s /dev/full FULL.TXT
+"$run" T 1 A S 5 L full.txt >out.txt 2>err.txt && fail "exit status 0 although the log could not be written"
+grep -q 'writing the results file FULL.TXT failed' err.txt || fail "no message: $(cat err.txt)"
+rm FULL.TXT
 
 note "missing egg.x"
 mv egg.x EGG.X.away
