@@ -160,7 +160,9 @@ TEST_F(Render, ShapesAreClonedToPlainVerticesAndPainted) {
             ASSERT_EQ(v[i].colour, shape.a) << i;
             ASSERT_EQ(v[i + 1].colour, shape.b) << i;
         }
-        if (n % 2) EXPECT_EQ(v[n - 1].colour, 0xFFFFFFFFu) << "the odd last vertex keeps its cloned white";
+        if (n % 2) {
+            EXPECT_EQ(v[n - 1].colour, 0xFFFFFFFFu) << "the odd last vertex keeps its cloned white";
+        }
     }
     // The polygon has 11 vertices: its last keeps the clone's colour.
     EXPECT_EQ(s.polygonMesh->numVertices(), 11u);

@@ -32,6 +32,8 @@ std::string singleRun(const char* commandLine, int64_t frameNs = 1'000'000) {
     s.phase = RunTest;
     while (!s.runEnded) phaseStep(s);
     EXPECT_FALSE(s.runFailed);
+    // The caption after a single test names the test that would follow.
+    EXPECT_EQ(std::string(s.captionText), std::string("   ") + s.testNames[s.lastTest + 1] + " ");
     return run.log();
 }
 
