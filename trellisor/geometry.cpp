@@ -39,14 +39,9 @@ bool makeBuffer(D3DTestState& s, std::unique_ptr<platform::VertexBuffer>& vb, ui
     }
     void* to = vb->lock(0, lockBytes);
     if (!to) {
-        if (lockText) {
-            char line[80];
-            boundedFormat(line, sizeof line, "\n %s\n\n", lockText);
-            failBoxThenLog(s, lockText, line);
-        } else {
-            // The textured cube's lock has no text of its own.
-            failBoxThenLog(s, createText, "\n Lock of the textured cube buffer failed\n\n");
-        }
+        char line[80];
+        boundedFormat(line, sizeof line, "\n %s\n\n", lockText);
+        failBoxThenLog(s, lockText, line);
         return false;
     }
     std::memcpy(to, data, lockBytes);
@@ -230,8 +225,9 @@ int InitVB(D3DTestState& s) {
     s.plainCubeSetBytes = 1728 / 3;
 
     // 8. The textured object cube.
+    // Its lock has no text of its own; it is numbered like the others.
     if (!makeBuffer(s, s.texCubeVB, 480, kTexVertexFormat, texCubeVertices, 480, "CreateVertexBuffer 5 Failed",
-                    nullptr))
+                    "Lock 5 Failed"))
         return kFail;
 
     // 9. The shader effect of tests 7 and 8.
