@@ -1,0 +1,17 @@
+// Where Trellisor finds its files. A name is taken as it stands when such a
+// file exists, else the one directory entry matching it without regard to
+// case; data files are looked for in the current directory, then in the
+// data folder installed beside the program (trellisor_data/).
+#pragma once
+#include <string>
+
+namespace trellisor {
+
+// The path of an existing file dir/name matched as above; empty when none.
+std::string findIgnoringCase(const std::string& dir, const std::string& name);
+// The data file's path, or name itself when it is found nowhere.
+std::string dataFilePath(const char* name);
+// The log's path: the existing file matching it, or the name as given.
+std::string logFilePath(const char* name);
+
+}  // namespace trellisor

@@ -1,0 +1,17 @@
+// Trellisor: times OpenGL rendering of up to eight 3D scenes, one after the
+// other in one window, and appends the frame rates to VideoLog.txt.
+#include "platform/window.h"
+#include "trellisor/startup.h"
+
+using namespace trellisor;
+
+int main(int argc, char** argv) {
+    D3DTestState s;
+    int status = 0;
+    if (!startUp(s, argc, argv, status)) return status;
+    while (!s.runEnded) {
+        if (platform::eventsPending()) platform::dispatchPending();
+        else phaseStep(s);
+    }
+    return exitStatus(s);
+}

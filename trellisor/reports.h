@@ -1,0 +1,23 @@
+// How Trellisor tells about failures: a line in the log, the message on
+// standard error and, unless the run is unattended, a message box.
+#pragma once
+#include "trellisor/state.h"
+
+namespace trellisor {
+
+// Appends text to the log, when it is open.
+void logText(D3DTestState& s, const char* text);
+// Shows a box with the text (caption "ERROR", OK) unless autoRun, and
+// writes the text on standard error.
+void errorBox(D3DTestState& s, const char* text, const char* caption = "ERROR");
+// The usual pair: the box, then the log line.
+void failBoxThenLog(D3DTestState& s, const char* boxText, const char* logLine);
+// The same, the log line first.
+void failLogThenBox(D3DTestState& s, const char* logLine, const char* boxText);
+
+// The window's caption (kept in captionText too) and its cursor; both do
+// nothing to a window that does not exist.
+void setCaption(D3DTestState& s, const char* caption);
+void showCursor(D3DTestState& s, bool shown);
+
+}  // namespace trellisor

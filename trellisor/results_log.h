@@ -1,0 +1,16 @@
+// Trellisor's block in the results log: the header, the run heading (a
+// table row's start or a single test's heading), interim and final rates,
+// and the ending with the run details and the system information. Each
+// writes to s.logFile; the caller flushes and closes it.
+#pragma once
+#include "trellisor/state.h"
+
+namespace trellisor {
+
+void writeLogHeader(D3DTestState& s);
+void writeRunHeading(D3DTestState& s);
+void writeIntervalRate(D3DTestState& s, double rate);
+void writeTestResult(D3DTestState& s);
+void writeLogEnding(D3DTestState& s);
+
+}  // namespace trellisor

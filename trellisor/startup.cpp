@@ -1,0 +1,202 @@
+#include "trellisor/startup.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "platform/dialogs.h"
+#include "platform/display.h"
+#include "platform/gl_device.h"
+#include "platform/gl_window.h"
+#include "trellisor/bounded_text.h"
+#include "trellisor/command_line.h"
+#include "trellisor/data_files.h"
+#include "trellisor/device_setup.h"
+#include "trellisor/frame_loop.h"
+#include "trellisor/geometry.h"
+#include "trellisor/reports.h"
+#include "trellisor/results_log.h"
+
+namespace trellisor {
+
+namespace {
+
+const char* const kDefaultTextures[5] = {"tile1.bmp", "tile2.bmp", "tile4.bmp", "atile256.bmp", "windows.bmp"};
+
+bool effectFilesPresent(D3DTestState& s) {
+    static const char* const files[3] = {"oneEffect.fx", "pixel.shd", "vertex.shd"};
+    for (const char* name : files) {
+        FILE* f = std::fopen(dataFilePath(name).c_str(), "r");
+        if (f) {
+            std::fclose(f);
+            continue;
+        }
+        char text[60];
+        boundedFormat(text, sizeof text, "Cannot open %s file", name);
+        std::fprintf(stderr, "trellisor: %s\n", text);
+        if (!s.autoRun) platform::messageBox("Error", text, platform::Buttons::Ok, platform::Icon::Question);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool startUp(D3DTestState& s, int argc, char** argv, int& status) {
+    status = 1;
+    if (!platform::openDisplay()) return false;
+    const platform::ScreenFacts screen = platform::screenFacts();
+    s.screenWidth = screen.width;
+    s.screenHeight = screen.height;
+    s.windowWidth = screen.width;
+    s.windowHeight = screen.height;
+
+    for (int i = 0; i < 5; ++i) boundedCopy(s.textureNames[i], 15, kDefaultTextures[i]);
+
+    char commandLine[1024];
+    joinArguments(argc, argv, commandLine, sizeof commandLine);
+    parseCommandLine(s, commandLine);
+    applyWindowRequest(s);
+    s.window = std::make_unique<platform::GlWindow>(s.windowX, s.windowY, s.windowWidth, s.windowHeight,
+                                                    "D3D9 Benchmark ");
+    s.window->onClose([&s] {
+        cleanup(s);
+        s.runEnded = true;
+    });
+
+    if (!effectFilesPresent(s)) return false;
+    copyTestNames(s);
+    s.colourBits = screen.bitsPerPixel;
+    support::getDetails(s.systemInfo, s.timer);
+    s.escapeBaseline = platform::escapeKeyStateFromServer();
+
+    if (!s.autoRun) {
+        char text[300];
+        confirmationText(s, text, sizeof text);
+        if (platform::messageBox("Trellisor DirectX 9 Speed Tests", text, platform::Buttons::OkCancel,
+                                 platform::Icon::Information) == platform::Answer::Cancel) {
+            status = 0;
+            return false;
+        }
+    }
+
+    s.logFile = std::fopen(logFilePath(s.logPath).c_str(), "a+");
+    if (!s.logFile) {
+        std::perror(("trellisor: " + logFilePath(s.logPath)).c_str());
+        std::fprintf(stderr, "trellisor: Cannot open results file\n");
+        if (!s.autoRun)
+            platform::messageBox("Error", "Cannot open results file", platform::Buttons::Ok, platform::Icon::Question);
+        return false;
+    }
+    const time_t now = std::time(nullptr);
+    char when[32];
+    boundedCopy(s.dateText, sizeof s.dateText, ctime_r(&now, when));
+    if (s.headerWanted) writeLogHeader(s);
+
+    s.aspect = static_cast<float>(s.windowWidth) / static_cast<float>(s.windowHeight);
+    s.tunnelHalfWidth = (static_cast<float>(s.windowWidth) / static_cast<float>(s.windowHeight) - 1.0f) * 0.5f + 1.1f;
+    for (float& a : s.angles) a = 0;
+    s.eyeZ = s.eyeZMin;
+
+    // A GL context needs a window on screen, so it is shown before the
+    // first device is made.
+    s.window->show();
+    s.window->waitUntilMapped();
+    status = 0;
+    return true;
+}
+
+void endRun(D3DTestState& s, bool failed) {
+    if (s.logFile) {
+        // A log that could not be written (a full disk) must not pass for
+        // a completed run.
+        const bool writeFailed = std::ferror(s.logFile) != 0;
+        int error = 0;
+        if (std::fflush(s.logFile) != 0) error = errno;
+        if (std::fclose(s.logFile) != 0 && error == 0) error = errno;
+        s.logFile = nullptr;
+        if (writeFailed || error != 0) {
+            std::fprintf(stderr, "trellisor: writing the results file %s failed: %s\n", s.logPath,
+                         std::strerror(error != 0 ? error : EIO));
+            failed = true;
+        }
+    }
+    if (failed) s.runFailed = true;
+    s.runEnded = true;
+}
+
+void phaseStep(D3DTestState& s) {
+    switch (s.phase) {
+        case InitTest:
+            if (InitD3D(s) != kOk) {
+                failBoxThenLog(s, "InitD3D Failed", "\n InitD3D Failed\n\n");
+                endRun(s, true);
+                return;
+            }
+            if (InitGeometry(s) != kOk) {
+                failBoxThenLog(s, "InitGeometry Failed", "\n InitGeometry Failed\n\n");
+                endRun(s, true);
+                return;
+            }
+            if (s.currentTest >= 3) {
+                if (InitVB(s) != kOk) {
+                    failBoxThenLog(s, "InitVB Failed", "\n InitVB Failed\n\n");
+                    endRun(s, true);
+                    return;
+                }
+                s.device->setLighting(false);
+            }
+            if (s.window) s.window->show();
+            s.framesSinceReport = 0;
+            s.framesTotal = 0;
+            s.firstBatch = true;
+            showCursor(s, false);
+            support::startTimer(s.timer);
+            s.phase = RunTest;
+            return;
+        case RunTest:
+            if (s.window && s.window->escapeKeyState() != s.escapeBaseline) {
+                logText(s, "\n ESCAPE PRESSED\n\n");
+                endRun(s, false);
+                return;
+            }
+            if ((s.currentTest == 7 && !s.ps2Available) || (s.currentTest == 8 && !s.vs2Available)) {
+                s.phase = RecordTest;
+                return;
+            }
+            measureStep(s);
+            return;
+        case RecordTest: {
+            s.results[s.currentTest] = s.fps;
+            writeTestResult(s);
+            showCursor(s, true);
+            s.currentTest += 1;
+            cleanup(s);
+            s.phase = s.currentTest == s.lastTest + 1 ? Finish : InitTest;
+            char caption[30];
+            boundedFormat(caption, sizeof caption, "   %s ", s.testNames[s.currentTest]);
+            setCaption(s, caption);
+            return;
+        }
+        case Finish:
+            writeLogEnding(s);
+            endRun(s, false);
+            return;
+    }
+}
+
+int exitStatus(const D3DTestState& s) {
+    if (s.window && s.window->destroyed()) {
+        std::fprintf(stderr, "trellisor: another program destroyed the window; the run ends\n");
+        return 3;
+    }
+    if (platform::xErrorCount() > 0) {
+        std::fprintf(stderr, "trellisor: the X server reported errors; the results may not be sound\n");
+        return 3;
+    }
+    if (s.runFailed) return 1;
+    return 0;
+}
+
+}  // namespace trellisor

@@ -1,0 +1,42 @@
+#include "trellisor/state.h"
+
+#include "platform/gl_device.h"
+#include "platform/gl_effect.h"
+#include "platform/gl_mesh.h"
+#include "platform/gl_window.h"
+
+namespace trellisor {
+
+D3DTestState::D3DTestState() = default;
+
+// The scene objects go before the device, the device before the window.
+D3DTestState::~D3DTestState() {
+    texWindows.reset();
+    texTile1.reset();
+    texTile4.reset();
+    texATile.reset();
+    texTile2.reset();
+    secondEffect.reset();
+    mainEffect.reset();
+    tunnelRoofVB.reset();
+    tunnelWallsVB.reset();
+    texCubeVB.reset();
+    plainCubesVB.reset();
+    cubes500VB.reset();
+    eggMaterials.reset();
+    eggTextures.reset();
+    eggMesh.reset();
+    textMesh.reset();
+    boxMesh.reset();
+    cylinderMesh.reset();
+    polygonMesh.reset();
+    torusMesh.reset();
+    teapotMesh.reset();
+    sphereMesh.reset();
+    device.reset();
+    d3d.reset();
+    if (logFile) std::fclose(logFile);
+    window.reset();
+}
+
+}  // namespace trellisor

@@ -1,0 +1,136 @@
+// Everything Trellisor keeps for one run: the run control, the settings from
+// the command line, the log, the device and scene objects of the current
+// test and the animation values. One D3DTestState is created in main and
+// passed by reference.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+#include <glm/mat4x4.hpp>
+
+#include "platform/mesh_data.h"
+#include "support/sysinfo.h"
+#include "support/timer.h"
+
+namespace platform {
+class GlWindow;
+class GlSystem;
+class Device;
+class Mesh;
+class VertexBuffer;
+class Texture;
+class Effect;
+}  // namespace platform
+
+namespace trellisor {
+
+enum Phase : int { InitTest = 1, RunTest = 2, RecordTest = 3, Finish = 4 };
+
+constexpr int kMaxTokens = 30;
+constexpr int kTokenSize = 30;
+constexpr int kCommandSize = 250;
+
+// The version text of this build.
+#if defined(__i386__)
+constexpr const char* kVersionText = "32 Bit Version 1.1";
+#else
+constexpr const char* kVersionText = "64 Bit Version 1.1";
+#endif
+
+struct D3DTestState {
+    D3DTestState();
+    ~D3DTestState();
+    D3DTestState(const D3DTestState&) = delete;
+    D3DTestState& operator=(const D3DTestState&) = delete;
+
+    // Run control.
+    int phase = InitTest;
+    int currentTest = 1;
+    int lastTest = 8;
+    double testSecs = 10.0;
+    double reportSecs = 60.0;
+    double fps = 1.0;
+    double results[9] = {};          // by test number 1..8
+    char testNames[10][80] = {};     // by test number 1..9
+    char adapterText[40] = "                  ";
+    char commandText[kCommandSize] = "None";
+    char logPath[kCommandSize] = "VideoLog.txt";
+    const char* versionText = kVersionText;
+    char dateText[30] = {};
+    int headerWanted = 1;
+    int detailsWanted = 1;
+    int firstInit = 1;
+    int ps2Available = 1;
+    int vs2Available = 1;
+    int singleTestMode = 0;
+    int autoRun = 0;
+    char textureNames[5][50] = {};
+    int windowWidth = 0;
+    int windowHeight = 0;
+    int colourBits = 0;
+    int16_t escapeBaseline = 0;
+    float aspect = 1.0f;
+    float tunnelHalfWidth = 1.1f;
+    FILE* logFile = nullptr;
+
+    // The command line as tokens, and the start-up working values of the
+    // parser.
+    char commandTokens[kMaxTokens][kTokenSize] = {};
+    int tokenCount = 0;
+    int screenWidth = 0, screenHeight = 0;
+    int requestedWidth = 640, requestedHeight = 480;
+    int windowX = 0, windowY = 0;
+    bool windowed = false;
+
+    // Device (set up per test).
+    std::unique_ptr<platform::GlSystem> d3d;
+    std::unique_ptr<platform::Device> device;
+
+    // Scene objects (made per test).
+    std::unique_ptr<platform::Mesh> eggMesh;
+    std::unique_ptr<platform::Material[]> eggMaterials;
+    std::unique_ptr<std::unique_ptr<platform::Texture>[]> eggTextures;
+    int eggMaterialCount = 0;
+    std::unique_ptr<platform::VertexBuffer> cubes500VB;
+    std::unique_ptr<platform::Mesh> sphereMesh, teapotMesh, torusMesh, polygonMesh, cylinderMesh, boxMesh;
+    std::unique_ptr<platform::Mesh> textMesh;
+    std::unique_ptr<platform::VertexBuffer> tunnelWallsVB, tunnelRoofVB, plainCubesVB, texCubeVB;
+    std::unique_ptr<platform::Texture> texWindows, texTile1, texTile2, texTile4, texATile;
+    std::unique_ptr<platform::Effect> mainEffect, secondEffect;
+    int tunnelVertexCount = 0;
+    int plainCubeSetBytes = 0;
+
+    // Animation values, kept from test to test.
+    float angles[50] = {};
+    int objectSlot = 0;
+    float angleStep = 0;
+    float speedFactor = 0;
+    float eyeZ = -7.0f;
+    float eyeStep = 0.005f;
+    float eyeZMin = -7.0f, eyeZMax = 3.0f;
+    float fVary = 1.0f;
+    float f4Vary[4] = {};
+    int fVaryRising = 0;
+    glm::mat4 viewMatrix{1.0f}, projMatrix{1.0f};
+
+    // Frame counters of the main loop.
+    int framesTotal = 0;
+    int framesSinceReport = 0;
+    int batchFrames = 1;
+    bool firstBatch = true;
+    double lastReportSecs = 0.0;
+
+    support::TimerState timer;
+    support::SystemInfo systemInfo;
+
+    // The window, the caption last set and how the run ended.
+    std::unique_ptr<platform::GlWindow> window;
+    char captionText[160] = {};
+    bool runEnded = false;
+    bool runFailed = false;   // ended through a failure
+    // Draws one frame; render() unless a test puts a stand-in here.
+    void (*renderFrame)(D3DTestState&) = nullptr;
+};
+
+}  // namespace trellisor

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "trellisor/command_line.h"
+
+namespace trellisor {
+namespace {
+
+struct Parsed {
+    int currentTest, lastTest, testSecs, width, height, x, y;
+    bool windowed;
+    int autoRun, headerWanted, detailsWanted;
+    std::string logPath, commandText;
+};
+
+Parsed parse(const char* line) {
+    D3DTestState s;
+    s.screenWidth = 1024;
+    s.screenHeight = 768;
+    parseCommandLine(s, line);
+    applyWindowRequest(s);
+    return {s.currentTest, s.lastTest,   static_cast<int>(s.testSecs), s.windowWidth, s.windowHeight,
+            s.windowX,     s.windowY,    s.windowed,                   s.autoRun,     s.headerWanted,
+            s.detailsWanted, s.logPath,  s.commandText};
+}
+
+struct Case {
+    const char* line;
+    int currentTest, lastTest, secs, width, height, x, y;
+    bool windowed;
+    int autoRun, header, details;
+    const char* logPath;
+    const char* commandText;
+};
+
+class CommandLine : public ::testing::TestWithParam<Case> {};
+
+TEST_P(CommandLine, Settings) {
+    const Case& c = GetParam();
+    const Parsed p = parse(c.line);
+    EXPECT_EQ(p.currentTest, c.currentTest);
+    EXPECT_EQ(p.lastTest, c.lastTest);
+    EXPECT_EQ(p.testSecs, c.secs);
+    EXPECT_EQ(p.width, c.width);
+    EXPECT_EQ(p.height, c.height);
+    EXPECT_EQ(p.x, c.x);
+    EXPECT_EQ(p.y, c.y);
+    EXPECT_EQ(p.windowed, c.windowed);
+    EXPECT_EQ(p.autoRun, c.autoRun);
+    EXPECT_EQ(p.headerWanted, c.header);
+    EXPECT_EQ(p.detailsWanted, c.details);
+    EXPECT_EQ(p.logPath, c.logPath);
+    EXPECT_EQ(p.commandText, c.commandText);
+}
+
+// line, current, last, secs, width, height, x, y, windowed, A, NOH, NOC, log, command text
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLine,
+    ::testing::Values(
+        Case{"", 1, 8, 10, 1024, 768, 0, 0, false, 0, 1, 1, "VideoLog.txt", "None"},
+        Case{" ,, , ", 1, 8, 10, 1024, 768, 0, 0, false, 0, 1, 1, "VideoLog.txt", "None"},
+        Case{"t 3", 3, 3, 10, 1024, 768, 0, 0, false, 0, 1, 1, "VideoLog.txt", "t 3"},
+        Case{"T 0", 1, 1, 10, 1024, 768, 0, 0, false, 0, 1, 1, "VideoLog.txt", "T 0"},
+        Case{"T 12", 8, 8, 10, 1024, 768, 0, 0, false, 0, 1, 1, "VideoLog.txt", "T 12"},
+        Case{"S 2", 1, 8, 5, 1024, 768, 0, 0, false, 0, 1, 1, "VideoLog.txt", "S 2"},
+        Case{"S word", 1, 8, 5, 1024, 768, 0, 0, false, 0, 1, 1, "VideoLog.txt", "S word"},
+        Case{"W 50", 1, 8, 10, 100, 480, 0, 0, true, 0, 1, 1, "VideoLog.txt", "W 50"},
+        Case{"W 800", 1, 8, 10, 800, 480, 0, 0, true, 0, 1, 1, "VideoLog.txt", "W 800"},
+        Case{"H 6000", 1, 8, 10, 640, 5000, 0, 0, true, 0, 1, 1, "VideoLog.txt", "H 6000"},
+        Case{"L results.txt", 1, 8, 10, 1024, 768, 0, 0, false, 0, 1, 1, "RESULTS.TXT", "L results.txt"},
+        // SPEED.TXT begins with S: the seconds come from the token after it.
+        Case{"L SPEED.TXT 20", 1, 8, 20, 1024, 768, 0, 0, false, 0, 1, 1, "SPEED.TXT", "L SPEED.TXT 20"},
+        // ATILE256.BMP begins with A: the run is unattended.
+        Case{"F4 ATILE256.BMP", 1, 8, 10, 1024, 768, 0, 0, false, 1, 1, 1, "VideoLog.txt", "F4 ATILE256.BMP"},
+        Case{"P4 W 400 H 300", 1, 8, 10, 400, 300, 624, 433, true, 0, 1, 1, "VideoLog.txt", "P4 W 400 H 300"},
+        Case{"P4", 1, 8, 10, 1024, 768, 0, 0, false, 0, 1, 1, "VideoLog.txt", "P4"},
+        Case{"P2 W 400 H 5000 P3", 1, 8, 10, 400, 5000, 624, 0, true, 0, 1, 1, "VideoLog.txt", "P2 W 400 H 5000 P3"},
+        Case{"P2 H 5000", 1, 8, 10, 640, 5000, 0, 0, true, 0, 1, 1, "VideoLog.txt", "P2 H 5000"},
+        Case{"NOH", 1, 8, 10, 1024, 768, 0, 0, false, 0, 0, 1, "VideoLog.txt", "NOH"},
+        Case{"noheader,noc", 1, 8, 10, 1024, 768, 0, 0, false, 0, 0, 0, "VideoLog.txt", "noheader,noc"},
+        Case{"A T 2 S 7 W", 2, 2, 7, 1024, 768, 0, 0, false, 1, 1, 1, "VideoLog.txt", "A T 2 S 7 W"},
+        Case{"none", 1, 8, 10, 1024, 768, 0, 0, false, 0, 1, 1, "VideoLog.txt", "none"}));
+
+TEST(CommandLineTokens, LongTokenKeepsTwentyNineCharactersAndThirtyTokensAtMost) {
+    D3DTestState s;
+    std::string line = std::string(40, 'x') + " ";
+    for (int i = 2; i <= 31; ++i) line += "t" + std::to_string(i) + " ";
+    line += "T 5";  // tokens 31 and beyond are ignored
+    parseCommandLine(s, line.c_str());
+    EXPECT_EQ(s.tokenCount, 30);
+    EXPECT_EQ(std::string(s.commandTokens[0]), std::string(29, 'X'));
+    EXPECT_EQ(std::string(s.commandTokens[29]), "T30");
+    EXPECT_EQ(s.currentTest, 1);
+}
+
+TEST(CommandLineTokens, LastFKeywordIsIgnoredAndFilesAreUpperCased) {
+    D3DTestState s;
+    for (int i = 0; i < 5; ++i) std::snprintf(s.textureNames[i], 50, "default%d", i);
+    parseCommandLine(s, "f1 one.bmp F5 five.png F3");
+    EXPECT_STREQ(s.textureNames[0], "ONE.BMP");
+    EXPECT_STREQ(s.textureNames[2], "default2");
+    EXPECT_STREQ(s.textureNames[4], "FIVE.PNG");
+}
+
+TEST(Confirmation, NamesTestsCommandAndLog) {
+    D3DTestState s;
+    s.screenWidth = 1024;
+    s.screenHeight = 768;
+    s.colourBits = 32;
+    parseCommandLine(s, "t 3");
+    applyWindowRequest(s);
+    char text[300];
+    confirmationText(s, text, sizeof text);
+    EXPECT_STREQ(text,
+                 "Commands: t 3\n\nAt end, results should be in file VideoLog.txt  \n\nTest at full screen window size "
+                 "1024 x 768 x 32 bits  \n10 Seconds per test, Tests 3 to 3  \n\nPress OK to run or CANCEL to exit. "
+                 "For run time  \ncommand line options see (Edit) runTrellisor.sh  \n\n");
+    parseCommandLine(s, "W 800 S 5");
+    applyWindowRequest(s);
+    confirmationText(s, text, sizeof text);
+    EXPECT_STREQ(text,
+                 "Command: W 800 S 5\n\nAt end, results should be in file VideoLog.txt  \n\nTest at screen window "
+                 "size 800 x 480 x 32 bits  \n\n5 Seconds per test, Tests 3 to 3  \n\nPress OK to run or CANCEL to "
+                 "exit.  \n\n");
+}
+
+TEST(TestNames, CopiedFromTheTable) {
+    D3DTestState s;
+    copyTestNames(s);
+    EXPECT_STREQ(s.testNames[1], " Egg Gouraud shading");
+    EXPECT_STREQ(s.testNames[2], " Egg Wireframe, Vsync");
+    EXPECT_STREQ(s.testNames[9], " Finished");
+}
+
+}  // namespace
+}  // namespace trellisor

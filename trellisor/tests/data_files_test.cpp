@@ -1,0 +1,32 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+#include "trellisor/data_files.h"
+
+namespace trellisor {
+namespace {
+
+TEST(DataFiles, ExactNameFirstThenTheOneEntryThatMatchesIgnoringCase) {
+    char dir[] = "/tmp/trellisor_files_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string d = dir;
+    auto touch = [&](const char* name) { std::fclose(std::fopen((d + "/" + name).c_str(), "w")); };
+    touch("OneEffect.fx");
+    EXPECT_EQ(findIgnoringCase(d, "oneEffect.fx"), d + "/OneEffect.fx");
+    EXPECT_EQ(findIgnoringCase(d, "OneEffect.fx"), d + "/OneEffect.fx");
+    EXPECT_EQ(findIgnoringCase(d, "pixel.shd"), "");
+    touch("PIXEL.SHD");
+    touch("pixel.SHD");
+    EXPECT_EQ(findIgnoringCase(d, "Pixel.shd"), "") << "two entries match: neither is taken";
+    touch("pixel.shd");
+    EXPECT_EQ(findIgnoringCase(d, "pixel.shd"), d + "/pixel.shd");
+    for (const char* f : {"OneEffect.fx", "PIXEL.SHD", "pixel.SHD", "pixel.shd"}) std::remove((d + "/" + f).c_str());
+    rmdir(dir);
+}
+
+}  // namespace
+}  // namespace trellisor

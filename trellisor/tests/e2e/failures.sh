@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# failures.sh TRELLISOR BITS: a missing effect file or an unopenable log stop
+# the program before any test; a log on a full disk fails the run; a missing
+# egg.x ends the run with the log lines of the failure; a window destroyed
+# by another program ends it too.
+# Each says why on standard error and exits with a failure status.
+source "$(dirname "$0")/../../../scripts/e2e-lib.sh"
+trellisor=$1
+data=$(dirname "$trellisor")/trellisor_data
+# A copy of the program with no data folder beside it, so only the current
+# directory's files count.
+mkdir bare && cp "$trellisor" bare/trellisor
+run=$PWD/bare/trellisor
+
+note "missing effect file"
+cp "$data/egg.x" "$data/OneEffect.fx" "$data/vertex.shd" .
+"$run" T 1 A S 5 >out.txt 2>err.txt && fail "exit status 0 without pixel.shd"
+grep -q 'Cannot open pixel.shd file' err.txt || fail "no message: $(cat err.txt)"
+[[ -e VideoLog.txt ]] && fail "the log was touched"
+cp "$data/pixel.shd" .
+
+note "log that cannot be opened"
+mkdir VideoLog.txt
+"$run" T 1 A S 5 >out.txt 2>err.txt && fail "exit status 0 although the log cannot be opened"
+grep -q 'Cannot open results file' err.txt || fail "no message: $(cat err.txt)"
+rmdir VideoLog.txt
+
+note "full disk"
+ln -s /dev/full FULL.TXT
+"$run" T 1 A S 5 L full.txt >out.txt 2>err.txt && fail "exit status 0 although the log could not be written"
+grep -q 'writing the results file FULL.TXT failed' err.txt || fail "no message: $(cat err.txt)"
+rm FULL.TXT
+
+note "missing egg.x"
+mv egg.x EGG.X.away
+"$run" T 1 A S 5 >out.txt 2>err.txt && fail "exit status 0 without egg.x"
+grep -q 'Could not find egg.x' err.txt || fail "no message: $(cat err.txt)"
+grep -qxF ' Could not find egg.x' VideoLog.txt || fail "no log line for egg.x"
+grep -qxF ' InitGeometry Failed' VideoLog.txt || fail "no InitGeometry Failed line"
+grep -q 'Frames Per Second Overall' VideoLog.txt && fail "a failed test has no result"
+grep -q 'Test Seconds' VideoLog.txt && fail "a failed run has no ending"
+rm VideoLog.txt
+mv EGG.X.away Egg.X  # found although its case differs
+
+note "window destroyed by another program"
+"$run" T 1 A S 60 >out.txt 2>err.txt &
+pid=$!
+id=""
+for _ in $(seq 1 200); do
+  id=$(xdotool search --name "Frames Per Second" 2>/dev/null | head -n1)
+  [[ -n $id ]] && break
+  sleep 0.1
+done
+[[ -n $id ]] || fail "the test did not start ($(cat err.txt))"
+xdotool windowclose "$id"
+status=0
+wait_exit $pid 15 || status=$?
+(( status == 3 )) || fail "exit status $status after the window was destroyed"
+grep -q 'destroyed the window' err.txt || fail "no message: $(cat err.txt)"
+exit 0
