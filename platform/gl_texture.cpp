@@ -2,7 +2,6 @@
 
 #include "platform/gl_device.h"
 
-#define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
 namespace platform {
