@@ -9,7 +9,7 @@
 
 #include "platform/display.h"
 #include "platform/gl_effect.h"
-#include "platform/gl_vblank.h"
+#include "platform/vblank.h"
 #include "platform/gl_window.h"
 
 namespace platform {
@@ -175,7 +175,7 @@ std::unique_ptr<Device> GlSystem::createDevice(GlWindow& window, PresentInterval
 // ---- Device
 
 struct Device::Presenter {
-    std::unique_ptr<VerticalBlankWait> vblank;
+    std::unique_ptr<VerticalBlank> vblank;
 };
 
 Device::Device(GlWindow& window) : window_(window), presenter_(std::make_unique<Presenter>()) {}
@@ -217,7 +217,7 @@ bool Device::init(PresentInterval interval, std::string& error) {
         swapControl_ = true;
     }
     if (interval == PresentInterval::One && !swapControl_) {
-        presenter_->vblank = VerticalBlankWait::create(window_.xid());
+        presenter_->vblank = VerticalBlank::create(window_.xid());
         if (!presenter_->vblank) {
             error = "no way to wait for the vertical blank (neither GLX swap control nor Present)";
             return false;

@@ -15,8 +15,14 @@ struct VerticalBlank::Impl {
     xcb_window_t window = 0;
     uint32_t eventId = 0;
     xcb_special_event_t* events = nullptr;
-    uint32_t serial = 0;
 };
+
+namespace {
+// Every waiter that selects a window's Present events receives the notices
+// of every request made for that window, so serials are unique across all
+// of them: a waiter never takes another one's notice for its own.
+uint32_t gSerial = 0;
+}  // namespace
 
 std::unique_ptr<VerticalBlank> VerticalBlank::create(Window window) {
     Display* d = xDisplay();
@@ -57,7 +63,7 @@ VerticalBlank::~VerticalBlank() {
 
 bool VerticalBlank::wait() {
     Impl& impl = *impl_;
-    const uint32_t serial = ++impl.serial;
+    const uint32_t serial = ++gSerial;
     // Target 0 with divisor 1 and remainder 0: the first frame counter value
     // after the current one, that is the start of the next vertical blank.
     xcb_present_notify_msc(impl.connection, impl.window, serial, 0, 1, 0);
