@@ -6,6 +6,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
+#include <X11/keysym.h>
 
 #include "platform/display.h"
 
@@ -30,6 +31,12 @@ struct ProgramWindowAccess {
     static int onSystemEvent(void* event, void* data) {
         auto* self = static_cast<ProgramWindow*>(data);
         const XEvent* e = static_cast<const XEvent*>(event);
+        if ((e->type == KeyPress || e->type == KeyRelease) && self->win_->shown() &&
+            XLookupKeysym(const_cast<XKeyEvent*>(&e->xkey), 0) == XK_Escape) {
+            self->escapeHeld_ = e->type == KeyPress;
+            self->escapePressed_ = self->escapePressed_ || self->escapeHeld_;
+            return 0;
+        }
         if (e->type != DestroyNotify || !self->win_->shown() || e->xdestroywindow.window != fl_xid(self->win_))
             return 0;
         self->destroyed_ = true;
@@ -49,7 +56,9 @@ struct ProgramWindowAccess {
 };
 
 ProgramWindow::ProgramWindow(int x, int y, int width, int height, const char* caption)
-    : win_(new PlainWindow(x, y, width, height, caption)) {
+    : ProgramWindow(new PlainWindow(x, y, width, height, caption)) {}
+
+ProgramWindow::ProgramWindow(Fl_Window* window) : win_(window) {
     win_->end();
     win_->callback(&ProgramWindowAccess::onCallback, this);
     Fl::add_system_handler(&ProgramWindowAccess::onSystemEvent, this);
@@ -108,6 +117,14 @@ int ProgramWindow::height() const { return win_->h(); }
 bool ProgramWindow::shown() const { return win_->shown(); }
 
 void ProgramWindow::onClose(std::function<void()> handler) { closeHandler_ = std::move(handler); }
+
+int16_t ProgramWindow::escapeKeyState() {
+    int state = platform::escapeKeyState();
+    if (escapePressed_) state |= 1;
+    if (escapeHeld_) state |= 0x8000;
+    escapePressed_ = false;
+    return static_cast<int16_t>(state);
+}
 
 bool eventsPending() { return Fl::ready() != 0; }
 void dispatchPending() { Fl::check(); }

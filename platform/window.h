@@ -1,5 +1,6 @@
 // The program's main window and the event loop around it.
 #pragma once
+#include <cstdint>
 #include <functional>
 
 #include <X11/Xlib.h>
@@ -14,7 +15,7 @@ public:
     // does nothing: what the program draws stays, since the server keeps the
     // window's contents (backing store).
     ProgramWindow(int x, int y, int width, int height, const char* caption);
-    ~ProgramWindow();
+    virtual ~ProgramWindow();
     ProgramWindow(const ProgramWindow&) = delete;
     ProgramWindow& operator=(const ProgramWindow&) = delete;
 
@@ -40,13 +41,24 @@ public:
     // True once another client has destroyed the window.
     bool destroyed() const { return destroyed_; }
 
+    // The Escape key as platform::escapeKeyState() reports it, including
+    // presses and releases that reached this window through the event loop
+    // (which takes them from the queue before the state is polled).
+    int16_t escapeKeyState();
+
     Fl_Window* flWindow() { return win_; }
+
+protected:
+    // Takes over an FLTK window made by a derived class.
+    explicit ProgramWindow(Fl_Window* window);
 
 private:
     Fl_Window* win_;
     std::function<void()> closeHandler_;
     bool closeRequested_ = false;
     bool destroyed_ = false;
+    bool escapeHeld_ = false;
+    bool escapePressed_ = false;
     friend struct ProgramWindowAccess;
 };
 
