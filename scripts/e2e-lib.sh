@@ -41,3 +41,59 @@ wait_exit() {
   if kill -0 "$pid" 2>/dev/null; then kill "$pid"; fail "still running after $limit s"; fi
   wait "$pid"
 }
+
+# closed_window_keeps_header WINDOW HEADER RESULT REQUEST-CLOSE CMD...: runs
+# the command, asks its window to close a second after it appears, and
+# checks the run ends with status 0 and a log holding the line matching
+# HEADER but none matching RESULT (extended regexes).
+closed_window_keeps_header() {
+  local window=$1 header=$2 result=$3 request_close=$4 id pid
+  shift 4
+  "$@" >out.txt 2>err.txt &
+  pid=$!
+  id=$(wait_window "$window") || fail "no window"
+  sleep 1
+  "$request_close" "$id"
+  wait_exit $pid 10 || fail "exit status $? after closing the window ($(cat err.txt))"
+  grep -qE -- "$header" VideoLog.txt || fail "no header"
+  grep -qE -- "$result" VideoLog.txt && fail "closing the window must not write results"
+  rm -f VideoLog.txt
+}
+
+# lost_server_ends_run WINDOW RESULT CMD...: runs the command, kills the X
+# server of the test a second after the window appears, and checks the run
+# ends with a message and a failure status (not a crash) and no line
+# matching RESULT.
+lost_server_ends_run() {
+  local window=$1 result=$2 pid status=0
+  shift 2
+  [[ -n ${SUITE_XVFB_PID:-} ]] || fail "not run under with-xvfb"
+  "$@" >out.txt 2>err.txt &
+  pid=$!
+  wait_window "$window" >/dev/null || fail "no window"
+  sleep 1
+  kill "$SUITE_XVFB_PID"
+  wait_exit $pid 10 || status=$?
+  (( status != 0 && status < 128 )) || fail "exit status $status after losing the X server"
+  grep -q 'Lost the connection to the X server' err.txt || fail "no message: $(cat err.txt)"
+  [[ -f VideoLog.txt ]] && grep -qE -- "$result" VideoLog.txt && fail "no results without a server"
+  return 0
+}
+
+# destroyed_window_ends_run WINDOW RESULT CMD...: runs the command, has
+# another client destroy its window a second after it appears, and checks
+# the run ends with a message and a failure status, no line matching RESULT.
+destroyed_window_ends_run() {
+  local window=$1 result=$2 pid status=0
+  shift 2
+  "$@" >out.txt 2>err.txt &
+  pid=$!
+  wait_window "$window" >/dev/null || fail "no window"
+  sleep 1
+  xdotool search --name "^$window\$" windowclose
+  wait_exit $pid 10 || status=$?
+  (( status != 0 && status < 128 )) || fail "exit status $status after the window was destroyed"
+  grep -q 'destroyed the window' err.txt || fail "no message: $(cat err.txt)"
+  [[ -f VideoLog.txt ]] && grep -qE -- "$result" VideoLog.txt && fail "no results without a window"
+  rm -f VideoLog.txt
+}

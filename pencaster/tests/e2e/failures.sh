@@ -23,39 +23,11 @@ if [[ $(id -u) != 0 ]]; then
 fi
 
 note "window closed during a test"
-"$pencaster" SECS 2 SAVEHR >out.txt 2>err.txt &
-pid=$!
-id=$(wait_window "$window") || fail "no window"
-sleep 1
-"$request_close" "$id"
-wait_exit $pid 10 || fail "exit status $? after closing the window ($(cat err.txt))"
-grep -q 'Millions of Pixels Per Second' VideoLog.txt || fail "no header"
-grep -qE '^ +1024 +768 ' VideoLog.txt && fail "closing the window must not write results"
-rm VideoLog.txt
+closed_window_keeps_header "$window" 'Millions of Pixels Per Second' '^ +1024 +768 ' "$request_close" \
+  "$pencaster" SECS 2 SAVEHR
 
 note "window destroyed by another program"
-"$pencaster" SECS 2 SAVEHR >out.txt 2>err.txt &
-pid=$!
-wait_window "$window" >/dev/null || fail "no window"
-sleep 1
-xdotool search --name "^$window\$" windowclose
-status=0
-wait_exit $pid 10 || status=$?
-(( status != 0 && status < 128 )) || fail "exit status $status after the window was destroyed"
-grep -q 'destroyed the window' err.txt || fail "no message: $(cat err.txt)"
-grep -qE '^ +1024 +768 ' VideoLog.txt && fail "no results without a window"
-rm VideoLog.txt
+destroyed_window_ends_run "$window" '^ +1024 +768 ' "$pencaster" SECS 2 SAVEHR
 
 note "X server gone"
-[[ -n ${SUITE_XVFB_PID:-} ]] || fail "not run under with-xvfb"
-"$pencaster" SECS 2 SAVEHR >out.txt 2>err.txt &
-pid=$!
-wait_window "$window" >/dev/null || fail "no window"
-sleep 1
-kill "$SUITE_XVFB_PID"
-status=0
-wait_exit $pid 10 || status=$?
-(( status != 0 && status < 128 )) || fail "exit status $status after losing the X server"
-grep -q 'Lost the connection to the X server' err.txt || fail "no message: $(cat err.txt)"
-grep -qE '^ +1024 +768 ' VideoLog.txt && fail "no results without a server"
-exit 0
+lost_server_ends_run "$window" '^ +1024 +768 ' "$pencaster" SECS 2 SAVEHR
