@@ -83,7 +83,7 @@ const HelpDialogText* helpDialogFor(int command) {
          true,
          true,
          {"BMP Save/Load/Move/Edit Benchmark", "Version 2.2",
-          "Rasterhold for Linux: images timed through X11 and direct-I/O files", "", ""}},
+          "Rasterhold for Linux, on X11 and FLTK", "", ""}},
         {kCommandVersionInfo,
          " Version Information",
          300,

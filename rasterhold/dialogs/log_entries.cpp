@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 namespace rasterhold {
@@ -51,12 +50,16 @@ std::vector<LogEntry> findLogEntries(const std::string& text) {
 }
 
 bool readLogEntries(const char* path, std::vector<LogEntry>& entries) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return false;
-    entries = findLogEntries(text.str());
+    FILE* f = std::fopen(path, "rb");
+    if (!f) return false;
+    std::string text;
+    char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    const bool failed = std::ferror(f) != 0;  // a directory, a read error
+    std::fclose(f);
+    if (failed) return false;
+    entries = findLogEntries(text);
     return true;
 }
 

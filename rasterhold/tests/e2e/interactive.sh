@@ -1,0 +1,164 @@
+#!/usr/bin/env bash
+# interactive.sh RASTERHOLD: the program started without AUTO, driven as a
+# person would with the mouse and the keyboard: the settings dialog at
+# start, the size list and the write-through tick box, RunTests twice (the
+# dialog comes back with the maximum-use memory lines, each run appends an
+# entry), the four help dialogs from the menu, the results viewer on
+# BMPTime.txt and on another log, and Exit during a run.
+source "$(dirname "$0")/../../../scripts/e2e-lib.sh"
+rasterhold=$1
+showlog() { [[ -f BMPTime.txt ]] && { echo "--- BMPTime.txt:" >&2; cat BMPTime.txt >&2; }; }
+trap 'showlog; rm -rf "$E2E_DIR"' EXIT
+
+settings="  Tarrowby's BMP Save/Load/Move/Edit Benchmark"
+main=" BMP Save/Load/Move/Edit Benchmark "
+
+# geometry ID: sets W and H, the window's size in pixels.
+geometry() { eval "$(xdotool getwindowgeometry --shell "$1")"; W=$WIDTH; H=$HEIGHT; }
+# click_units ID X Y WIDTH HEIGHT: clicks the point X, Y (dialog units) of a
+# dialog WIDTH x HEIGHT dialog units in size.
+click_units() {
+  geometry "$1"
+  xdotool mousemove --window "$1" $(($2 * W / $4)) $(($3 * H / $5)) click 1
+}
+# ink ID X Y W H (dialog units of the settings dialog): how many pixels of
+# that part of the dialog are text-dark.
+ink() {
+  geometry "$1"
+  import -window "$1" shot.png
+  convert shot.png -crop "$(($4 * W / 300))x$(($5 * H / 212))+$(($2 * W / 300))+$(($3 * H / 212))" +repage \
+    -colorspace Gray -threshold 50% -negate -format '%[fx:round(mean*w*h)]' info:
+}
+# text_rows FILE: the number of separate bands of text in a picture.
+text_rows() {
+  convert "$1" -colorspace Gray -threshold 50% -negate -scale "1x$(identify -format %h "$1")!" -depth 8 txt:- |
+    awk -F'[(,)]' 'NR > 1 { dark = ($3 + 0) > 0; if (dark && !was) n++; was = dark } END { print n + 0 }'
+}
+wait_gone() { for _ in $(seq 1 100); do xdotool search --name "^$1\$" >/dev/null 2>&1 || return 0; sleep 0.1; done; return 1; }
+entries() { count_lines '^ #{68}$' BMPTime.txt; }
+result_rows() { count_lines '^ +[0-9]+\.[0-9] +[0-9]+\.[0-9]{2} ' BMPTime.txt; }
+
+"$rasterhold" >out.txt 2>err.txt &
+pid=$!
+dialog=$(wait_window "$settings") || fail "no settings dialog at start"
+mainwin=$(wait_window "$main") || fail "no main window"
+geometry "$dialog"
+# 300 x 212 dialog units: a unit is a quarter of an average character wide
+# and an eighth of one high, so the width/height ratio is 300/4 : 212/8
+# times the character's width/height ratio (between 0.35 and 0.65).
+awk -v w="$W" -v h="$H" 'BEGIN { r = (w / 75) / (h / 26.5); exit !(r > 0.35 && r < 0.65) }' ||
+  fail "settings dialog of $W x $H pixels is not 300 x 212 dialog units"
+[[ -f BMPTime.txt ]] && fail "the log was touched before a run"
+# The memory list holds nine lines at start; below them it is empty.
+start_ink=$(ink "$dialog" 7 110 150 65)
+[[ $start_ink == 0 ]] || fail "memory list has text below its start lines ($start_ink)"
+[[ $(ink "$dialog" 7 37 150 70) -gt 200 ]] || fail "no memory start lines"
+import -window "$dialog" system-before.png
+
+# The smallest size: open the list, go to its first entry, take it.
+click_units "$dialog" 235 76 300 212
+sleep 0.5
+for _ in $(seq 1 12); do xdotool key Up; done
+xdotool key Return
+sleep 0.3
+# Ticking the box makes the dialog anew with the other write-through line.
+click_units "$dialog" 280 169 300 212
+wait_gone_id() { for _ in $(seq 1 50); do xdotool getwindowname "$1" >/dev/null 2>&1 || return 0; sleep 0.1; done; return 1; }
+wait_gone_id "$dialog" || fail "the tick box did not make the dialog anew"
+dialog=$(wait_window "$settings") || fail "no settings dialog after the tick box"
+import -window "$dialog" system-after.png
+geometry "$dialog"
+line=$(convert system-before.png -crop "$((280 * W / 300))x$((9 * H / 212))+$((6 * W / 300))+$((19 * H / 212))" +repage png:- | md5sum)
+line2=$(convert system-after.png -crop "$((280 * W / 300))x$((9 * H / 212))+$((6 * W / 300))+$((19 * H / 212))" +repage png:- | md5sum)
+[[ $line != "$line2" ]] || fail "the write-through line did not change"
+
+click_units "$dialog" 235 187 300 212   # RunTests
+wait_gone "$settings" || fail "the settings dialog stayed during the run"
+dialog=$(wait_window "$settings" 60) || fail "the settings dialog did not come back after the run"
+[[ $(entries) == 1 ]] || fail "first run: $(entries) entries"
+[[ $(result_rows) == 2 ]] || fail "first run: $(result_rows) result lines, expected 0.5 and 1.0 MB"
+grep -q '^  Original CreateFile using FILE_FLAG_WRITE_THROUGH $' BMPTime.txt || fail "write-through not in the end block"
+grep -q '^  Batch Commands' BMPTime.txt && fail "a batch commands line without a command line"
+[[ $(ink "$dialog" 7 110 150 65) -gt 200 ]] || fail "no maximum-use memory lines after the run"
+kill -0 $pid || fail "the program ended after the run"
+note "first run: $(grep -E '^ +[0-9]+\.[0-9] +[0-9]+\.[0-9]{2} ' BMPTime.txt | tr -s ' ' | tr '\n' '|')"
+
+# One size more for the second run; its files replace the first run's.
+click_units "$dialog" 235 76 300 212
+sleep 0.5
+xdotool key Down Return
+sleep 0.3
+click_units "$dialog" 235 187 300 212
+wait_gone "$settings" || fail "the settings dialog stayed during the second run"
+dialog=$(wait_window "$settings" 60) || fail "no settings dialog after the second run"
+[[ $(entries) == 2 ]] || fail "second run: $(entries) entries"
+[[ $(result_rows) == 5 ]] || fail "second run: $(( $(result_rows) - 2 )) result lines, expected 3"
+[[ $(count_lines '^                    End at ' BMPTime.txt) == 2 ]] || fail "second run: no end block"
+ls ./*.bmp >/dev/null 2>&1 || fail "the last run's image files should stay until the next run"
+
+# Each help dialog from the Help menu, closed with OK; the settings
+# dialog is gone while it is open and back after it.
+geometry "$dialog"
+SW=$W SH=$H
+for help in "a: About The Program:200:70" "v: Version Information:300:135" \
+            "d: Test Description:285:200" "b: Batch Run Time Parameters:300:170"; do
+  IFS=: read -r key caption width height <<<"$help"
+  xdotool mousemove --window "$mainwin" 95 10 click 1
+  sleep 0.4
+  xdotool key "$key"
+  box=$(wait_window "$caption" 10) || fail "no help dialog \"$caption\""
+  xdotool search --name "^$settings\$" >/dev/null 2>&1 && fail "settings dialog open beside \"$caption\""
+  geometry "$box"
+  # Its size in dialog units, converted as the settings dialog's is.
+  awk -v w="$W" -v h="$H" -v ew="$((width * SW / 300))" -v eh="$((height * SH / 212))" \
+    'BEGIN { exit !(w - ew <= 2 && ew - w <= 2 && h - eh <= 2 && eh - h <= 2) }' ||
+    fail "\"$caption\" is $W x $H pixels, not $width x $height dialog units"
+  click_units "$box" $((width / 2)) $((height - 13)) "$width" "$height"   # OK
+  wait_gone "$caption" || fail "OK did not close \"$caption\""
+  dialog=$(wait_window "$settings") || fail "no settings dialog after \"$caption\""
+done
+note "help dialogs opened and closed"
+
+# The results viewer: the entries of BMPTime.txt, the latest chosen, then
+# the first; three heading lines, a blank one and the entry's sizes.
+view_entry() {  # view_entry UPS: picks the entry UPS above the latest
+  xdotool mousemove --window "$mainwin" 35 10 click 1
+  sleep 0.4
+  xdotool key d
+  local pick
+  pick=$(wait_window "Results" 10) || fail "no entry list"
+  xdotool windowfocus "$pick"; sleep 0.2
+  for _ in $(seq 1 "$1"); do xdotool key Up; done
+  xdotool key Return
+  wait_gone_id "$pick" || fail "the entry list stayed"
+  local shown
+  shown=$(wait_window "Results" 10) || fail "no results dialog"
+  geometry "$shown"
+  import -window "$shown" results.png
+  convert results.png -crop "$((280 * W / 300))x$((125 * H / 160))+$((8 * W / 300))+$((7 * H / 160))" +repage list.png
+  rows=$(text_rows list.png)
+  xdotool windowfocus "$shown"; sleep 0.2
+  xdotool key Return
+  wait_gone_id "$shown" || fail "OK did not close the results"
+  dialog=$(wait_window "$settings") || fail "no settings dialog after the results"
+}
+view_entry 0
+[[ $rows == 6 ]] || fail "latest entry shows $rows text lines, expected 3 headings and 3 sizes"
+view_entry 1
+[[ $rows == 5 ]] || fail "first entry shows $rows text lines, expected 3 headings and 2 sizes"
+note "results viewer: latest and first entry"
+
+# Exit from the menu during a third run: no end block for it, no files.
+click_units "$dialog" 235 187 300 212
+wait_gone "$settings" || fail "the settings dialog stayed during the third run"
+[[ $(entries) == 3 ]] || fail "third run: no entry header"
+xdotool mousemove --window "$mainwin" 35 10 click 1
+sleep 0.4
+xdotool key e
+wait_exit $pid 20
+status=$?
+[[ $status == 0 ]] || fail "Exit: status $status ($(cat err.txt))"
+[[ $(count_lines '^                    End at ' BMPTime.txt) == 2 ]] || fail "Exit wrote an end block"
+ls ./*.bmp 2>/dev/null && fail "image files left behind after Exit"
+trap 'rm -rf "$E2E_DIR"' EXIT
+exit 0
