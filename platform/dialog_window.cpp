@@ -245,7 +245,11 @@ bool DialogWindow::shown() const { return win_->shown() != 0; }
 
 bool chooseFile(const char* title, const char* filter, const std::string& startDirectory, std::string& chosen,
                 const std::function<bool()>& abandon) {
-    Fl_File_Chooser chooser(startDirectory.c_str(), filter, Fl_File_Chooser::SINGLE, title);
+    // With its slash, the chooser's name field starts as the directory
+    // itself, so what is typed after it names a file there.
+    std::string start = startDirectory;
+    if (start.empty() || start.back() != '/') start += '/';
+    Fl_File_Chooser chooser(start.c_str(), filter, Fl_File_Chooser::SINGLE, title);
     chooser.show();
     // The newest window shown is the chooser's.
     if (Fl_Window* w = Fl::first_window()) takeFocus(w);

@@ -34,6 +34,7 @@ text_rows() {
   convert "$1" -colorspace Gray -threshold 50% -negate -scale "1x$(identify -format %h "$1")!" -depth 8 txt:- |
     awk -F'[(,)]' 'NR > 1 { dark = ($3 + 0) > 0; if (dark && !was) n++; was = dark } END { print n + 0 }'
 }
+wait_gone_id() { for _ in $(seq 1 50); do xdotool getwindowname "$1" >/dev/null 2>&1 || return 0; sleep 0.1; done; return 1; }
 wait_gone() { for _ in $(seq 1 100); do xdotool search --name "^$1\$" >/dev/null 2>&1 || return 0; sleep 0.1; done; return 1; }
 entries() { count_lines '^ #{68}$' BMPTime.txt; }
 result_rows() { count_lines '^ +[0-9]+\.[0-9] +[0-9]+\.[0-9]{2} ' BMPTime.txt; }
@@ -63,7 +64,6 @@ xdotool key Return
 sleep 0.3
 # Ticking the box makes the dialog anew with the other write-through line.
 click_units "$dialog" 280 169 300 212
-wait_gone_id() { for _ in $(seq 1 50); do xdotool getwindowname "$1" >/dev/null 2>&1 || return 0; sleep 0.1; done; return 1; }
 wait_gone_id "$dialog" || fail "the tick box did not make the dialog anew"
 dialog=$(wait_window "$settings") || fail "no settings dialog after the tick box"
 import -window "$dialog" system-after.png
@@ -148,10 +148,59 @@ view_entry 1
 [[ $rows == 5 ]] || fail "first entry shows $rows text lines, expected 3 headings and 2 sizes"
 note "results viewer: latest and first entry"
 
-# Exit from the menu during a third run: no end block for it, no files.
+# Another log through the file chooser: it opens in the start directory;
+# the second time in the directory chosen the first time.
+mkdir older
+second=$(grep -n '^ #####' BMPTime.txt | sed -n 2p | cut -d: -f1)
+head -n $((second - 1)) BMPTime.txt >older/old.txt
+view_file() {  # view_file TYPED: types after the start path, picks the only entry
+  xdotool mousemove --window "$mainwin" 35 10 click 1
+  sleep 0.4
+  xdotool key f
+  local chooser pick shown
+  chooser=$(wait_window "Open" 10) || fail "no file chooser"
+  xdotool windowfocus "$chooser"; sleep 0.3
+  xdotool key End
+  xdotool type --delay 30 "$1"
+  sleep 0.3
+  xdotool key Return
+  wait_gone_id "$chooser" || fail "the file chooser stayed"
+  pick=$(wait_window "Results" 10) || fail "no entry list for $1"
+  import -window "$pick" pick.png
+  xdotool windowfocus "$pick"; sleep 0.2
+  xdotool key Return
+  wait_gone_id "$pick" || fail "the entry list stayed"
+  shown=$(wait_window "Results" 10) || fail "no results dialog for $1"
+  geometry "$shown"
+  import -window "$shown" results.png
+  convert results.png -crop "$((280 * W / 300))x$((125 * H / 160))+$((8 * W / 300))+$((7 * H / 160))" +repage list.png
+  rows=$(text_rows list.png)
+  xdotool windowfocus "$shown"; sleep 0.2
+  xdotool key Return
+  wait_gone_id "$shown" || fail "OK did not close the results"
+  dialog=$(wait_window "$settings") || fail "no settings dialog after the results"
+}
+view_file /older/old.txt
+[[ $rows == 5 ]] || fail "the other log's entry shows $rows text lines, expected 3 headings and 2 sizes"
+view_file /old.txt
+[[ $rows == 5 ]] || fail "the chooser did not open in the directory chosen before ($rows text lines)"
+note "results viewer: another log through the file chooser"
+
+# A third run; a help dialog opened and closed during it brings the
+# settings dialog back while the run goes on; Exit from the menu then
+# ends the program without an end block for it, and deletes the files.
 click_units "$dialog" 235 187 300 212
 wait_gone "$settings" || fail "the settings dialog stayed during the third run"
 [[ $(entries) == 3 ]] || fail "third run: no entry header"
+xdotool mousemove --window "$mainwin" 95 10 click 1
+sleep 0.4
+xdotool key a
+box=$(wait_window " About The Program" 10) || fail "no About box during the run"
+xdotool windowfocus "$box"; sleep 0.2
+xdotool key Return
+wait_gone " About The Program" || fail "Enter did not close the About box"
+dialog=$(wait_window "$settings" 5) || fail "no settings dialog after the About box during the run"
+[[ $(count_lines '^                    End at ' BMPTime.txt) == 2 ]] || fail "the third run ended before Exit"
 xdotool mousemove --window "$mainwin" 35 10 click 1
 sleep 0.4
 xdotool key e
