@@ -6,36 +6,11 @@
 # entry), the four help dialogs from the menu, the results viewer on
 # BMPTime.txt and on another log, and Exit during a run.
 source "$(dirname "$0")/../../../scripts/e2e-lib.sh"
+source "$(dirname "$0")/dialog-lib.sh"
 rasterhold=$1
 showlog() { [[ -f BMPTime.txt ]] && { echo "--- BMPTime.txt:" >&2; cat BMPTime.txt >&2; }; }
 trap 'showlog; rm -rf "$E2E_DIR"' EXIT
 
-settings="  Tarrowby's BMP Save/Load/Move/Edit Benchmark"
-main=" BMP Save/Load/Move/Edit Benchmark "
-
-# geometry ID: sets W and H, the window's size in pixels.
-geometry() { eval "$(xdotool getwindowgeometry --shell "$1")"; W=$WIDTH; H=$HEIGHT; }
-# click_units ID X Y WIDTH HEIGHT: clicks the point X, Y (dialog units) of a
-# dialog WIDTH x HEIGHT dialog units in size.
-click_units() {
-  geometry "$1"
-  xdotool mousemove --window "$1" $(($2 * W / $4)) $(($3 * H / $5)) click 1
-}
-# ink ID X Y W H (dialog units of the settings dialog): how many pixels of
-# that part of the dialog are text-dark.
-ink() {
-  geometry "$1"
-  import -window "$1" shot.png
-  convert shot.png -crop "$(($4 * W / 300))x$(($5 * H / 212))+$(($2 * W / 300))+$(($3 * H / 212))" +repage \
-    -colorspace Gray -threshold 50% -negate -format '%[fx:round(mean*w*h)]' info:
-}
-# text_rows FILE: the number of separate bands of text in a picture.
-text_rows() {
-  convert "$1" -colorspace Gray -threshold 50% -negate -scale "1x$(identify -format %h "$1")!" -depth 8 txt:- |
-    awk -F'[(,)]' 'NR > 1 { dark = ($3 + 0) > 0; if (dark && !was) n++; was = dark } END { print n + 0 }'
-}
-wait_gone_id() { for _ in $(seq 1 50); do xdotool getwindowname "$1" >/dev/null 2>&1 || return 0; sleep 0.1; done; return 1; }
-wait_gone() { for _ in $(seq 1 100); do xdotool search --name "^$1\$" >/dev/null 2>&1 || return 0; sleep 0.1; done; return 1; }
 entries() { count_lines '^ #{68}$' BMPTime.txt; }
 result_rows() { count_lines '^ +[0-9]+\.[0-9] +[0-9]+\.[0-9]{2} ' BMPTime.txt; }
 
@@ -57,8 +32,7 @@ start_ink=$(ink "$dialog" 7 110 150 65)
 import -window "$dialog" system-before.png
 
 # The smallest size: open the list, go to its first entry, take it.
-click_units "$dialog" 235 76 300 212
-sleep 0.5
+popup click_units "$dialog" 235 76 300 212
 for _ in $(seq 1 12); do xdotool key Up; done
 xdotool key Return
 sleep 0.3
@@ -84,8 +58,7 @@ kill -0 $pid || fail "the program ended after the run"
 note "first run: $(grep -E '^ +[0-9]+\.[0-9] +[0-9]+\.[0-9]{2} ' BMPTime.txt | tr -s ' ' | tr '\n' '|')"
 
 # One size more for the second run; its files replace the first run's.
-click_units "$dialog" 235 76 300 212
-sleep 0.5
+popup click_units "$dialog" 235 76 300 212
 xdotool key Down Return
 sleep 0.3
 click_units "$dialog" 235 187 300 212
@@ -103,9 +76,7 @@ SW=$W SH=$H
 for help in "a: About The Program:200:70" "v: Version Information:300:135" \
             "d: Test Description:285:200" "b: Batch Run Time Parameters:300:170"; do
   IFS=: read -r key caption width height <<<"$help"
-  xdotool mousemove --window "$mainwin" 95 10 click 1
-  sleep 0.4
-  xdotool key "$key"
+  menu 95 "$key"
   box=$(wait_window "$caption" 10) || fail "no help dialog \"$caption\""
   xdotool search --name "^$settings\$" >/dev/null 2>&1 && fail "settings dialog open beside \"$caption\""
   geometry "$box"
@@ -122,9 +93,7 @@ note "help dialogs opened and closed"
 # The results viewer: the entries of BMPTime.txt, the latest chosen, then
 # the first; three heading lines, a blank one and the entry's sizes.
 view_entry() {  # view_entry UPS: picks the entry UPS above the latest
-  xdotool mousemove --window "$mainwin" 35 10 click 1
-  sleep 0.4
-  xdotool key d
+  menu 35 d
   local pick
   pick=$(wait_window "Results" 10) || fail "no entry list"
   xdotool windowfocus "$pick"; sleep 0.2
@@ -154,9 +123,7 @@ mkdir older
 second=$(grep -n '^ #####' BMPTime.txt | sed -n 2p | cut -d: -f1)
 head -n $((second - 1)) BMPTime.txt >older/old.txt
 view_file() {  # view_file TYPED: types after the start path, picks the only entry
-  xdotool mousemove --window "$mainwin" 35 10 click 1
-  sleep 0.4
-  xdotool key f
+  menu 35 f
   local chooser pick shown
   chooser=$(wait_window "Open" 10) || fail "no file chooser"
   xdotool windowfocus "$chooser"; sleep 0.3
@@ -192,18 +159,14 @@ note "results viewer: another log through the file chooser"
 click_units "$dialog" 235 187 300 212
 wait_gone "$settings" || fail "the settings dialog stayed during the third run"
 [[ $(entries) == 3 ]] || fail "third run: no entry header"
-xdotool mousemove --window "$mainwin" 95 10 click 1
-sleep 0.4
-xdotool key a
+menu 95 a
 box=$(wait_window " About The Program" 10) || fail "no About box during the run"
 xdotool windowfocus "$box"; sleep 0.2
 xdotool key Return
 wait_gone " About The Program" || fail "Enter did not close the About box"
 dialog=$(wait_window "$settings" 5) || fail "no settings dialog after the About box during the run"
 [[ $(count_lines '^                    End at ' BMPTime.txt) == 2 ]] || fail "the third run ended before Exit"
-xdotool mousemove --window "$mainwin" 35 10 click 1
-sleep 0.4
-xdotool key e
+menu 35 e
 wait_exit $pid 20
 status=$?
 [[ $status == 0 ]] || fail "Exit: status $status ($(cat err.txt))"

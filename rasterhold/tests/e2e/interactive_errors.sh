@@ -6,12 +6,8 @@
 # close button leave the settings dialog in place; closing the main window
 # while the dialog is up ends the program with status 0.
 source "$(dirname "$0")/../../../scripts/e2e-lib.sh"
+source "$(dirname "$0")/dialog-lib.sh"
 rasterhold=$1 request_close=$2
-settings="  Tarrowby's BMP Save/Load/Move/Edit Benchmark"
-main=" BMP Save/Load/Move/Edit Benchmark "
-geometry() { eval "$(xdotool getwindowgeometry --shell "$1")"; W=$WIDTH; H=$HEIGHT; }
-click_units() { geometry "$1"; xdotool mousemove --window "$1" $(($2 * W / 300)) $(($3 * H / 212)) click 1; }
-wait_gone_id() { for _ in $(seq 1 50); do xdotool getwindowname "$1" >/dev/null 2>&1 || return 0; sleep 0.1; done; return 1; }
 answer() {  # answer CAPTION KEY: the message box CAPTION gets KEY
   local box
   box=$(wait_window "$1" 10) || fail "no message box \"$1\""
@@ -25,13 +21,11 @@ pid=$!
 dialog=$(wait_window "$settings") || fail "no settings dialog at start"
 mainwin=$(wait_window "$main") || fail "no main window"
 
-xdotool mousemove --window "$mainwin" 35 10 click 1
-sleep 0.4
-xdotool key d
+menu 35 d
 answer BMPTime.txt Return
 dialog=$(wait_window "$settings") || fail "no settings dialog after the unreadable log"
 
-click_units "$dialog" 235 187   # RunTests
+click_units "$dialog" 235 187 300 212   # RunTests
 answer Error Escape             # No
 dialog=$(wait_window "$settings") || fail "No did not return to the settings dialog"
 kill -0 $pid || fail "the program ended after No"
@@ -44,7 +38,7 @@ dialog=$(wait_window "$settings") || fail "Escape took the settings dialog away"
 wait_gone_id "$dialog" || fail "closing did not touch the settings dialog"
 dialog=$(wait_window "$settings") || fail "closing took the settings dialog away"
 
-click_units "$dialog" 235 187
+click_units "$dialog" 235 187 300 212
 answer Error Return             # Yes
 wait_exit $pid 20
 status=$?
