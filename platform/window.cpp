@@ -4,6 +4,7 @@
 #include <thread>
 
 #include <FL/Fl.H>
+#include <FL/Fl_RGB_Image.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
 
@@ -101,6 +102,11 @@ void ProgramWindow::waitUntilMapped() {
 }
 
 void ProgramWindow::setCaption(const char* caption) { win_->copy_label(caption); }
+
+void ProgramWindow::setIcon(const unsigned char* rgb, int w, int h) {
+    const Fl_RGB_Image icon(rgb, w, h, 3);
+    win_->icon(&icon);  // FLTK keeps a copy
+}
 
 void ProgramWindow::setCursorHidden(bool hidden) { win_->cursor(hidden ? FL_CURSOR_NONE : FL_CURSOR_DEFAULT); }
 

@@ -45,6 +45,8 @@ public:
     // Waits until the window is on screen, then gives it the input focus.
     void waitUntilMapped();
     void setCaption(const char* caption);
+    // The window's icon: w x h pixels of 3 bytes (red, green, blue), copied.
+    void setIcon(const unsigned char* rgb, int w, int h);
     void setCursorHidden(bool hidden);
     Window xid() const;
     int width() const;

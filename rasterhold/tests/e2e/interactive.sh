@@ -18,6 +18,7 @@ result_rows() { count_lines '^ +[0-9]+\.[0-9] +[0-9]+\.[0-9]{2} ' BMPTime.txt; }
 pid=$!
 dialog=$(wait_window "$settings") || fail "no settings dialog at start"
 mainwin=$(wait_window "$main") || fail "no main window"
+xprop -id "$mainwin" _NET_WM_ICON | grep -q 'Icon (32 x 32)' || fail "the main window has no 32 x 32 icon"
 geometry "$dialog"
 # 300 x 212 dialog units: a unit is a quarter of an average character wide
 # and an eighth of one high, so the width/height ratio is 300/4 : 212/8
