@@ -93,15 +93,16 @@ note "help dialogs opened and closed"
 
 # The results viewer: the entries of BMPTime.txt, the latest chosen, then
 # the first; three heading lines, a blank one and the entry's sizes.
-view_entry() {  # view_entry UPS: picks the entry UPS above the latest
-  menu 35 d
-  local pick
+# pick_and_read UPS: in the entry list, picks the entry UPS above the
+# latest; then counts the text lines of the results dialog (in rows) and
+# closes it with OK.
+pick_and_read() {
+  local pick shown
   pick=$(wait_window "Results" 10) || fail "no entry list"
   xdotool windowfocus "$pick"; sleep 0.2
   for _ in $(seq 1 "$1"); do xdotool key Up; done
   xdotool key Return
   wait_gone_id "$pick" || fail "the entry list stayed"
-  local shown
   shown=$(wait_window "Results" 10) || fail "no results dialog"
   geometry "$shown"
   import -window "$shown" results.png
@@ -112,6 +113,7 @@ view_entry() {  # view_entry UPS: picks the entry UPS above the latest
   wait_gone_id "$shown" || fail "OK did not close the results"
   dialog=$(wait_window "$settings") || fail "no settings dialog after the results"
 }
+view_entry() { menu 35 d; pick_and_read "$1"; }
 view_entry 0
 [[ $rows == 6 ]] || fail "latest entry shows $rows text lines, expected 3 headings and 3 sizes"
 view_entry 1
@@ -125,7 +127,7 @@ second=$(grep -n '^ #####' BMPTime.txt | sed -n 2p | cut -d: -f1)
 head -n $((second - 1)) BMPTime.txt >older/old.txt
 view_file() {  # view_file TYPED: types after the start path, picks the only entry
   menu 35 f
-  local chooser pick shown
+  local chooser
   chooser=$(wait_window "Open" 10) || fail "no file chooser"
   xdotool windowfocus "$chooser"; sleep 0.3
   xdotool key End
@@ -133,20 +135,7 @@ view_file() {  # view_file TYPED: types after the start path, picks the only ent
   sleep 0.3
   xdotool key Return
   wait_gone_id "$chooser" || fail "the file chooser stayed"
-  pick=$(wait_window "Results" 10) || fail "no entry list for $1"
-  import -window "$pick" pick.png
-  xdotool windowfocus "$pick"; sleep 0.2
-  xdotool key Return
-  wait_gone_id "$pick" || fail "the entry list stayed"
-  shown=$(wait_window "Results" 10) || fail "no results dialog for $1"
-  geometry "$shown"
-  import -window "$shown" results.png
-  convert results.png -crop "$((280 * W / 300))x$((125 * H / 160))+$((8 * W / 300))+$((7 * H / 160))" +repage list.png
-  rows=$(text_rows list.png)
-  xdotool windowfocus "$shown"; sleep 0.2
-  xdotool key Return
-  wait_gone_id "$shown" || fail "OK did not close the results"
-  dialog=$(wait_window "$settings") || fail "no settings dialog after the results"
+  pick_and_read 0
 }
 view_file /older/old.txt
 [[ $rows == 5 ]] || fail "the other log's entry shows $rows text lines, expected 3 headings and 2 sizes"
