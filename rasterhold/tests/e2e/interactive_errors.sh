@@ -4,7 +4,8 @@
 # RunTests asks "Cannot open results file - Exit ?" (No: back to the
 # settings dialog; Yes: the program ends with status 1). Escape and the
 # close button leave the settings dialog in place; closing the main window
-# while the dialog is up ends the program with status 0.
+# while the dialog is up, or its Exit button, ends the program with
+# status 0.
 source "$(dirname "$0")/../../../scripts/e2e-lib.sh"
 source "$(dirname "$0")/dialog-lib.sh"
 rasterhold=$1 request_close=$2
@@ -55,4 +56,14 @@ wait_exit $pid 20
 status=$?
 [[ $status == 0 ]] || fail "closing the window: exit status $status ($(cat err.txt))"
 [[ -e BMPTime.txt ]] && fail "the log was made without a run"
+
+# The dialog's Exit button ends the program as well.
+"$rasterhold" >out.txt 2>err.txt &
+pid=$!
+dialog=$(wait_window "$settings") || fail "no settings dialog at the third start"
+click_units "$dialog" 275 187 300 212   # Exit
+wait_exit $pid 20
+status=$?
+[[ $status == 0 ]] || fail "Exit button: exit status $status ($(cat err.txt))"
+[[ -e BMPTime.txt ]] && fail "the log was made by Exit"
 exit 0
