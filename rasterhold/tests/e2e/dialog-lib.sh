@@ -20,10 +20,11 @@ ink() {
   convert shot.png -crop "$(($4 * W / 300))x$(($5 * H / 212))+$(($2 * W / 300))+$(($3 * H / 212))" +repage \
     -colorspace Gray -threshold 50% -negate -format '%[fx:round(mean*w*h)]' info:
 }
-# text_rows FILE: the number of separate bands of text in a picture.
+# text_rows FILE: the number of separate bands of text in a picture (an
+# underline a few pixels below its letters belongs to their band).
 text_rows() {
   convert "$1" -colorspace Gray -threshold 50% -negate -scale "1x$(identify -format %h "$1")!" -depth 8 txt:- |
-    awk -F'[(,)]' 'NR > 1 { dark = ($3 + 0) > 0; if (dark && !was) n++; was = dark } END { print n + 0 }'
+    awk -F'[(,)]' 'NR > 1 && ($3 + 0) > 0 { if (!seen || NR - last > 4) n++; seen = 1; last = NR } END { print n + 0 }'
 }
 toplevels() { xdotool search --onlyvisible --maxdepth 1 --name '' 2>/dev/null | sort; }
 # popup COMMAND...: runs the command (a click) and waits until the pop-up

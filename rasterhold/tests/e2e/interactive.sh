@@ -74,9 +74,11 @@ ls ./*.bmp >/dev/null 2>&1 || fail "the last run's image files should stay until
 # dialog is gone while it is open and back after it.
 geometry "$dialog"
 SW=$W SH=$H
-for help in "a: About The Program:200:70" "v: Version Information:300:135" \
-            "d: Test Description:285:200" "b: Batch Run Time Parameters:300:170"; do
-  IFS=: read -r key caption width height <<<"$help"
+# The texts show one under the other: so many bands of text above OK
+# (the About box's icon left out, its two empty lines show nothing).
+for help in "a: About The Program:200:70:3" "v: Version Information:300:135:3" \
+            "d: Test Description:285:200:18" "b: Batch Run Time Parameters:300:170:9"; do
+  IFS=: read -r key caption width height lines <<<"$help"
   menu 95 "$key"
   box=$(wait_window "$caption" 10) || fail "no help dialog \"$caption\""
   xdotool search --name "^$settings\$" >/dev/null 2>&1 && fail "settings dialog open beside \"$caption\""
@@ -85,6 +87,9 @@ for help in "a: About The Program:200:70" "v: Version Information:300:135" \
   awk -v w="$W" -v h="$H" -v ew="$((width * SW / 300))" -v eh="$((height * SH / 212))" \
     'BEGIN { exit !(w - ew <= 2 && ew - w <= 2 && h - eh <= 2 && eh - h <= 2) }' ||
     fail "\"$caption\" is $W x $H pixels, not $width x $height dialog units"
+  import -window "$box" help.png
+  convert help.png -crop "$(((width - 30) * W / width))x$(((height - 22) * H / height))+$((25 * W / width))+0" +repage texts.png
+  [[ $(text_rows texts.png) == "$lines" ]] || fail "\"$caption\" shows $(text_rows texts.png) lines of text, expected $lines"
   click_units "$box" $((width / 2)) $((height - 13)) "$width" "$height"   # OK
   wait_gone "$caption" || fail "OK did not close \"$caption\""
   dialog=$(wait_window "$settings") || fail "no settings dialog after \"$caption\""
