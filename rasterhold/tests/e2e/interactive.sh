@@ -30,6 +30,10 @@ awk -v w="$W" -v h="$H" 'BEGIN { r = (w / 75) / (h / 26.5); exit !(r > 0.35 && r
 start_ink=$(ink "$dialog" 7 110 150 65)
 [[ $start_ink == 0 ]] || fail "memory list has text below its start lines ($start_ink)"
 [[ $(ink "$dialog" 7 37 150 70) -gt 200 ]] || fail "no memory start lines"
+# Its values stand in a column at the tab stop, 120 units into the list,
+# clear of the labels.
+[[ $(ink "$dialog" 112 44 10 60) == 0 ]] || fail "memory values are not at their tab stop"
+[[ $(ink "$dialog" 126 44 36 60) -gt 100 ]] || fail "no memory values in their column"
 import -window "$dialog" system-before.png
 
 # The smallest size: open the list, go to its first entry, take it.
