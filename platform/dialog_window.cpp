@@ -201,7 +201,10 @@ void DialogWindow::onWidget(Fl_Widget* w, void* data) {
         if (c.widget == w) id = c.id;
     int code = kNotifyClicked;
     if (asCombo(w)) code = kNotifySelectionChange;
-    if (asList(w)) code = Fl::event_clicks() ? kNotifyDoubleClick : kNotifySelectionChange;
+    // A double click is a mouse event's; the click count stays from the
+    // last click while keys move the selection.
+    const bool mouse = Fl::event() == FL_PUSH || Fl::event() == FL_RELEASE || Fl::event() == FL_DRAG;
+    if (asList(w)) code = mouse && Fl::event_clicks() ? kNotifyDoubleClick : kNotifySelectionChange;
     self->send(id, code);
 }
 

@@ -103,14 +103,19 @@ note "help dialogs opened and closed"
 # The results viewer: the entries of BMPTime.txt, the latest chosen, then
 # the first; three heading lines, a blank one and the entry's sizes.
 # pick_and_read UPS: in the entry list, picks the entry UPS above the
-# latest; then counts the text lines of the results dialog (in rows) and
+# latest (or, for "first", double-clicks the first); then counts the text lines of the results dialog (in rows) and
 # closes it with OK.
 pick_and_read() {
   local pick shown
   pick=$(wait_window "Results" 10) || fail "no entry list"
-  xdotool windowfocus "$pick"; sleep 0.2
-  for _ in $(seq 1 "$1"); do xdotool key Up; done
-  xdotool key Return
+  if [[ $1 == first ]]; then  # a double click on the first line
+    geometry "$pick"
+    xdotool mousemove --window "$pick" $((60 * W / 220)) $((19 * H / 150)) click --repeat 2 --delay 80 1
+  else
+    xdotool windowfocus "$pick"; sleep 0.2
+    for _ in $(seq 1 "$1"); do xdotool key Up; done
+    xdotool key Return
+  fi
   wait_gone_id "$pick" || fail "the entry list stayed"
   shown=$(wait_window "Results" 10) || fail "no results dialog"
   geometry "$shown"
@@ -123,10 +128,12 @@ pick_and_read() {
   dialog=$(wait_window "$settings") || fail "no settings dialog after the results"
 }
 view_entry() { menu 35 d; pick_and_read "$1"; }
+view_entry 1
+[[ $rows == 5 ]] || fail "entry before the latest shows $rows text lines, expected 3 headings and 2 sizes"
 view_entry 0
 [[ $rows == 6 ]] || fail "latest entry shows $rows text lines, expected 3 headings and 3 sizes"
-view_entry 1
-[[ $rows == 5 ]] || fail "first entry shows $rows text lines, expected 3 headings and 2 sizes"
+view_entry first
+[[ $rows == 5 ]] || fail "first entry (double click) shows $rows text lines, expected 3 headings and 2 sizes"
 note "results viewer: latest and first entry"
 
 # Another log through the file chooser: it opens in the start directory;
