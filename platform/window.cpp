@@ -4,6 +4,7 @@
 #include <thread>
 
 #include <FL/Fl.H>
+#include <FL/Fl_RGB_Image.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
 #include <X11/keysym.h>
@@ -14,12 +15,13 @@ namespace platform {
 
 namespace {
 
-// A window whose own drawing does nothing, so FLTK never paints over what
-// the program drew; Escape does not close it.
+// A window whose own drawing does nothing but draw its controls (a menu
+// bar, when it has one), so FLTK never paints over what the program drew;
+// Escape does not close it.
 class PlainWindow : public Fl_Window {
 public:
     PlainWindow(int x, int y, int w, int h, const char* caption) : Fl_Window(x, y, w, h, caption) {}
-    void draw() override {}
+    void draw() override { draw_children(); }
 };
 
 }  // namespace
@@ -84,6 +86,7 @@ void ProgramWindow::show() {
     attrs.backing_store = Always;
     attrs.background_pixmap = None;
     XChangeWindowAttributes(d, fl_xid(win_), CWBackingStore | CWBackPixmap, &attrs);
+    if (client_) XChangeWindowAttributes(d, fl_xid(client_), CWBackingStore | CWBackPixmap, &attrs);
     // A full-screen window on a server without a window manager is made
     // override-redirect, and FLTK then leaves it without a name; scripts
     // and tools find windows by name.
@@ -109,11 +112,16 @@ void ProgramWindow::waitUntilMapped() {
 
 void ProgramWindow::setCaption(const char* caption) { win_->copy_label(caption); }
 
+void ProgramWindow::setIcon(const unsigned char* rgb, int w, int h) {
+    const Fl_RGB_Image icon(rgb, w, h, 3);
+    win_->icon(&icon);  // FLTK keeps a copy
+}
+
 void ProgramWindow::setCursorHidden(bool hidden) { win_->cursor(hidden ? FL_CURSOR_NONE : FL_CURSOR_DEFAULT); }
 
-Window ProgramWindow::xid() const { return fl_xid(win_); }
-int ProgramWindow::width() const { return win_->w(); }
-int ProgramWindow::height() const { return win_->h(); }
+Window ProgramWindow::xid() const { return fl_xid(client_ ? client_ : win_); }
+int ProgramWindow::width() const { return (client_ ? client_ : win_)->w(); }
+int ProgramWindow::height() const { return (client_ ? client_ : win_)->h(); }
 bool ProgramWindow::shown() const { return win_->shown(); }
 
 void ProgramWindow::onClose(std::function<void()> handler) { closeHandler_ = std::move(handler); }

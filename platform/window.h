@@ -2,12 +2,26 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include <X11/Xlib.h>
 
 class Fl_Window;
+class Fl_Menu_Bar;
 
 namespace platform {
+
+// A menu bar's pop-up: its label and items, each with the command it sends
+// and whether a separator follows it. An '&' marks the key that picks it.
+struct MenuItem {
+    const char* label;
+    int command;
+    bool separatorAfter;
+};
+struct MenuPopup {
+    const char* label;
+    std::vector<MenuItem> items;
+};
 
 class ProgramWindow {
 public:
@@ -23,10 +37,17 @@ public:
     void requestFullScreen();
     // No title bar or frame (before show()).
     void setBorderless();
+    // A menu bar along the top (before show()); the window's drawing area,
+    // its xid(), width() and height() are then the part below it. A picked
+    // item calls onCommand with its command.
+    void addMenuBar(const std::vector<MenuPopup>& popups, std::function<void(int)> onCommand);
+    int menuBarHeight() const;
     void show();
     // Waits until the window is on screen, then gives it the input focus.
     void waitUntilMapped();
     void setCaption(const char* caption);
+    // The window's icon: w x h pixels of 3 bytes (red, green, blue), copied.
+    void setIcon(const unsigned char* rgb, int w, int h);
     void setCursorHidden(bool hidden);
     Window xid() const;
     int width() const;
@@ -54,6 +75,9 @@ protected:
 
 private:
     Fl_Window* win_;
+    Fl_Window* client_ = nullptr;  // the drawing area below a menu bar
+    Fl_Menu_Bar* menuBar_ = nullptr;
+    std::function<void(int)> menuHandler_;
     std::function<void()> closeHandler_;
     bool closeRequested_ = false;
     bool destroyed_ = false;

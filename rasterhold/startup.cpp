@@ -11,6 +11,8 @@
 #include "platform/image_blit.h"
 #include "platform/window.h"
 #include "rasterhold/command_line.h"
+#include "rasterhold/dialogs/dialog_model.h"
+#include "rasterhold/dialogs/generic_icon.h"
 #include "rasterhold/display.h"
 #include "rasterhold/memory_lines.h"
 #include "rasterhold/panels.h"
@@ -28,7 +30,7 @@ void onStopSignal(int sig) { interruptSignal = sig; }
 // be left behind.
 int onLostServer(Display*) {
     if (gState) {
-        for (int k = 2; k < gState->settings.ladderEnd && k < kLadderEntries; ++k) unlink(SizeLadder[k].fileName);
+        deleteImageFiles(*gState);
         if (gState->logFile) std::fflush(gState->logFile);
     }
     std::fprintf(stderr, "Lost the connection to the X server; the run ends.\n");
@@ -66,6 +68,10 @@ bool initInstance(RasterholdState& s, int argc, char** argv) {
     const platform::ScreenFacts screen = platform::screenFacts();
     s.window = std::make_unique<platform::ProgramWindow>(0, 0, screen.width, screen.height,
                                                          " BMP Save/Load/Move/Edit Benchmark ");
+    const std::vector<uint8_t> icon = genericIcon();
+    s.window->setIcon(icon.data(), kIconSize, kIconSize);
+    // Menu commands reach the message loop like posted ones.
+    s.window->addMenuBar(mainMenu(), [&s](int command) { s.postedCommands.push_back(command); });
     // Closing the window ends the program without the log's end block.
     s.window->onClose([&s] {
         cleanUp(s);

@@ -1,5 +1,6 @@
 #include "rasterhold/state.h"
 
+#include "platform/dialog_window.h"
 #include "platform/display.h"
 #include "platform/draw2d.h"
 #include "platform/image_blit.h"

@@ -22,6 +22,7 @@ class DeviceImage;
 class PixelDrawer;
 class PanelWindow;
 class ExposeWatch;
+class DialogWindow;
 }  // namespace platform
 
 namespace rasterhold {
@@ -98,6 +99,9 @@ struct RasterholdState {
     ScreenFacts screen;
     char screenLine[100] = {};
     char startDirectory[261] = {};
+    // Where the results viewer's file chooser opens next: the directory last
+    // chosen there, at first the start directory.
+    char logDirectory[261] = {};
     bool dialogPending = false;
 
     // Run state.
@@ -123,6 +127,9 @@ struct RasterholdState {
     // Set when a transfer had to go through the file cache because the file
     // system refused direct I/O.
     bool fileCacheUsed = false;
+    // Bit k set once this process has written the image file of ladder
+    // entry k, so clean-up deletes it even after the size limit was lowered.
+    uint32_t writtenFiles = 0;
 
     // Image slots.
     ImageSlot evenSlot, oddSlot, outputImage;
@@ -154,9 +161,6 @@ struct RasterholdState {
 
     // Commands posted to the main window, taken by the message loop.
     std::deque<int> postedCommands;
-    // Shows the settings dialog (destroying any open modeless dialog);
-    // this program has no dialogs yet, so nothing is set here.
-    std::function<void(RasterholdState&)> showCurrentDialog;
 
     // Platform objects.
     std::unique_ptr<platform::ProgramWindow> window;
@@ -164,6 +168,9 @@ struct RasterholdState {
     std::unique_ptr<platform::PixelDrawer> pixelDrawer;
     std::unique_ptr<platform::PanelWindow> panel;
     std::unique_ptr<platform::ExposeWatch> exposeWatch;
+    // The open modeless dialog (the settings dialog), destroyed before the
+    // window it belongs to.
+    std::unique_ptr<platform::DialogWindow> currentDialog;
 };
 
 // Set by SIGINT and SIGTERM; the run then ends through its error path.

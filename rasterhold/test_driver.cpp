@@ -13,12 +13,15 @@
 #include "platform/dialogs.h"
 #include "platform/progress_panels.h"
 #include "platform/window.h"
+#include "rasterhold/dialogs/dialog_model.h"
+#include "rasterhold/dialogs/dialogs.h"
 #include "rasterhold/display.h"
 #include "rasterhold/image_files.h"
 #include "rasterhold/image_operations.h"
 #include "rasterhold/memory_lines.h"
 #include "rasterhold/panels.h"
 #include "rasterhold/results_log.h"
+#include "support/file_names.h"
 
 namespace rasterhold {
 
@@ -72,6 +75,12 @@ void pauseOneSecond() {
 
 }  // namespace
 
+void deleteImageFiles(RasterholdState& s) {
+    for (int k = 2; k < kLadderEntries; ++k)
+        if (k < s.settings.ladderEnd || (s.writtenFiles >> k & 1u)) unlink(SizeLadder[k].fileName);
+    s.writtenFiles = 0;
+}
+
 void writeLog(RasterholdState& s, const std::string& text) {
     if (s.logFile) std::fwrite(text.data(), 1, text.size(), s.logFile);
 }
@@ -86,7 +95,7 @@ void cleanUp(RasterholdState& s) {
         std::fclose(s.logFile);
         s.logFile = nullptr;
     }
-    for (int k = 2; k < s.settings.ladderEnd && k < kLadderEntries; ++k) unlink(SizeLadder[k].fileName);
+    deleteImageFiles(s);
     s.runData = false;
     closePanels(s);
     s.sourceShown = false;
@@ -222,6 +231,7 @@ void runPhase(RasterholdState& s) {
         case 5:
             support::startTimer(s.timer);
             setTitle(s, " Rasterhold Saving %s, Size %6.1f MB", s.writeName, size * kMB);
+            s.writtenFiles |= 1u << k;
             if (!saveImageFile(s)) {
                 failRun(s);
                 break;
@@ -330,7 +340,8 @@ void runPhase(RasterholdState& s) {
             break;
         case 13:
             endLog(s);
-            if (s.showCurrentDialog) s.showCurrentDialog(s);
+            // Unattended, the program ends at once instead.
+            if (!s.settings.autoRun) showCurrentDialog(s);
             break;
         default:
             break;
@@ -345,9 +356,31 @@ void handleCommand(RasterholdState& s, int command) {
             s.stopFlag = true;
             break;
         case kCommandRunTests:
+            destroyCurrentDialog(s);
             setWaitCursor(s, true);
-            startRun(s);
+            // A run that could not start and does not end the program
+            // (the log could not be opened, the user chose to go on)
+            // returns to the settings dialog.
+            if (!startRun(s) && !s.stopFlag) s.dialogPending = true;
             setWaitCursor(s, false);
+            break;
+        case kCommandAbout:
+        case kCommandVersionInfo:
+        case kCommandDescription:
+        case kCommandBatchHelp:
+            destroyCurrentDialog(s);
+            runHelpDialog(s, command);
+            if (!s.stopFlag) showCurrentDialog(s);
+            break;
+        case kCommandViewResults:
+            destroyCurrentDialog(s);
+            viewLogResults(s, support::resolveFileName(s.logName).c_str());
+            if (!s.stopFlag) showCurrentDialog(s);
+            break;
+        case kCommandChooseLog:
+            destroyCurrentDialog(s);
+            chooseAndViewLog(s);
+            if (!s.stopFlag) showCurrentDialog(s);
             break;
         default:
             break;
@@ -403,7 +436,7 @@ void messageLoop(RasterholdState& s) {
             }
         } else if (s.dialogPending) {
             s.dialogPending = false;
-            if (s.showCurrentDialog) s.showCurrentDialog(s);
+            showCurrentDialog(s);
         } else {
             platform::waitAndDispatch();
         }

@@ -16,7 +16,8 @@ bool startRun(RasterholdState& s);
 void runPhase(RasterholdState& s);
 // Runs the program's message loop until stopFlag is set.
 void messageLoop(RasterholdState& s);
-// A main-window command (Exit, Run Tests).
+// A main-window command: Exit, Run Tests, a help dialog, the results
+// viewer.
 void handleCommand(RasterholdState& s, int command);
 
 // The error path: error line and end block when the log is open, the
@@ -25,6 +26,9 @@ void handleCommand(RasterholdState& s, int command);
 void failRun(RasterholdState& s);
 void endLog(RasterholdState& s);
 void cleanUp(RasterholdState& s);
+// Deletes the image files of the ladder entries up to ladderEnd and every
+// other one this process wrote.
+void deleteImageFiles(RasterholdState& s);
 
 // Appends text to the open log.
 void writeLog(RasterholdState& s, const std::string& text);
