@@ -89,9 +89,12 @@ void updateRates(FlitterdeckState& s, int t, double secs) {
     const bool hasFrameRate = t != 1;
     s.currentRate = 0;
     if (hasFrameRate) s.frameRate[t] = 0;
-    if (secs > 0) {
+    // A screen too small for the test's picture draws nothing: no pixels and
+    // no frames, however many empty passes were counted.
+    const double pixels = pixelsPerUnit(s, t);
+    if (secs > 0 && pixels > 0) {
         if (hasFrameRate) s.frameRate[t] = s.total / secs;
-        s.currentRate = pixelsPerUnit(s, t) * s.total / secs / 1000000.0;
+        s.currentRate = pixels * s.total / secs / 1000000.0;
     }
 }
 

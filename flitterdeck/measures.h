@@ -38,7 +38,8 @@ int scrollStepFor(int screenWidth, int screenHeight, int screenBits);
 // that does not sets passes so that a call lasts about callSeconds(t), and
 // calibration ends.
 void calibrate(FlitterdeckState& s, int t, double secs, bool& calibrating);
-// currentRate and, for the tests that have one, frameRate[t].
+// currentRate and, for the tests that have one, frameRate[t]; both 0 when
+// the screen is too small for the test to draw anything.
 void updateRates(FlitterdeckState& s, int t, double secs);
 
 struct FillLevels {

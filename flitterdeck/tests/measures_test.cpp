@@ -137,6 +137,12 @@ TEST(Rates, PixelAndFrameRates) {
     updateRates(s, 3, 0.0);
     EXPECT_DOUBLE_EQ(s.frameRate[3], 0.0);
     EXPECT_DOUBLE_EQ(s.currentRate, 0.0);
+    setScreen(s, 127, 400, 32);  // no tiles: empty passes are no frames
+    setTileGeometry(s);
+    s.total = 1e9;
+    updateRates(s, 0, 1.0);
+    EXPECT_DOUBLE_EQ(s.frameRate[0], 0.0);
+    EXPECT_DOUBLE_EQ(s.currentRate, 0.0);
     EXPECT_DOUBLE_EQ(timeLimit(s, 3), 2.0);
     s.testSeconds = 900;
     EXPECT_DOUBLE_EQ(timeLimit(s, 3), 2.0);
