@@ -39,8 +39,20 @@ public:
     Effect(const Effect&) = delete;
     Effect& operator=(const Effect&) = delete;
 
+    // Handles of a technique and of a parameter, found once by name so that
+    // drawing code can set values without looking names up; -1 when the
+    // effect has none of that name.
+    int techniqueHandle(const char* name) const;
+    int parameterHandle(const char* name) const;
+
     // Each returns false when the effect has no such technique or parameter
     // of a fitting type.
+    bool setTechnique(int technique);
+    bool setTexture(int parameter, const Texture* texture);
+    bool setMatrix(int parameter, const glm::mat4& m);
+    bool setFloat(int parameter, float value);
+    bool setFloatArray(int parameter, const float* values, unsigned count);
+    // The same by name.
     bool setTechnique(const char* name);
     bool setTexture(const char* name, const Texture* texture);
     bool setMatrix(const char* name, const glm::mat4& m);
@@ -56,7 +68,7 @@ public:
 private:
     friend class EffectPass;
     explicit Effect(Device& device) : device_(device) {}
-    int parameterIndex(const char* name, EffectParameterType type) const;
+    bool hasType(int parameter, EffectParameterType type) const;
 
     struct Value {
         const Texture* texture = nullptr;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <set>
+#include <strings.h>
 #include <unistd.h>
 #include <vector>
 
@@ -22,7 +23,9 @@
 #include "trellisor/device_setup.h"
 #include "trellisor/frame_loop.h"
 #include "trellisor/geometry.h"
+#include "trellisor/startup.h"
 #include "trellisor/vertex_data.h"
+#include "fake_run.h"
 #include "support/timer.h"
 
 namespace trellisor {
@@ -35,6 +38,20 @@ struct Frame {
     uint32_t at(int x, int y) const {  // y from the top
         const uint8_t* p = &rgba[((kHeight - 1 - y) * kWidth + x) * 4];
         return (p[0] << 16) | (p[1] << 8) | p[2];
+    }
+    // Pixels of the rectangle [x0, x1) x [y0, y1) for which pick is true.
+    template <class Pick>
+    int count(int x0, int y0, int x1, int y1, Pick pick) const {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += pick(at(x, y)) ? 1 : 0;
+        return n;
+    }
+    int distinct(int x0, int y0, int x1, int y1) const {
+        std::set<uint32_t> colours;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) colours.insert(at(x, y));
+        return static_cast<int>(colours.size());
     }
     int litPixels() const {
         int n = 0;
@@ -63,6 +80,14 @@ protected:
         s.window->waitUntilMapped();
     }
     void TearDown() override { platform::overrideShaderVersions(0, 0); }
+
+    // Frames of the scenes of tests 4 to 8 stand still: no object turns
+    // (speed factor 0) and fVary keeps the value it is given.
+    void setUpStillScene(int test) {
+        setUpTest(test);
+        s.speedFactor = 0;
+        s.fps = 1e12;
+    }
 
     void setUpTest(int test) {
         s.currentTest = s.lastTest = test;
@@ -288,6 +313,179 @@ TEST_F(Render, SynchronisedPresentationKeepsToTheRefresh) {
     }
     support::endTimer(t);
     EXPECT_LE(20 / t.elapsedSecs, 70.0) << "presents per second";
+}
+
+
+namespace colour {
+int r(uint32_t c) { return (c >> 16) & 0xFF; }
+int g(uint32_t c) { return (c >> 8) & 0xFF; }
+int b(uint32_t c) { return c & 0xFF; }
+bool grey(uint32_t c) { return std::max({r(c), g(c), b(c)}) - std::min({r(c), g(c), b(c)}) < 30 && c; }
+bool warm(uint32_t c) { return r(c) > g(c) + 60 && r(c) > b(c) + 60; }
+bool textGreen(uint32_t c) { return g(c) > 200 && r(c) < 60 && b(c) < 60; }
+bool textRed(uint32_t c) { return r(c) > 200 && g(c) < 60 && b(c) < 60; }
+bool yellow(uint32_t c) { return r(c) > 230 && g(c) > 230 && b(c) < 40; }
+bool brick(uint32_t c) { return r(c) >= 140 && r(c) <= 200 && g(c) >= 30 && g(c) <= 80 && b(c) >= 20 && b(c) <= 55; }
+}  // namespace colour
+
+TEST_F(Render, TunnelShowsTexturedWallsRoofAndFloor) {
+    ASSERT_NO_FATAL_FAILURE(setUpStillScene(4));
+    ASSERT_FLOAT_EQ(s.eyeZ, -7.0f);
+    const Frame f = renderFrame();
+    struct Region {
+        const char* what;
+        int x0, y0, x1, y1;
+        bool walls;
+    };
+    const int band = 30;
+    const Region regions[] = {{"roof", 200, 0, 440, band, false},
+                              {"floor", 200, kHeight - band, 440, kHeight, false},
+                              {"left wall", 0, 200, band, 280, true},
+                              {"right wall", kWidth - band, 200, kWidth, 280, true}};
+    for (const Region& r : regions) {
+        const int area = (r.x1 - r.x0) * (r.y1 - r.y0);
+        EXPECT_EQ(f.count(r.x0, r.y0, r.x1, r.y1, [](uint32_t c) { return c == 0; }), 0) << r.what << " is drawn";
+        EXPECT_GT(f.distinct(r.x0, r.y0, r.x1, r.y1), 20) << r.what << " is textured, not flat";
+        const int grey = f.count(r.x0, r.y0, r.x1, r.y1, colour::grey);
+        const int warm = f.count(r.x0, r.y0, r.x1, r.y1, colour::warm);
+        if (r.walls) {
+            EXPECT_GT(grey, area * 8 / 10) << r.what << ": grey flagstones";
+        } else {
+            EXPECT_GT(warm, area / 100) << r.what << ": the floor tile's rosettes";
+            EXPECT_LT(grey, area / 2) << r.what;
+        }
+    }
+    // Beyond the tunnel's far end: the objects of the flight on black.
+    EXPECT_GT(f.count(280, 200, 360, 280, [](uint32_t c) { return c == 0; }), 100);
+    EXPECT_GT(f.count(280, 200, 360, 280, [](uint32_t c) { return c != 0; }), 100);
+}
+
+TEST_F(Render, PlainColourObjectsShowVertexColoursAndGreenText) {
+    ASSERT_NO_FATAL_FAILURE(setUpStillScene(5));
+    const Frame f = renderFrame();
+    EXPECT_GT(f.count(0, 0, kWidth, kHeight, colour::textGreen), 200) << "the text is green";
+    EXPECT_GT(f.count(0, 0, kWidth, kHeight, colour::yellow), 500) << "the sphere's yellow vertices";
+    EXPECT_LT(f.count(0, 0, kWidth, kHeight, colour::brick), kWidth * kHeight / 100) << "no texture";
+    EXPECT_GT(f.distinct(0, 0, kWidth, kHeight), 2000) << "colours blend across the faces";
+    EXPECT_EQ(s.plainCubeSetBytes, 576) << "the cubes' three colour sets";
+}
+
+TEST_F(Render, TexturedObjectsShowTheirPicturesAndRedText) {
+    ASSERT_NO_FATAL_FAILURE(setUpStillScene(6));
+    const Frame f = renderFrame();
+    EXPECT_GT(f.count(0, 0, kWidth, kHeight, colour::textRed), 200) << "the text is red";
+    EXPECT_EQ(f.count(0, 0, kWidth, kHeight, colour::textGreen), 0);
+    EXPECT_GT(f.count(0, 0, kWidth, kHeight, colour::brick), kWidth * kHeight / 10) << "the backdrop's bricks";
+    EXPECT_LT(f.count(0, 0, kWidth, kHeight, colour::yellow), 50) << "no vertex colours";
+}
+
+TEST_F(Render, ShaderScenesChangeColourAsFVarySweeps) {
+    for (int test : {7, 8}) {
+        SCOPED_TRACE(test);
+        ASSERT_NO_FATAL_FAILURE(setUpStillScene(test));
+        s.fVary = 1.0f;
+        const Frame high = renderFrame();
+        EXPECT_FLOAT_EQ(s.f4Vary[3], 1.0f);
+        s.fVary = 0.01f;
+        const Frame low = renderFrame();
+        int changed = 0, same = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const uint32_t a = high.at(x, y), b = low.at(x, y);
+                const int d = std::max({std::abs(colour::r(a) - colour::r(b)), std::abs(colour::g(a) - colour::g(b)),
+                                        std::abs(colour::b(a) - colour::b(b))});
+                changed += d > 40;
+                same += a == b && a != 0;
+            }
+        EXPECT_GT(changed, kWidth * kHeight / 10) << "the objects follow fVary";
+        // The backdrop goes through the plain texture effect.
+        EXPECT_GT(same, kWidth * kHeight / 5) << "the polygon backdrop stays as it is";
+        EXPECT_GT(high.count(0, 0, kWidth, kHeight, colour::textRed), 200) << "the text is drawn without effect";
+        cleanup(s);
+    }
+}
+
+// A run through the phases, on real devices and scenes, whose frames are
+// stand-ins that move a fake clock by 1 ms: the log comes out exactly.
+struct PhaseRun {
+    testing::FakeRun run;
+    explicit PhaseRun(const char* commandLine) : run(commandLine, 1'000'000) {
+        run.s.window = std::make_unique<platform::GlWindow>(0, 0, run.s.windowWidth, run.s.windowHeight, "phases");
+        run.s.window->show();
+        run.s.window->waitUntilMapped();
+        run.s.escapeBaseline = run.s.window->escapeKeyState();
+        run.s.autoRun = 1;
+    }
+    std::string go() {
+        while (!run.s.runEnded) phaseStep(run.s);
+        return run.log();
+    }
+};
+
+const char* const kHeadings =
+    "               ..................... Frames Per Second ......................\n"
+    " Resolution    Shaded WireEgg     500 Texture  Colour Texture   Pixel  Vertex\n"
+    "                  Egg   Vsync   Cubes  Tunnel Objects Objects Shader2 Shader2\n\n";
+
+TEST(Phases, FullRunWritesTheRowCellByCellWithoutShaders) {
+    ASSERT_TRUE(platform::openDisplay());
+    ASSERT_EQ(chdir(TRELLISOR_DATA_DIR), 0);
+    platform::overrideShaderVersions(0xFFFF0104, 0xFFFE0104);
+    PhaseRun p("A S 5 W 640 H 480 NOC");
+    const std::string log = p.go();
+    platform::overrideShaderVersions(0, 0);
+    EXPECT_FALSE(p.run.s.runFailed);
+    EXPECT_EQ(log, std::string(kHeadings) + "  640  480 32  1000.0  1000.0  1000.0  1000.0  1000.0  1000.0 PS2 N/A VS2 N/A \n");
+    EXPECT_STREQ(p.run.s.captionText, "    Finished ");
+    EXPECT_EQ(p.run.s.singleTestMode, 0);
+}
+
+TEST(Phases, MissingTextureFailsTheTunnelAfterTheFirstThreeTests) {
+    ASSERT_TRUE(platform::openDisplay());
+    ASSERT_EQ(chdir(TRELLISOR_DATA_DIR), 0);
+    PhaseRun p("A S 5 W 640 H 480 F2 nosuch.bmp");
+    const std::string log = p.go();
+    EXPECT_TRUE(p.run.s.runFailed);
+    EXPECT_EQ(log, std::string(kHeadings) + "  640  480 32  1000.0  1000.0  1000.0 " +
+                       "\n  NOSUCH.BMP file not found\n  Commands: A S 5 W 640 H 480 F2 nosuch.bmp\n" +
+                       "\n InitVB Failed\n\n");
+}
+
+TEST(Phases, BrokenEffectFileGivesItsNumberedText) {
+    ASSERT_TRUE(platform::openDisplay());
+    struct Case {
+        const char* commandLine;
+        const char* broken;
+        const char* heading;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"T 4 A S 5 W 640 H 480", "OneEffect.fx", " Textured Tunnel", "\nD3DXCreateEffectFromFile 1 failed\n"},
+        {"T 7 A S 5 W 640 H 480", "OneEffect.fx", " Pixel Shader 2.0", "\nD3DXCreateEffectFromFile 2 failed\n"},
+        {"T 7 A S 5 W 640 H 480", "pixel.shd", " Pixel Shader 2.0", "\nD3DXCreateEffectFromFile 3 failed\n"},
+        {"T 8 A S 5 W 640 H 480", "vertex.shd", " Vertex Shader 2.0", "\nD3DXCreateEffectFromFile 4 failed\n"},
+    };
+    char dir[] = "/tmp/trellisor_fx_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const char* const files[] = {"egg.x", "OneEffect.fx", "pixel.shd", "vertex.shd", "tile1.bmp", "tile2.bmp",
+                                 "tile4.bmp", "atile256.bmp", "windows.bmp"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.broken);
+        for (const char* f : files) {
+            std::ifstream in(std::string(TRELLISOR_DATA_DIR) + "/" + f, std::ios::binary);
+            std::ofstream out(std::string(dir) + "/" + f, std::ios::binary);
+            if (strcasecmp(f, c.broken) == 0) out << "technique OneTexture\npass P0\nvertex_shader {{\nnot glsl\n}}\n";
+            else out << in.rdbuf();
+        }
+        ASSERT_EQ(chdir(dir), 0);
+        PhaseRun p(c.commandLine);
+        const std::string log = p.go();
+        EXPECT_TRUE(p.run.s.runFailed);
+        EXPECT_EQ(log, std::string(" ") + c.heading + " at 640 x 480 x 32 bits\n" + c.line + "\n InitVB Failed\n\n");
+    }
+    for (const char* f : files) std::remove((std::string(dir) + "/" + f).c_str());
+    rmdir(dir);
+    chdir(TRELLISOR_DATA_DIR);
 }
 
 }  // namespace
