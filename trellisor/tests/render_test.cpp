@@ -432,11 +432,22 @@ TEST(Phases, FullRunWritesTheRowCellByCellWithoutShaders) {
     ASSERT_EQ(chdir(TRELLISOR_DATA_DIR), 0);
     platform::overrideShaderVersions(0xFFFF0104, 0xFFFE0104);
     PhaseRun p("A S 5 W 640 H 480 NOC");
-    const std::string log = p.go();
+    // The caption after each test names the next one.
+    std::vector<std::string> captions;
+    while (!p.run.s.runEnded) {
+        const bool recording = p.run.s.phase == RecordTest;
+        phaseStep(p.run.s);
+        if (recording) captions.push_back(p.run.s.captionText);
+    }
+    const std::string log = p.run.log();
+    const std::vector<std::string> expected = {"    Egg Wireframe, Vsync ", "    Wireframe 500 Cubes ",
+                                               "    Textured Tunnel ",      "    Plain Colour Objects ",
+                                               "    Textured Objects ",     "    Pixel Shader 2.0 ",
+                                               "    Vertex Shader 2.0 ",    "    Finished "};
+    EXPECT_EQ(captions, expected);
     platform::overrideShaderVersions(0, 0);
     EXPECT_FALSE(p.run.s.runFailed);
     EXPECT_EQ(log, std::string(kHeadings) + "  640  480 32  1000.0  1000.0  1000.0  1000.0  1000.0  1000.0 PS2 N/A VS2 N/A \n");
-    EXPECT_STREQ(p.run.s.captionText, "    Finished ");
     EXPECT_EQ(p.run.s.singleTestMode, 0);
 }
 

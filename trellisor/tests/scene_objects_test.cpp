@@ -93,7 +93,9 @@ TEST(SceneObjects, DrawersAxesDirectionsTexturesAndColourSets) {
         EXPECT_EQ(e.d->axis, e.axis) << e.d->name;
         EXPECT_EQ(e.d->turn, e.turn) << e.d->name;
         EXPECT_EQ(e.d->texture, e.texture) << e.d->name;
-        if (e.d->shape == Shape::Cube) EXPECT_EQ(e.d->colourSet, e.colourSet) << e.d->name;
+        if (e.d->shape == Shape::Cube) {
+            EXPECT_EQ(e.d->colourSet, e.colourSet) << e.d->name;
+        }
     }
 }
 
