@@ -1,6 +1,7 @@
 // Effects on the device: an effect file (see effect_text.h) compiled into
-// one GL program per pass, its parameters set by name and handed to the
-// pass's program while the pass is drawing.
+// one GL program per pass, its parameters set through handles (or by name)
+// and handed to the pass's program at the pass's first draw; values set
+// while a pass draws take effect at the next BeginPass.
 #pragma once
 #include <memory>
 #include <string>

@@ -219,6 +219,16 @@ TEST_F(Render, EffectPassDrawsATexturedQuad) {
     ASSERT_TRUE(effect->setTexture("texture0", texture.get()));
     EXPECT_FALSE(effect->setTechnique("NoSuchTechnique"));
     EXPECT_FALSE(effect->setFloat("texture0", 1.0f)) << "wrong type";
+    // Handles name the same techniques and parameters.
+    EXPECT_EQ(effect->techniqueHandle("OneTexture"), 0);
+    EXPECT_EQ(effect->techniqueHandle("Pshade"), -1);
+    const int texture0 = effect->parameterHandle("texture0");
+    EXPECT_GE(texture0, 0);
+    EXPECT_EQ(effect->parameterHandle("fVary"), -1);
+    EXPECT_FALSE(effect->setFloat(texture0, 1.0f)) << "wrong type";
+    EXPECT_FALSE(effect->setTexture(-1, texture.get()));
+    EXPECT_FALSE(effect->setTechnique(-1));
+    ASSERT_TRUE(effect->setTexture(texture0, texture.get()));
     unsigned passes = 0;
     ASSERT_TRUE(effect->begin(&passes));
     EXPECT_EQ(passes, 1u);
