@@ -378,6 +378,10 @@ TEST_F(Render, PlainColourObjectsShowVertexColoursAndGreenText) {
     EXPECT_LT(f.count(0, 0, kWidth, kHeight, colour::brick), kWidth * kHeight / 100) << "no texture";
     EXPECT_GT(f.distinct(0, 0, kWidth, kHeight), 2000) << "colours blend across the faces";
     EXPECT_EQ(s.plainCubeSetBytes, 576) << "the cubes' three colour sets";
+    const platform::MeshData text = s.textMesh->data();
+    for (uint32_t i = 0; i < text.vertexCount(); ++i)
+        ASSERT_EQ(reinterpret_cast<const PlainVertex*>(text.vertices.data())[i].colour, kGreen);
+    EXPECT_EQ(s.sphereMesh->data().fvf, kPlainVertexFormat);
 }
 
 TEST_F(Render, TexturedObjectsShowTheirPicturesAndRedText) {
@@ -387,6 +391,22 @@ TEST_F(Render, TexturedObjectsShowTheirPicturesAndRedText) {
     EXPECT_EQ(f.count(0, 0, kWidth, kHeight, colour::textGreen), 0);
     EXPECT_GT(f.count(0, 0, kWidth, kHeight, colour::brick), kWidth * kHeight / 10) << "the backdrop's bricks";
     EXPECT_LT(f.count(0, 0, kWidth, kHeight, colour::yellow), 50) << "no vertex colours";
+    // The shapes are cloned with texture coordinates, the text is not.
+    for (platform::Mesh* m : {s.sphereMesh.get(), s.teapotMesh.get(), s.torusMesh.get(), s.polygonMesh.get(),
+                              s.cylinderMesh.get(), s.boxMesh.get()}) {
+        const platform::MeshData d = m->data();
+        ASSERT_EQ(d.fvf, kTexVertexFormat);
+        const auto* v = reinterpret_cast<const TexVertex*>(d.vertices.data());
+        ASSERT_GE(d.vertexCount(), 8u);
+        const float corners[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+        for (int i = 0; i < 8; ++i) {
+            EXPECT_EQ(v[i].u, corners[i % 4][0]) << i;
+            EXPECT_EQ(v[i].v, corners[i % 4][1]) << i;
+        }
+    }
+    const platform::MeshData text = s.textMesh->data();
+    ASSERT_EQ(text.fvf, kPlainVertexFormat);
+    EXPECT_EQ(reinterpret_cast<const PlainVertex*>(text.vertices.data())[0].colour, kRed);
 }
 
 TEST_F(Render, ShaderScenesChangeColourAsFVarySweeps) {
