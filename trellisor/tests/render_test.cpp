@@ -338,6 +338,42 @@ bool yellow(uint32_t c) { return r(c) > 230 && g(c) > 230 && b(c) < 40; }
 bool brick(uint32_t c) { return r(c) >= 140 && r(c) <= 200 && g(c) >= 30 && g(c) <= 80 && b(c) >= 20 && b(c) <= 55; }
 }  // namespace colour
 
+TEST_F(Render, EachTestGetsItsEffectsAndTextures) {
+    struct Case {
+        int test;
+        bool shaders;      // shader model 2.0 reported
+        bool textures;     // the five textures loaded
+        const char* main;  // technique mainEffect has: "OneTexture", "Pshade" or none
+        bool second;       // secondEffect made
+    };
+    const Case cases[] = {{3, true, false, nullptr, false},     {4, true, true, "OneTexture", false},
+                          {5, true, true, "OneTexture", false},  {6, true, true, "OneTexture", false},
+                          {7, true, true, "Pshade", true},       {8, true, true, "Pshade", true},
+                          {7, false, true, "OneTexture", true},  {8, false, true, "OneTexture", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "test " << c.test << (c.shaders ? "" : " without shaders"));
+        platform::overrideShaderVersions(c.shaders ? 0 : 0xFFFF0104, c.shaders ? 0 : 0xFFFE0104);
+        s.ps2Available = s.vs2Available = 1;
+        ASSERT_NO_FATAL_FAILURE(setUpTest(c.test));
+        for (auto* t : {s.texWindows.get(), s.texTile1.get(), s.texTile2.get(), s.texTile4.get(), s.texATile.get()})
+            EXPECT_EQ(t != nullptr, c.textures);
+        EXPECT_EQ(s.mainEffect != nullptr, c.main != nullptr);
+        if (c.main) {
+            EXPECT_GE(s.mainEffect->techniqueHandle(c.main), 0);
+            EXPECT_EQ(s.mainHandles.pshade >= 0, std::string(c.main) == "Pshade");
+            EXPECT_GE(s.mainHandles.texture0, 0);
+        }
+        EXPECT_EQ(s.secondEffect != nullptr, c.second);
+        if (c.second) {
+            EXPECT_GE(s.secondHandles.oneTexture, 0);
+        }
+        const bool vertexShader = c.test == 8 && c.shaders;
+        EXPECT_EQ(s.mainHandles.worldViewProj >= 0, vertexShader);
+        EXPECT_EQ(s.mainHandles.fVary >= 0, c.test >= 7 && c.shaders);
+        cleanup(s);
+    }
+}
+
 TEST_F(Render, TunnelShowsTexturedWallsRoofAndFloor) {
     ASSERT_NO_FATAL_FAILURE(setUpStillScene(4));
     ASSERT_FLOAT_EQ(s.eyeZ, -7.0f);
