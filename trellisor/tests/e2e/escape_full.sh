@@ -7,13 +7,7 @@ trellisor=$1
 
 "$trellisor" S 5 A >out.txt 2>err.txt &
 pid=$!
-id=""
-for _ in $(seq 1 600); do
-  id=$(xdotool search --name "Plain Colour Objects,.*Frames Per Second" 2>/dev/null | head -n1)
-  [[ -n $id ]] && break
-  sleep 0.1
-done
-[[ -n $id ]] || fail "test 5 did not start ($(cat err.txt))"
+id=$(wait_window_like "Plain Colour Objects,.*Frames Per Second" 60) || fail "test 5 did not start ($(cat err.txt))"
 press_in "$id" Escape
 wait_exit $pid 15 || fail "exit status $? after Escape ($(cat err.txt))"
 row=$(grep -E '^ 1024  768 32 ' VideoLog.txt)

@@ -55,13 +55,7 @@ rm VideoLog.txt
 note "window destroyed by another program"
 "$run" T 1 A S 60 >out.txt 2>err.txt &
 pid=$!
-id=""
-for _ in $(seq 1 200); do
-  id=$(xdotool search --name "Frames Per Second" 2>/dev/null | head -n1)
-  [[ -n $id ]] && break
-  sleep 0.1
-done
-[[ -n $id ]] || fail "the test did not start ($(cat err.txt))"
+id=$(wait_window_like "Frames Per Second" 20) || fail "the test did not start ($(cat err.txt))"
 xdotool windowclose "$id"
 status=0
 wait_exit $pid 15 || status=$?
