@@ -517,6 +517,27 @@ TEST(Phases, FullRunWritesTheRowCellByCellWithoutShaders) {
     EXPECT_EQ(p.run.s.singleTestMode, 0);
 }
 
+TEST(Phases, SingleShaderTestWithoutShadersSaysSoAndDrawsNothing) {
+    ASSERT_TRUE(platform::openDisplay());
+    ASSERT_EQ(chdir(TRELLISOR_DATA_DIR), 0);
+    struct Case {
+        const char* commandLine;
+        const char* log;
+    };
+    const Case cases[] = {
+        {"T 7 A S 5 W 640 H 480 NOC", "  Pixel Shader 2.0 at 640 x 480 x 32 bits\n  Pixel Shader Not Available\n\n"},
+        {"T 8 A S 5 W 640 H 480 NOC", "  Vertex Shader 2.0 at 640 x 480 x 32 bits\n  Vertex Shader Not Available\n\n"},
+    };
+    for (const Case& c : cases) {
+        platform::overrideShaderVersions(0xFFFF0104, 0xFFFE0104);
+        PhaseRun p(c.commandLine);
+        EXPECT_EQ(p.go(), c.log);
+        platform::overrideShaderVersions(0, 0);
+        EXPECT_EQ(p.run.clock.frames, 0) << "no frame is rendered";
+        EXPECT_FALSE(p.run.s.runFailed);
+    }
+}
+
 TEST(Phases, MissingTextureFailsTheTunnelAfterTheFirstThreeTests) {
     ASSERT_TRUE(platform::openDisplay());
     ASSERT_EQ(chdir(TRELLISOR_DATA_DIR), 0);
