@@ -374,6 +374,33 @@ TEST_F(Render, EachTestGetsItsEffectsAndTextures) {
     }
 }
 
+TEST_F(Render, AnimationValuesCarryFromTestToTest) {
+    ASSERT_NO_FATAL_FAILURE(setUpTest(4));
+    s.speedFactor = 1.0f;
+    s.eyeStep = 0.5f;
+    for (int i = 0; i < 3; ++i) render(s);
+    EXPECT_FLOAT_EQ(s.eyeZ, -5.5f) << "the flight moves after each frame";
+    EXPECT_FLOAT_EQ(s.angles[0], 0.06f) << "the sphere, slot 0, turns by 0.02 a frame";
+    cleanup(s);
+
+    ASSERT_NO_FATAL_FAILURE(setUpTest(7));
+    EXPECT_FLOAT_EQ(s.eyeZ, -5.5f);
+    EXPECT_FLOAT_EQ(s.angles[0], 0.06f) << "a new device keeps the angles";
+    s.speedFactor = 1.0f;
+    s.fps = 100.0;
+    for (int i = 0; i < 3; ++i) render(s);
+    EXPECT_FLOAT_EQ(s.eyeZ, -7.0f) << "the object scenes look from -7";
+    EXPECT_FLOAT_EQ(s.angles[0], 0.069f) << "slot 0 is now a cube turning by 0.003";
+    EXPECT_NEAR(s.fVary, 0.985f, 1e-6f);
+    cleanup(s);
+
+    ASSERT_NO_FATAL_FAILURE(setUpTest(8));
+    EXPECT_NEAR(s.fVary, 0.985f, 1e-6f) << "the sweep goes on in test 8";
+    render(s);
+    EXPECT_NEAR(s.fVary, 0.98f, 1e-6f);
+    EXPECT_FLOAT_EQ(s.angles[0], 0.072f);
+}
+
 TEST_F(Render, TunnelShowsTexturedWallsRoofAndFloor) {
     ASSERT_NO_FATAL_FAILURE(setUpStillScene(4));
     ASSERT_FLOAT_EQ(s.eyeZ, -7.0f);
