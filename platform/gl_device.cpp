@@ -290,8 +290,12 @@ void Device::present() {
 }
 
 void Device::applyState() {
+    // An effect pass hands its parameters and the transforms over at its
+    // first draw and again only after a transform changed, as the pass's
+    // program stays current while it draws.
     if (pass_) {
-        pass_->apply(world_, view_, projection_);
+        if (dirty_) pass_->apply(world_, view_, projection_);
+        dirty_ = false;
         return;
     }
     glUseProgram(program_);
@@ -313,7 +317,7 @@ void Device::applyState() {
 
 void Device::bindEffectPass(EffectPass* pass) {
     pass_ = pass;
-    dirty_ = true;  // the built-in program's uniforms are set again when it returns
+    dirty_ = true;  // a pass hands over its values; the built-in program's are set again when it returns
 }
 
 std::unique_ptr<VertexBuffer> Device::createVertexBuffer(uint32_t bytes, uint32_t fvf) {

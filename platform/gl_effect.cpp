@@ -66,49 +66,66 @@ Effect::~Effect() {
         for (auto& p : t.passes) glDeleteProgram(p.program_);
 }
 
-int Effect::parameterIndex(const char* name, EffectParameterType type) const {
-    for (size_t i = 0; i < source_.parameters.size(); ++i)
-        if (source_.parameters[i].name == name) return source_.parameters[i].type == type ? static_cast<int>(i) : -1;
+int Effect::techniqueHandle(const char* name) const {
+    for (size_t i = 0; i < techniques_.size(); ++i)
+        if (techniques_[i].name == name) return static_cast<int>(i);
     return -1;
 }
 
-bool Effect::setTechnique(const char* name) {
-    for (size_t i = 0; i < techniques_.size(); ++i)
-        if (techniques_[i].name == name) {
-            technique_ = static_cast<int>(i);
-            return true;
-        }
-    return false;
+int Effect::parameterHandle(const char* name) const {
+    for (size_t i = 0; i < source_.parameters.size(); ++i)
+        if (source_.parameters[i].name == name) return static_cast<int>(i);
+    return -1;
 }
 
-bool Effect::setTexture(const char* name, const Texture* texture) {
-    const int i = parameterIndex(name, EffectParameterType::Texture);
-    if (i < 0) return false;
-    values_[i].texture = texture;
+bool Effect::hasType(int parameter, EffectParameterType type) const {
+    return parameter >= 0 && static_cast<size_t>(parameter) < source_.parameters.size() &&
+           source_.parameters[parameter].type == type;
+}
+
+bool Effect::setTechnique(int technique) {
+    if (technique < 0 || static_cast<size_t>(technique) >= techniques_.size()) return false;
+    technique_ = technique;
     return true;
 }
 
-bool Effect::setMatrix(const char* name, const glm::mat4& m) {
-    const int i = parameterIndex(name, EffectParameterType::Float4x4);
-    if (i < 0) return false;
-    std::memcpy(values_[i].numbers, glm::value_ptr(m), sizeof(float) * 16);
+bool Effect::setTexture(int parameter, const Texture* texture) {
+    if (!hasType(parameter, EffectParameterType::Texture)) return false;
+    values_[parameter].texture = texture;
     return true;
 }
 
-bool Effect::setFloat(const char* name, float value) {
-    const int i = parameterIndex(name, EffectParameterType::Float);
-    if (i < 0) return false;
-    values_[i].numbers[0] = value;
+bool Effect::setMatrix(int parameter, const glm::mat4& m) {
+    if (!hasType(parameter, EffectParameterType::Float4x4)) return false;
+    std::memcpy(values_[parameter].numbers, glm::value_ptr(m), sizeof(float) * 16);
     return true;
 }
+
+bool Effect::setFloat(int parameter, float value) {
+    if (!hasType(parameter, EffectParameterType::Float)) return false;
+    values_[parameter].numbers[0] = value;
+    return true;
+}
+
+bool Effect::setFloatArray(int parameter, const float* values, unsigned count) {
+    unsigned size = 0;
+    if (hasType(parameter, EffectParameterType::Float4)) size = 4;
+    else if (hasType(parameter, EffectParameterType::Float)) size = 1;
+    else return false;
+    for (unsigned k = 0; k < size && k < count; ++k) values_[parameter].numbers[k] = values[k];
+    return true;
+}
+
+bool Effect::setTechnique(const char* name) { return setTechnique(techniqueHandle(name)); }
+
+bool Effect::setTexture(const char* name, const Texture* texture) { return setTexture(parameterHandle(name), texture); }
+
+bool Effect::setMatrix(const char* name, const glm::mat4& m) { return setMatrix(parameterHandle(name), m); }
+
+bool Effect::setFloat(const char* name, float value) { return setFloat(parameterHandle(name), value); }
 
 bool Effect::setFloatArray(const char* name, const float* values, unsigned count) {
-    int i = parameterIndex(name, EffectParameterType::Float4);
-    if (i < 0) i = parameterIndex(name, EffectParameterType::Float);
-    if (i < 0) return false;
-    const unsigned size = source_.parameters[i].type == EffectParameterType::Float4 ? 4 : 1;
-    for (unsigned k = 0; k < size && k < count; ++k) values_[i].numbers[k] = values[k];
-    return true;
+    return setFloatArray(parameterHandle(name), values, count);
 }
 
 bool Effect::begin(unsigned* passes) {

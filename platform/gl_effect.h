@@ -1,6 +1,7 @@
 // Effects on the device: an effect file (see effect_text.h) compiled into
-// one GL program per pass, its parameters set by name and handed to the
-// pass's program while the pass is drawing.
+// one GL program per pass, its parameters set through handles (or by name)
+// and handed to the pass's program at the pass's first draw; values set
+// while a pass draws take effect at the next BeginPass.
 #pragma once
 #include <memory>
 #include <string>
@@ -39,8 +40,20 @@ public:
     Effect(const Effect&) = delete;
     Effect& operator=(const Effect&) = delete;
 
+    // Handles of a technique and of a parameter, found once by name so that
+    // drawing code can set values without looking names up; -1 when the
+    // effect has none of that name.
+    int techniqueHandle(const char* name) const;
+    int parameterHandle(const char* name) const;
+
     // Each returns false when the effect has no such technique or parameter
     // of a fitting type.
+    bool setTechnique(int technique);
+    bool setTexture(int parameter, const Texture* texture);
+    bool setMatrix(int parameter, const glm::mat4& m);
+    bool setFloat(int parameter, float value);
+    bool setFloatArray(int parameter, const float* values, unsigned count);
+    // The same by name.
     bool setTechnique(const char* name);
     bool setTexture(const char* name, const Texture* texture);
     bool setMatrix(const char* name, const glm::mat4& m);
@@ -56,7 +69,7 @@ public:
 private:
     friend class EffectPass;
     explicit Effect(Device& device) : device_(device) {}
-    int parameterIndex(const char* name, EffectParameterType type) const;
+    bool hasType(int parameter, EffectParameterType type) const;
 
     struct Value {
         const Texture* texture = nullptr;

@@ -97,3 +97,15 @@ destroyed_window_ends_run() {
   [[ -f VideoLog.txt ]] && grep -qE -- "$result" VideoLog.txt && fail "no results without a window"
   rm -f VideoLog.txt
 }
+
+# wait_window_like PATTERN [SECONDS]: prints the id of the first window whose
+# name matches the regular expression PATTERN once it exists.
+wait_window_like() {
+  local pattern=$1 limit=${2:-20} id
+  for _ in $(seq 1 $((limit * 10))); do
+    id=$(xdotool search --name "$pattern" 2>/dev/null | head -n1)
+    if [[ -n $id ]]; then echo "$id"; return 0; fi
+    sleep 0.1
+  done
+  return 1
+}

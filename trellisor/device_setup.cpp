@@ -92,6 +92,8 @@ void cleanup(D3DTestState& s) {
     s.texTile2.reset();
     s.secondEffect.reset();
     s.mainEffect.reset();
+    s.mainHandles = EffectHandles{};
+    s.secondHandles = EffectHandles{};
     s.tunnelRoofVB.reset();
     s.tunnelWallsVB.reset();
     s.texCubeVB.reset();

@@ -77,11 +77,19 @@ bool finishShape(D3DTestState& s, platform::MeshData created, std::unique_ptr<pl
     return true;
 }
 
-bool makeEffect(D3DTestState& s, std::unique_ptr<platform::Effect>& field, const char* file, const char* logLine,
-                const char* boxText) {
+bool makeEffect(D3DTestState& s, std::unique_ptr<platform::Effect>& field, EffectHandles& handles, const char* file,
+                const char* logLine, const char* boxText) {
     std::string why;
     field = platform::Effect::fromFile(*s.device, dataFilePath(file).c_str(), why);
-    if (field) return true;
+    if (field) {
+        handles.oneTexture = field->techniqueHandle("OneTexture");
+        handles.pshade = field->techniqueHandle("Pshade");
+        handles.texture0 = field->parameterHandle("texture0");
+        handles.worldViewProj = field->parameterHandle("WorldViewProj");
+        handles.f4Vary = field->parameterHandle("f4Vary");
+        handles.fVary = field->parameterHandle("fVary");
+        return true;
+    }
     explain(why);
     failLogThenBox(s, logLine, boxText);
     return false;
@@ -211,7 +219,8 @@ int InitVB(D3DTestState& s) {
             }
         }
         const bool second = s.currentTest >= 7;
-        if (!makeEffect(s, second ? s.secondEffect : s.mainEffect, "OneEffect.fx",
+        if (!makeEffect(s, second ? s.secondEffect : s.mainEffect, second ? s.secondHandles : s.mainHandles,
+                        "OneEffect.fx",
                         second ? "\nD3DXCreateEffectFromFile 2 failed\n" : "\nD3DXCreateEffectFromFile 1 failed\n",
                         second ? "D3DXCreateEffectFromFile 2 failed" : "D3DXCreateEffectFromFile 1 failed"))
             return kFail;
@@ -232,15 +241,15 @@ int InitVB(D3DTestState& s) {
 
     // 9. The shader effect of tests 7 and 8.
     if (s.currentTest == 7 && s.ps2Available) {
-        if (!makeEffect(s, s.mainEffect, "pixel.shd", "\nD3DXCreateEffectFromFile 3 failed\n",
+        if (!makeEffect(s, s.mainEffect, s.mainHandles, "pixel.shd", "\nD3DXCreateEffectFromFile 3 failed\n",
                         "D3DXCreateEffectFromFile 3 failed"))
             return kFail;
     } else if (s.currentTest == 8 && s.vs2Available) {
-        if (!makeEffect(s, s.mainEffect, "vertex.shd", "\nD3DXCreateEffectFromFile 4 failed\n",
+        if (!makeEffect(s, s.mainEffect, s.mainHandles, "vertex.shd", "\nD3DXCreateEffectFromFile 4 failed\n",
                         "D3DXCreateEffectFromFile 4 failed"))
             return kFail;
     } else if (s.currentTest >= 7) {
-        if (!makeEffect(s, s.mainEffect, "OneEffect.fx", "\nD3DXCreateEffectFromFile 5 failed\n",
+        if (!makeEffect(s, s.mainEffect, s.mainHandles, "OneEffect.fx", "\nD3DXCreateEffectFromFile 5 failed\n",
                         "D3DXCreateEffectFromFile 5 failed"))
             return kFail;
     }

@@ -10,3 +10,5 @@ program=$here/trellisor
 [ -x "$program" ] || program=$here/trellisor32
 "$program" T 1 A S 10
 "$program" T 2 A W 800 H 600 P4 NOH
+"$program" A S 10
+"$program" T 7 A S 10 F2 tile1.bmp

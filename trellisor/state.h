@@ -38,6 +38,13 @@ constexpr const char* kVersionText = "32 Bit Version 1.1";
 constexpr const char* kVersionText = "64 Bit Version 1.1";
 #endif
 
+// The techniques and parameters the scenes set on an effect, found by name
+// once when the effect is made; -1 where the effect has none.
+struct EffectHandles {
+    int oneTexture = -1, pshade = -1;
+    int texture0 = -1, worldViewProj = -1, f4Vary = -1, fVary = -1;
+};
+
 struct D3DTestState {
     D3DTestState();
     ~D3DTestState();
@@ -65,7 +72,7 @@ struct D3DTestState {
     int vs2Available = 1;
     int singleTestMode = 0;
     int autoRun = 0;
-    char textureNames[5][50] = {};
+    char textureNames[5][50] = {"tile1.bmp", "tile2.bmp", "tile4.bmp", "atile256.bmp", "windows.bmp"};
     int windowWidth = 0;
     int windowHeight = 0;
     int colourBits = 0;
@@ -98,6 +105,7 @@ struct D3DTestState {
     std::unique_ptr<platform::VertexBuffer> tunnelWallsVB, tunnelRoofVB, plainCubesVB, texCubeVB;
     std::unique_ptr<platform::Texture> texWindows, texTile1, texTile2, texTile4, texATile;
     std::unique_ptr<platform::Effect> mainEffect, secondEffect;
+    EffectHandles mainHandles, secondHandles;
     int tunnelVertexCount = 0;
     int plainCubeSetBytes = 0;
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <set>
+#include <strings.h>
 #include <unistd.h>
 #include <vector>
 
@@ -22,7 +23,9 @@
 #include "trellisor/device_setup.h"
 #include "trellisor/frame_loop.h"
 #include "trellisor/geometry.h"
+#include "trellisor/startup.h"
 #include "trellisor/vertex_data.h"
+#include "fake_run.h"
 #include "support/timer.h"
 
 namespace trellisor {
@@ -35,6 +38,20 @@ struct Frame {
     uint32_t at(int x, int y) const {  // y from the top
         const uint8_t* p = &rgba[((kHeight - 1 - y) * kWidth + x) * 4];
         return (p[0] << 16) | (p[1] << 8) | p[2];
+    }
+    // Pixels of the rectangle [x0, x1) x [y0, y1) for which pick is true.
+    template <class Pick>
+    int count(int x0, int y0, int x1, int y1, Pick pick) const {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += pick(at(x, y)) ? 1 : 0;
+        return n;
+    }
+    int distinct(int x0, int y0, int x1, int y1) const {
+        std::set<uint32_t> colours;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) colours.insert(at(x, y));
+        return static_cast<int>(colours.size());
     }
     int litPixels() const {
         int n = 0;
@@ -63,6 +80,14 @@ protected:
         s.window->waitUntilMapped();
     }
     void TearDown() override { platform::overrideShaderVersions(0, 0); }
+
+    // Frames of the scenes of tests 4 to 8 stand still: no object turns
+    // (speed factor 0) and fVary keeps the value it is given.
+    void setUpStillScene(int test) {
+        setUpTest(test);
+        s.speedFactor = 0;
+        s.fps = 1e12;
+    }
 
     void setUpTest(int test) {
         s.currentTest = s.lastTest = test;
@@ -194,6 +219,16 @@ TEST_F(Render, EffectPassDrawsATexturedQuad) {
     ASSERT_TRUE(effect->setTexture("texture0", texture.get()));
     EXPECT_FALSE(effect->setTechnique("NoSuchTechnique"));
     EXPECT_FALSE(effect->setFloat("texture0", 1.0f)) << "wrong type";
+    // Handles name the same techniques and parameters.
+    EXPECT_EQ(effect->techniqueHandle("OneTexture"), 0);
+    EXPECT_EQ(effect->techniqueHandle("Pshade"), -1);
+    const int texture0 = effect->parameterHandle("texture0");
+    EXPECT_GE(texture0, 0);
+    EXPECT_EQ(effect->parameterHandle("fVary"), -1);
+    EXPECT_FALSE(effect->setFloat(texture0, 1.0f)) << "wrong type";
+    EXPECT_FALSE(effect->setTexture(-1, texture.get()));
+    EXPECT_FALSE(effect->setTechnique(-1));
+    ASSERT_TRUE(effect->setTexture(texture0, texture.get()));
     unsigned passes = 0;
     ASSERT_TRUE(effect->begin(&passes));
     EXPECT_EQ(passes, 1u);
@@ -288,6 +323,294 @@ TEST_F(Render, SynchronisedPresentationKeepsToTheRefresh) {
     }
     support::endTimer(t);
     EXPECT_LE(20 / t.elapsedSecs, 70.0) << "presents per second";
+}
+
+
+namespace colour {
+int r(uint32_t c) { return (c >> 16) & 0xFF; }
+int g(uint32_t c) { return (c >> 8) & 0xFF; }
+int b(uint32_t c) { return c & 0xFF; }
+bool grey(uint32_t c) { return std::max({r(c), g(c), b(c)}) - std::min({r(c), g(c), b(c)}) < 30 && c; }
+bool warm(uint32_t c) { return r(c) > g(c) + 60 && r(c) > b(c) + 60; }
+bool textGreen(uint32_t c) { return g(c) > 200 && r(c) < 60 && b(c) < 60; }
+bool textRed(uint32_t c) { return r(c) > 200 && g(c) < 60 && b(c) < 60; }
+bool yellow(uint32_t c) { return r(c) > 230 && g(c) > 230 && b(c) < 40; }
+bool brick(uint32_t c) { return r(c) >= 140 && r(c) <= 200 && g(c) >= 30 && g(c) <= 80 && b(c) >= 20 && b(c) <= 55; }
+}  // namespace colour
+
+TEST_F(Render, EachTestGetsItsEffectsAndTextures) {
+    struct Case {
+        int test;
+        bool shaders;      // shader model 2.0 reported
+        bool textures;     // the five textures loaded
+        const char* main;  // technique mainEffect has: "OneTexture", "Pshade" or none
+        bool second;       // secondEffect made
+    };
+    const Case cases[] = {{3, true, false, nullptr, false},     {4, true, true, "OneTexture", false},
+                          {5, true, true, "OneTexture", false},  {6, true, true, "OneTexture", false},
+                          {7, true, true, "Pshade", true},       {8, true, true, "Pshade", true},
+                          {7, false, true, "OneTexture", true},  {8, false, true, "OneTexture", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "test " << c.test << (c.shaders ? "" : " without shaders"));
+        platform::overrideShaderVersions(c.shaders ? 0 : 0xFFFF0104, c.shaders ? 0 : 0xFFFE0104);
+        s.ps2Available = s.vs2Available = 1;
+        ASSERT_NO_FATAL_FAILURE(setUpTest(c.test));
+        for (auto* t : {s.texWindows.get(), s.texTile1.get(), s.texTile2.get(), s.texTile4.get(), s.texATile.get()})
+            EXPECT_EQ(t != nullptr, c.textures);
+        EXPECT_EQ(s.mainEffect != nullptr, c.main != nullptr);
+        if (c.main) {
+            EXPECT_GE(s.mainEffect->techniqueHandle(c.main), 0);
+            EXPECT_EQ(s.mainHandles.pshade >= 0, std::string(c.main) == "Pshade");
+            EXPECT_GE(s.mainHandles.texture0, 0);
+        }
+        EXPECT_EQ(s.secondEffect != nullptr, c.second);
+        if (c.second) {
+            EXPECT_GE(s.secondHandles.oneTexture, 0);
+        }
+        const bool vertexShader = c.test == 8 && c.shaders;
+        EXPECT_EQ(s.mainHandles.worldViewProj >= 0, vertexShader);
+        EXPECT_EQ(s.mainHandles.fVary >= 0, c.test >= 7 && c.shaders);
+        cleanup(s);
+    }
+}
+
+TEST_F(Render, AnimationValuesCarryFromTestToTest) {
+    ASSERT_NO_FATAL_FAILURE(setUpTest(4));
+    s.speedFactor = 1.0f;
+    s.eyeStep = 0.5f;
+    for (int i = 0; i < 3; ++i) render(s);
+    EXPECT_FLOAT_EQ(s.eyeZ, -5.5f) << "the flight moves after each frame";
+    EXPECT_FLOAT_EQ(s.angles[0], 0.06f) << "the sphere, slot 0, turns by 0.02 a frame";
+    cleanup(s);
+
+    ASSERT_NO_FATAL_FAILURE(setUpTest(7));
+    EXPECT_FLOAT_EQ(s.eyeZ, -5.5f);
+    EXPECT_FLOAT_EQ(s.angles[0], 0.06f) << "a new device keeps the angles";
+    s.speedFactor = 1.0f;
+    s.fps = 100.0;
+    for (int i = 0; i < 3; ++i) render(s);
+    EXPECT_FLOAT_EQ(s.eyeZ, -7.0f) << "the object scenes look from -7";
+    EXPECT_FLOAT_EQ(s.angles[0], 0.069f) << "slot 0 is now a cube turning by 0.003";
+    EXPECT_NEAR(s.fVary, 0.985f, 1e-6f);
+    cleanup(s);
+
+    ASSERT_NO_FATAL_FAILURE(setUpTest(8));
+    EXPECT_NEAR(s.fVary, 0.985f, 1e-6f) << "the sweep goes on in test 8";
+    render(s);
+    EXPECT_NEAR(s.fVary, 0.98f, 1e-6f);
+    EXPECT_FLOAT_EQ(s.angles[0], 0.072f);
+}
+
+TEST_F(Render, TunnelShowsTexturedWallsRoofAndFloor) {
+    ASSERT_NO_FATAL_FAILURE(setUpStillScene(4));
+    ASSERT_FLOAT_EQ(s.eyeZ, -7.0f);
+    const Frame f = renderFrame();
+    struct Region {
+        const char* what;
+        int x0, y0, x1, y1;
+        bool walls;
+    };
+    const int band = 30;
+    const Region regions[] = {{"roof", 200, 0, 440, band, false},
+                              {"floor", 200, kHeight - band, 440, kHeight, false},
+                              {"left wall", 0, 200, band, 280, true},
+                              {"right wall", kWidth - band, 200, kWidth, 280, true}};
+    for (const Region& r : regions) {
+        const int area = (r.x1 - r.x0) * (r.y1 - r.y0);
+        EXPECT_EQ(f.count(r.x0, r.y0, r.x1, r.y1, [](uint32_t c) { return c == 0; }), 0) << r.what << " is drawn";
+        EXPECT_GT(f.distinct(r.x0, r.y0, r.x1, r.y1), 20) << r.what << " is textured, not flat";
+        const int grey = f.count(r.x0, r.y0, r.x1, r.y1, colour::grey);
+        const int warm = f.count(r.x0, r.y0, r.x1, r.y1, colour::warm);
+        if (r.walls) {
+            EXPECT_GT(grey, area * 8 / 10) << r.what << ": grey flagstones";
+        } else {
+            EXPECT_GT(warm, area / 100) << r.what << ": the floor tile's rosettes";
+            EXPECT_LT(grey, area / 2) << r.what;
+        }
+    }
+    // Beyond the tunnel's far end: the objects of the flight on black.
+    EXPECT_GT(f.count(280, 200, 360, 280, [](uint32_t c) { return c == 0; }), 100);
+    EXPECT_GT(f.count(280, 200, 360, 280, [](uint32_t c) { return c != 0; }), 100);
+}
+
+TEST_F(Render, PlainColourObjectsShowVertexColoursAndGreenText) {
+    ASSERT_NO_FATAL_FAILURE(setUpStillScene(5));
+    const Frame f = renderFrame();
+    EXPECT_GT(f.count(0, 0, kWidth, kHeight, colour::textGreen), 200) << "the text is green";
+    EXPECT_GT(f.count(0, 0, kWidth, kHeight, colour::yellow), 500) << "the sphere's yellow vertices";
+    EXPECT_LT(f.count(0, 0, kWidth, kHeight, colour::brick), kWidth * kHeight / 100) << "no texture";
+    EXPECT_GT(f.distinct(0, 0, kWidth, kHeight), 2000) << "colours blend across the faces";
+    EXPECT_EQ(s.plainCubeSetBytes, 576) << "the cubes' three colour sets";
+    const platform::MeshData text = s.textMesh->data();
+    for (uint32_t i = 0; i < text.vertexCount(); ++i)
+        ASSERT_EQ(reinterpret_cast<const PlainVertex*>(text.vertices.data())[i].colour, kGreen);
+    EXPECT_EQ(s.sphereMesh->data().fvf, kPlainVertexFormat);
+}
+
+TEST_F(Render, TexturedObjectsShowTheirPicturesAndRedText) {
+    ASSERT_NO_FATAL_FAILURE(setUpStillScene(6));
+    const Frame f = renderFrame();
+    EXPECT_GT(f.count(0, 0, kWidth, kHeight, colour::textRed), 200) << "the text is red";
+    EXPECT_EQ(f.count(0, 0, kWidth, kHeight, colour::textGreen), 0);
+    EXPECT_GT(f.count(0, 0, kWidth, kHeight, colour::brick), kWidth * kHeight / 10) << "the backdrop's bricks";
+    EXPECT_LT(f.count(0, 0, kWidth, kHeight, colour::yellow), 50) << "no vertex colours";
+    // The shapes are cloned with texture coordinates, the text is not.
+    for (platform::Mesh* m : {s.sphereMesh.get(), s.teapotMesh.get(), s.torusMesh.get(), s.polygonMesh.get(),
+                              s.cylinderMesh.get(), s.boxMesh.get()}) {
+        const platform::MeshData d = m->data();
+        ASSERT_EQ(d.fvf, kTexVertexFormat);
+        const auto* v = reinterpret_cast<const TexVertex*>(d.vertices.data());
+        ASSERT_GE(d.vertexCount(), 8u);
+        const float corners[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+        for (int i = 0; i < 8; ++i) {
+            EXPECT_EQ(v[i].u, corners[i % 4][0]) << i;
+            EXPECT_EQ(v[i].v, corners[i % 4][1]) << i;
+        }
+    }
+    const platform::MeshData text = s.textMesh->data();
+    ASSERT_EQ(text.fvf, kPlainVertexFormat);
+    EXPECT_EQ(reinterpret_cast<const PlainVertex*>(text.vertices.data())[0].colour, kRed);
+}
+
+TEST_F(Render, ShaderScenesChangeColourAsFVarySweeps) {
+    for (int test : {7, 8}) {
+        SCOPED_TRACE(test);
+        ASSERT_NO_FATAL_FAILURE(setUpStillScene(test));
+        s.fVary = 1.0f;
+        const Frame high = renderFrame();
+        EXPECT_FLOAT_EQ(s.f4Vary[3], 1.0f);
+        s.fVary = 0.01f;
+        const Frame low = renderFrame();
+        int changed = 0, same = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const uint32_t a = high.at(x, y), b = low.at(x, y);
+                const int d = std::max({std::abs(colour::r(a) - colour::r(b)), std::abs(colour::g(a) - colour::g(b)),
+                                        std::abs(colour::b(a) - colour::b(b))});
+                changed += d > 40;
+                same += a == b && a != 0;
+            }
+        EXPECT_GT(changed, kWidth * kHeight / 10) << "the objects follow fVary";
+        // The backdrop goes through the plain texture effect.
+        EXPECT_GT(same, kWidth * kHeight / 5) << "the polygon backdrop stays as it is";
+        EXPECT_GT(high.count(0, 0, kWidth, kHeight, colour::textRed), 200) << "the text is drawn without effect";
+        cleanup(s);
+    }
+}
+
+// A run through the phases, on real devices and scenes, whose frames are
+// stand-ins that move a fake clock by 1 ms: the log comes out exactly.
+struct PhaseRun {
+    testing::FakeRun run;
+    explicit PhaseRun(const char* commandLine) : run(commandLine, 1'000'000) {
+        run.s.window = std::make_unique<platform::GlWindow>(0, 0, run.s.windowWidth, run.s.windowHeight, "phases");
+        run.s.window->show();
+        run.s.window->waitUntilMapped();
+        run.s.escapeBaseline = run.s.window->escapeKeyState();
+        run.s.autoRun = 1;
+    }
+    std::string go() {
+        while (!run.s.runEnded) phaseStep(run.s);
+        return run.log();
+    }
+};
+
+const char* const kHeadings =
+    "               ..................... Frames Per Second ......................\n"
+    " Resolution    Shaded WireEgg     500 Texture  Colour Texture   Pixel  Vertex\n"
+    "                  Egg   Vsync   Cubes  Tunnel Objects Objects Shader2 Shader2\n\n";
+
+TEST(Phases, FullRunWritesTheRowCellByCellWithoutShaders) {
+    ASSERT_TRUE(platform::openDisplay());
+    ASSERT_EQ(chdir(TRELLISOR_DATA_DIR), 0);
+    platform::overrideShaderVersions(0xFFFF0104, 0xFFFE0104);
+    PhaseRun p("A S 5 W 640 H 480 NOC");
+    // The caption after each test names the next one.
+    std::vector<std::string> captions;
+    while (!p.run.s.runEnded) {
+        const bool recording = p.run.s.phase == RecordTest;
+        phaseStep(p.run.s);
+        if (recording) captions.push_back(p.run.s.captionText);
+    }
+    const std::string log = p.run.log();
+    const std::vector<std::string> expected = {"    Egg Wireframe, Vsync ", "    Wireframe 500 Cubes ",
+                                               "    Textured Tunnel ",      "    Plain Colour Objects ",
+                                               "    Textured Objects ",     "    Pixel Shader 2.0 ",
+                                               "    Vertex Shader 2.0 ",    "    Finished "};
+    EXPECT_EQ(captions, expected);
+    platform::overrideShaderVersions(0, 0);
+    EXPECT_FALSE(p.run.s.runFailed);
+    EXPECT_EQ(log, std::string(kHeadings) + "  640  480 32  1000.0  1000.0  1000.0  1000.0  1000.0  1000.0 PS2 N/A VS2 N/A \n");
+    EXPECT_EQ(p.run.s.singleTestMode, 0);
+}
+
+TEST(Phases, SingleShaderTestWithoutShadersSaysSoAndDrawsNothing) {
+    ASSERT_TRUE(platform::openDisplay());
+    ASSERT_EQ(chdir(TRELLISOR_DATA_DIR), 0);
+    struct Case {
+        const char* commandLine;
+        const char* log;
+    };
+    const Case cases[] = {
+        {"T 7 A S 5 W 640 H 480 NOC", "  Pixel Shader 2.0 at 640 x 480 x 32 bits\n  Pixel Shader Not Available\n\n"},
+        {"T 8 A S 5 W 640 H 480 NOC", "  Vertex Shader 2.0 at 640 x 480 x 32 bits\n  Vertex Shader Not Available\n\n"},
+    };
+    for (const Case& c : cases) {
+        platform::overrideShaderVersions(0xFFFF0104, 0xFFFE0104);
+        PhaseRun p(c.commandLine);
+        EXPECT_EQ(p.go(), c.log);
+        platform::overrideShaderVersions(0, 0);
+        EXPECT_EQ(p.run.clock.frames, 0) << "no frame is rendered";
+        EXPECT_FALSE(p.run.s.runFailed);
+    }
+}
+
+TEST(Phases, MissingTextureFailsTheTunnelAfterTheFirstThreeTests) {
+    ASSERT_TRUE(platform::openDisplay());
+    ASSERT_EQ(chdir(TRELLISOR_DATA_DIR), 0);
+    PhaseRun p("A S 5 W 640 H 480 F2 nosuch.bmp");
+    const std::string log = p.go();
+    EXPECT_TRUE(p.run.s.runFailed);
+    EXPECT_EQ(log, std::string(kHeadings) + "  640  480 32  1000.0  1000.0  1000.0 " +
+                       "\n  NOSUCH.BMP file not found\n  Commands: A S 5 W 640 H 480 F2 nosuch.bmp\n" +
+                       "\n InitVB Failed\n\n");
+}
+
+TEST(Phases, BrokenEffectFileGivesItsNumberedText) {
+    ASSERT_TRUE(platform::openDisplay());
+    struct Case {
+        const char* commandLine;
+        const char* broken;
+        const char* heading;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"T 4 A S 5 W 640 H 480", "OneEffect.fx", " Textured Tunnel", "\nD3DXCreateEffectFromFile 1 failed\n"},
+        {"T 7 A S 5 W 640 H 480", "OneEffect.fx", " Pixel Shader 2.0", "\nD3DXCreateEffectFromFile 2 failed\n"},
+        {"T 7 A S 5 W 640 H 480", "pixel.shd", " Pixel Shader 2.0", "\nD3DXCreateEffectFromFile 3 failed\n"},
+        {"T 8 A S 5 W 640 H 480", "vertex.shd", " Vertex Shader 2.0", "\nD3DXCreateEffectFromFile 4 failed\n"},
+    };
+    char dir[] = "/tmp/trellisor_fx_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const char* const files[] = {"egg.x", "OneEffect.fx", "pixel.shd", "vertex.shd", "tile1.bmp", "tile2.bmp",
+                                 "tile4.bmp", "atile256.bmp", "windows.bmp"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.broken);
+        for (const char* f : files) {
+            std::ifstream in(std::string(TRELLISOR_DATA_DIR) + "/" + f, std::ios::binary);
+            std::ofstream out(std::string(dir) + "/" + f, std::ios::binary);
+            if (strcasecmp(f, c.broken) == 0) out << "technique OneTexture\npass P0\nvertex_shader {{\nnot glsl\n}}\n";
+            else out << in.rdbuf();
+        }
+        ASSERT_EQ(chdir(dir), 0);
+        PhaseRun p(c.commandLine);
+        const std::string log = p.go();
+        EXPECT_TRUE(p.run.s.runFailed);
+        EXPECT_EQ(log, std::string(" ") + c.heading + " at 640 x 480 x 32 bits\n" + c.line + "\n InitVB Failed\n\n");
+    }
+    for (const char* f : files) std::remove((std::string(dir) + "/" + f).c_str());
+    rmdir(dir);
+    chdir(TRELLISOR_DATA_DIR);
 }
 
 }  // namespace

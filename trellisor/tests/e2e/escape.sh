@@ -6,13 +6,7 @@ trellisor=$1
 
 "$trellisor" T 1 A S 60 >out.txt 2>err.txt &
 pid=$!
-id=""
-for _ in $(seq 1 200); do
-  id=$(xdotool search --name "Frames Per Second" 2>/dev/null | head -n1)
-  [[ -n $id ]] && break
-  sleep 0.1
-done
-[[ -n $id ]] || fail "the test did not start"
+id=$(wait_window_like "Frames Per Second" 20) || fail "the test did not start"
 start=$SECONDS
 press_in "$id" Escape
 wait_exit $pid 15 || fail "exit status $? after Escape ($(cat err.txt))"

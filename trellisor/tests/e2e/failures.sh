@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # failures.sh TRELLISOR BITS: a missing effect file or an unopenable log stop
 # the program before any test; a log on a full disk fails the run; a missing
-# egg.x ends the run with the log lines of the failure; a window destroyed
-# by another program ends it too.
+# egg.x ends the run with the log lines of the failure, and so does a
+# missing texture in test 4; a window destroyed by another program ends it
+# too.
 # Each says why on standard error and exits with a failure status.
 source "$(dirname "$0")/../../../scripts/e2e-lib.sh"
 trellisor=$1
@@ -42,16 +43,19 @@ grep -q 'Test Seconds' VideoLog.txt && fail "a failed run has no ending"
 rm VideoLog.txt
 mv EGG.X.away Egg.X  # found although its case differs
 
+note "missing texture file"
+cp "$data"/*.bmp .
+"$run" T 4 A S 5 F2 nosuch.bmp >out.txt 2>err.txt && fail "exit status 0 without the F2 texture"
+grep -qF ' NOSUCH.BMP file not found' err.txt || fail "no message: $(cat err.txt)"
+grep -qxF '  NOSUCH.BMP file not found' VideoLog.txt || fail "no log line for the texture"
+grep -qxF '  Commands: T 4 A S 5 F2 nosuch.bmp' VideoLog.txt || fail "no Commands line after it"
+grep -qxF ' InitVB Failed' VideoLog.txt || fail "no InitVB Failed line"
+rm VideoLog.txt
+
 note "window destroyed by another program"
 "$run" T 1 A S 60 >out.txt 2>err.txt &
 pid=$!
-id=""
-for _ in $(seq 1 200); do
-  id=$(xdotool search --name "Frames Per Second" 2>/dev/null | head -n1)
-  [[ -n $id ]] && break
-  sleep 0.1
-done
-[[ -n $id ]] || fail "the test did not start ($(cat err.txt))"
+id=$(wait_window_like "Frames Per Second" 20) || fail "the test did not start ($(cat err.txt))"
 xdotool windowclose "$id"
 status=0
 wait_exit $pid 15 || status=$?

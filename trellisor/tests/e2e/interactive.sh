@@ -18,13 +18,7 @@ wait_exit $pid 10 || fail "exit status $? after Cancel"
 pid=$!
 id=$(wait_window "$box") || fail "no confirmation box"
 press_in "$id" Return
-win=""
-for _ in $(seq 1 200); do
-  win=$(xdotool search --name "Frames Per Second" 2>/dev/null | head -n1)
-  [[ -n $win ]] && break
-  sleep 0.1
-done
-[[ -n $win ]] || fail "OK did not start the test ($(cat err.txt))"
+win=$(wait_window_like "Frames Per Second" 20) || fail "OK did not start the test ($(cat err.txt))"
 "$request_close" "$win"
 wait_exit $pid 15 || fail "exit status $? after closing the window ($(cat err.txt))"
 grep -qxF '  Egg Gouraud shading at 1024 x 768 x 32 bits' VideoLog.txt || fail "no test heading"
