@@ -8,17 +8,6 @@ rasterhold=$1 request_close=$2
 showlog() { [[ -f BMPTime.txt ]] && { echo "--- BMPTime.txt:" >&2; cat BMPTime.txt >&2; }; }
 trap 'showlog; rm -rf "$E2E_DIR"' EXIT
 
-# wait_title TEXT: the id of the program's window once its title contains TEXT.
-wait_title() {
-  local id
-  for _ in $(seq 1 300); do
-    id=$(xdotool search --name "$1" 2>/dev/null | head -n1)
-    [[ -n $id ]] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-
 check_stopped() {
   local message=$1
   grep -qx "  ERROR MESSAGE $message " BMPTime.txt || fail "no error line for $message"
@@ -30,7 +19,7 @@ check_stopped() {
 
 "$rasterhold" AUTO MAXSIZE 8 RUNSECS 3 >out.txt 2>err.txt &
 pid=$!
-id=$(wait_title "Rasterhold Scrolling") || fail "the run never scrolled"
+id=$(wait_window_like "Rasterhold Scrolling" 30) || fail "the run never scrolled"
 sleep 1
 press_in "$id" Escape
 wait_exit $pid 30
@@ -43,7 +32,7 @@ rm BMPTime.txt
 
 "$rasterhold" AUTO MAXSIZE 8 RUNSECS 3 >out.txt 2>err.txt &
 pid=$!
-wait_title "Rasterhold Scrolling" >/dev/null || fail "the second run never scrolled"
+wait_window_like "Rasterhold Scrolling" 30 >/dev/null || fail "the second run never scrolled"
 ls ./*.bmp >/dev/null 2>&1 || fail "no image file on disk during the run"
 kill -TERM $pid
 wait_exit $pid 30
@@ -55,7 +44,7 @@ rm BMPTime.txt
 # Closing the window ends the program at once, without the end block.
 "$rasterhold" AUTO MAXSIZE 8 RUNSECS 3 >out.txt 2>err.txt &
 pid=$!
-id=$(wait_title "Rasterhold Scrolling") || fail "the closing run never scrolled"
+id=$(wait_window_like "Rasterhold Scrolling" 30) || fail "the closing run never scrolled"
 "$request_close" "$id"
 wait_exit $pid 30
 status=$?
@@ -67,7 +56,7 @@ rm BMPTime.txt
 # Last, since it takes the X server away: the files still go.
 "$rasterhold" AUTO MAXSIZE 8 RUNSECS 3 >out.txt 2>err.txt &
 pid=$!
-wait_title "Rasterhold Scrolling" >/dev/null || fail "the third run never scrolled"
+wait_window_like "Rasterhold Scrolling" 30 >/dev/null || fail "the third run never scrolled"
 kill "$SUITE_XVFB_PID"
 wait_exit $pid 30
 status=$?
