@@ -54,6 +54,17 @@ void parseCommandLine(D3DTestState& s, const char* commandLine) {
     char* save = nullptr;
     for (char* t = strtok_r(upper, " ,", &save); t && s.tokenCount < kMaxTokens; t = strtok_r(nullptr, " ,", &save))
         boundedCopy(s.commandTokens[s.tokenCount++], kTokenSize, t);
+    // The same tokens as typed: file names are taken as the user wrote them,
+    // since Linux file names differ by case.
+    char typedTokens[kMaxTokens][kTokenSize] = {};
+    {
+        char typedLine[kCommandSize];
+        boundedCopy(typedLine, sizeof typedLine, asTyped);
+        int n = 0;
+        save = nullptr;
+        for (char* t = strtok_r(typedLine, " ,", &save); t && n < kMaxTokens; t = strtok_r(nullptr, " ,", &save))
+            boundedCopy(typedTokens[n++], kTokenSize, t);
+    }
     if (s.tokenCount > 0) boundedCopy(s.commandText, sizeof s.commandText, asTyped);
     else boundedCopy(s.commandText, sizeof s.commandText, "None");
 
@@ -70,7 +81,7 @@ void parseCommandLine(D3DTestState& s, const char* commandLine) {
                 s.windowed = true;
                 break;
             case 'L':
-                if (next) std::sscanf(next, "%249s", s.logPath);
+                if (next) std::sscanf(typedTokens[i + 1], "%249s", s.logPath);
                 break;
             case 'S':
                 if (!next) break;
@@ -100,7 +111,7 @@ void parseCommandLine(D3DTestState& s, const char* commandLine) {
         static const char* const fileKeys[5] = {"F1", "F2", "F3", "F4", "F5"};
         for (int f = 0; f < 5; ++f)
             if (strncasecmp(token, fileKeys[f], 2) == 0 && next)
-                boundedCopy(s.textureNames[f], sizeof s.textureNames[f], next);
+                boundedCopy(s.textureNames[f], sizeof s.textureNames[f], typedTokens[i + 1]);
         const int belowY = s.screenHeight - s.requestedHeight - 35;
         const int rightX = s.screenWidth - s.requestedWidth;
         if (strncasecmp(token, "P1", 2) == 0) {

@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"W 50", 1, 8, 10, 100, 480, 0, 0, true, 0, 1, 1, "VideoLog.txt", "W 50"},
         Case{"W 800", 1, 8, 10, 800, 480, 0, 0, true, 0, 1, 1, "VideoLog.txt", "W 800"},
         Case{"H 6000", 1, 8, 10, 640, 5000, 0, 0, true, 0, 1, 1, "VideoLog.txt", "H 6000"},
-        Case{"L results.txt", 1, 8, 10, 1024, 768, 0, 0, false, 0, 1, 1, "RESULTS.TXT", "L results.txt"},
+        Case{"L results.txt", 1, 8, 10, 1024, 768, 0, 0, false, 0, 1, 1, "results.txt", "L results.txt"},
         // SPEED.TXT begins with S: the seconds come from the token after it.
         Case{"L SPEED.TXT 20", 1, 8, 20, 1024, 768, 0, 0, false, 0, 1, 1, "SPEED.TXT", "L SPEED.TXT 20"},
         // ATILE256.BMP begins with A: the run is unattended.
@@ -94,13 +94,13 @@ TEST(CommandLineTokens, LongTokenKeepsTwentyNineCharactersAndThirtyTokensAtMost)
     EXPECT_EQ(s.currentTest, 1);
 }
 
-TEST(CommandLineTokens, LastFKeywordIsIgnoredAndFilesAreUpperCased) {
+TEST(CommandLineTokens, LastFKeywordIsIgnoredAndFilesKeepTheirCase) {
     D3DTestState s;
     for (int i = 0; i < 5; ++i) std::snprintf(s.textureNames[i], 50, "default%d", i);
     parseCommandLine(s, "f1 one.bmp F5 five.png F3");
-    EXPECT_STREQ(s.textureNames[0], "ONE.BMP");
+    EXPECT_STREQ(s.textureNames[0], "one.bmp");
     EXPECT_STREQ(s.textureNames[2], "default2");
-    EXPECT_STREQ(s.textureNames[4], "FIVE.PNG");
+    EXPECT_STREQ(s.textureNames[4], "five.png");
 }
 
 TEST(Confirmation, NamesTestsCommandAndLog) {

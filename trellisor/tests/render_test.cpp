@@ -572,7 +572,7 @@ TEST(Phases, MissingTextureFailsTheTunnelAfterTheFirstThreeTests) {
     const std::string log = p.go();
     EXPECT_TRUE(p.run.s.runFailed);
     EXPECT_EQ(log, std::string(kHeadings) + "  640  480 32  1000.0  1000.0  1000.0 " +
-                       "\n  NOSUCH.BMP file not found\n  Commands: A S 5 W 640 H 480 F2 nosuch.bmp\n" +
+                       "\n  nosuch.bmp file not found\n  Commands: A S 5 W 640 H 480 F2 nosuch.bmp\n" +
                        "\n InitVB Failed\n\n");
 }
 

@@ -28,7 +28,7 @@ rmdir VideoLog.txt
 
 note "full disk"
 ln -s /dev/full FULL.TXT
-"$run" T 1 A S 5 L full.txt >out.txt 2>err.txt && fail "exit status 0 although the log could not be written"
+"$run" T 1 A S 5 L FULL.TXT >out.txt 2>err.txt && fail "exit status 0 although the log could not be written"
 grep -q 'writing the results file FULL.TXT failed' err.txt || fail "no message: $(cat err.txt)"
 rm FULL.TXT
 
@@ -46,8 +46,8 @@ mv EGG.X.away Egg.X  # found although its case differs
 note "missing texture file"
 cp "$data"/*.bmp .
 "$run" T 4 A S 5 F2 nosuch.bmp >out.txt 2>err.txt && fail "exit status 0 without the F2 texture"
-grep -qF ' NOSUCH.BMP file not found' err.txt || fail "no message: $(cat err.txt)"
-grep -qxF '  NOSUCH.BMP file not found' VideoLog.txt || fail "no log line for the texture"
+grep -qF ' nosuch.bmp file not found' err.txt || fail "no message: $(cat err.txt)"
+grep -qxF '  nosuch.bmp file not found' VideoLog.txt || fail "no log line for the texture"
 grep -qxF '  Commands: T 4 A S 5 F2 nosuch.bmp' VideoLog.txt || fail "no Commands line after it"
 grep -qxF ' InitVB Failed' VideoLog.txt || fail "no InitVB Failed line"
 rm VideoLog.txt
