@@ -60,10 +60,8 @@ std::string endOfRunText(const PencasterState& s) {
     return out;
 }
 
-std::string resolveLogPath(const char* logPath) { return support::resolveFileName(logPath); }
-
 bool openLog(PencasterState& s) {
-    const std::string path = resolveLogPath(s.logPath);
+    const std::string path = support::resolveFileName(s.logPath);
     s.logFile = std::fopen(path.c_str(), "a+");
     if (s.logFile == nullptr) {
         std::fprintf(stderr, "pencaster: cannot open results file %s: %s\n", path.c_str(), std::strerror(errno));

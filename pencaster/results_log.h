@@ -25,11 +25,6 @@ std::string pixelErrorText(uint32_t pixelErrors);
 // s.systemInfo.lines and s.endTimeText as they stand.
 std::string endOfRunText(const PencasterState& s);
 
-// The name the log is opened under: logPath itself when that file exists,
-// else the one entry of its directory that matches it ignoring case, else
-// logPath (the file is then made with that name).
-std::string resolveLogPath(const char* logPath);
-
 // Opens logPath for appending and reading ("a+") into s.logFile; writes the
 // header when writeHeader is set and clears writeHeader; flushes. Returns
 // false, with the reason on standard error, when the file cannot be opened

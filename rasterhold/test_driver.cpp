@@ -1,7 +1,5 @@
 #include "rasterhold/test_driver.h"
 
-#include <dirent.h>
-#include <strings.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -51,21 +49,7 @@ void debugLine(RasterholdState& s, int phase, uint32_t size, const char* what) {
 
 // The log by its exact name, else the one entry of the current directory
 // that matches it ignoring case, else a new file of the exact name.
-FILE* openLogFile(const char* name) {
-    if (access(name, F_OK) != 0) {
-        if (DIR* d = opendir(".")) {
-            while (const dirent* e = readdir(d)) {
-                if (strcasecmp(e->d_name, name) == 0) {
-                    FILE* f = std::fopen(e->d_name, "a+");
-                    closedir(d);
-                    return f;
-                }
-            }
-            closedir(d);
-        }
-    }
-    return std::fopen(name, "a+");
-}
+FILE* openLogFile(const char* name) { return std::fopen(support::resolveFileName(name).c_str(), "a+"); }
 
 void pauseOneSecond() {
     timespec rest{1, 0};

@@ -7,8 +7,6 @@
 
 namespace trellisor {
 
-// The path of an existing file dir/name matched as above; empty when none.
-std::string findIgnoringCase(const std::string& dir, const std::string& name);
 // The data file's path, or name itself when it is found nowhere.
 std::string dataFilePath(const char* name);
 // The log's path: the existing file matching it, or the name as given.

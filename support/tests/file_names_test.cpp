@@ -5,13 +5,13 @@
 #include <string>
 #include <unistd.h>
 
-#include "trellisor/data_files.h"
+#include "support/file_names.h"
 
-namespace trellisor {
+namespace support {
 namespace {
 
-TEST(DataFiles, ExactNameFirstThenTheOneEntryThatMatchesIgnoringCase) {
-    char dir[] = "/tmp/trellisor_files_XXXXXX";
+TEST(FileNames, ExactNameFirstThenTheOneEntryThatMatchesIgnoringCase) {
+    char dir[] = "/tmp/file_names_XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     const std::string d = dir;
     auto touch = [&](const char* name) { std::fclose(std::fopen((d + "/" + name).c_str(), "w")); };
@@ -24,9 +24,11 @@ TEST(DataFiles, ExactNameFirstThenTheOneEntryThatMatchesIgnoringCase) {
     EXPECT_EQ(findIgnoringCase(d, "Pixel.shd"), "") << "two entries match: neither is taken";
     touch("pixel.shd");
     EXPECT_EQ(findIgnoringCase(d, "pixel.shd"), d + "/pixel.shd");
+    EXPECT_EQ(resolveFileName((d + "/ONEEFFECT.FX").c_str()), d + "/OneEffect.fx");
+    EXPECT_EQ(resolveFileName((d + "/new.txt").c_str()), d + "/new.txt") << "a new file keeps the name given";
     for (const char* f : {"OneEffect.fx", "PIXEL.SHD", "pixel.SHD", "pixel.shd"}) std::remove((d + "/" + f).c_str());
     rmdir(dir);
 }
 
 }  // namespace
-}  // namespace trellisor
+}  // namespace support
