@@ -1,11 +1,14 @@
 #include "support/bench_arguments.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 namespace support {
 
-bool parseBenchArguments(int argc, const char* const* argv, double& seconds, int& rounds) {
+namespace {
+
+bool readArguments(int argc, const char* const* argv, double& seconds, int& rounds) {
     if (argc > 3) return false;
     if (argc > 1) {
         char* end = nullptr;
@@ -22,6 +25,24 @@ bool parseBenchArguments(int argc, const char* const* argv, double& seconds, int
         rounds = static_cast<int>(r);
     }
     return true;
+}
+
+}  // namespace
+
+bool parseBenchArguments(int argc, const char* const* argv, double& seconds, int& rounds) {
+    double s = seconds;
+    int r = rounds;
+    if (readArguments(argc, argv, s, r)) {
+        seconds = s;
+        rounds = r;
+        return true;
+    }
+    std::fprintf(stderr,
+                 "usage: %s [SECONDS [ROUNDS]]\n"
+                 "  SECONDS per side per round (above 0, at most 600; default %g)\n"
+                 "  ROUNDS  1..100 (default %d)\n",
+                 argc > 0 ? argv[0] : "bench", seconds, rounds);
+    return false;
 }
 
 }  // namespace support

@@ -4,7 +4,8 @@
 namespace support {
 
 // Reads SECONDS (above 0, at most 600) and ROUNDS (1 to 100) where given,
-// leaving the defaults otherwise; false on anything else.
+// leaving the defaults otherwise; on anything else prints the usage, with
+// the defaults, on standard error and returns false.
 bool parseBenchArguments(int argc, const char* const* argv, double& seconds, int& rounds);
 
 }  // namespace support

@@ -20,7 +20,6 @@
 #include <sys/time.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -224,20 +223,12 @@ double rateOf(FlitterdeckState& s, int t, const Tally& tally) {
     return s.currentRate;
 }
 
-
 }  // namespace
 
 int main(int argc, char** argv) {
     double seconds = 2.0;
     int rounds = 5;
-    if (!support::parseBenchArguments(argc, argv, seconds, rounds)) {
-        std::fprintf(stderr,
-                     "usage: %s [SECONDS [ROUNDS]]\n"
-                     "  SECONDS per side per round (above 0, at most 600; default 2)\n"
-                     "  ROUNDS  1..100 (default 5)\n",
-                     argv[0]);
-        return 2;
-    }
+    if (!support::parseBenchArguments(argc, argv, seconds, rounds)) return 2;
     if (!platform::openDisplay()) return 1;
     const platform::ScreenFacts screen = platform::screenFacts();
 

@@ -29,7 +29,6 @@
 // (the only place the layer can add work, since both sides send the same
 // requests), and the X requests of one iteration of each side.
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -369,20 +368,12 @@ IterationCheck checkOneIteration(PencasterState& s, const BenchTest& t, WindowPi
     return c;
 }
 
-
 }  // namespace
 
 int main(int argc, char** argv) {
     double seconds = 2.0;
     int rounds = 5;
-    if (!support::parseBenchArguments(argc, argv, seconds, rounds)) {
-        std::fprintf(stderr,
-                     "usage: %s [SECONDS [ROUNDS]]\n"
-                     "  SECONDS per side per round (above 0, at most 600; default 2)\n"
-                     "  ROUNDS  1..100 (default 5)\n",
-                     argv[0]);
-        return 2;
-    }
+    if (!support::parseBenchArguments(argc, argv, seconds, rounds)) return 2;
     if (!platform::openDisplay()) return 1;
     Display* d = platform::xDisplay();
     const platform::ScreenFacts screen = platform::screenFacts();
