@@ -129,7 +129,7 @@ BlitRect bandRect(const FlitterdeckState& s, int n) {
         top += s.bandHeight;
         bottom = std::min(bottom + s.bandHeight, s.screenHeight);
     }
-    return BlitRect{0, top, s.screenWidth, bottom};
+    return BlitRect{s.fillRect.left, top, s.fillRect.right, bottom};
 }
 
 void nextStretchPosition(FlitterdeckState& s) {

@@ -52,7 +52,7 @@ FillLevels nextFillLevels(FlitterdeckState& s);
 // Fill value of band n = 4i + 2j + k: red Lk, green Lj, blue Li; at 8 bits
 // per pixel the palette index 16k + 8j + i + paletteBase.
 uint32_t bandColour(const FlitterdeckState& s, int n, FillLevels levels);
-// Band n of eight below the status strip.
+// Band n of eight below the status strip, across fillRect.
 BlitRect bandRect(const FlitterdeckState& s, int n);
 
 // Test 1's square for the next call: 50 pixels further right, back to the

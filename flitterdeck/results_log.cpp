@@ -104,16 +104,12 @@ bool writeResultsText(FlitterdeckState& s) {
         support::getDetails(s.systemInfo, s.timer);
         takeDate(s);
     }
-    const bool ok = putText(s, endOfRunText(s), true);
-    s.blockComplete = true;
-    return ok;
+    return putText(s, endOfRunText(s), true);
 }
 
 bool writeErrorBlock(FlitterdeckState& s) {
     if (!s.logFile) return true;
-    const bool ok = putText(s, errorBlockText(s), true);
-    s.blockComplete = true;
-    return ok;
+    return putText(s, errorBlockText(s), true);
 }
 
 }  // namespace flitterdeck

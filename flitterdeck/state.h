@@ -83,8 +83,6 @@ struct FlitterdeckState {
     FILE* logFile = nullptr;
     const char* logName = "VideoLog.txt";
     char dateText[32] = {};
-    // True once the results block's end or the error block is in the file.
-    bool blockComplete = false;
     // Exit status the run ends with.
     int exitStatus = 0;
 

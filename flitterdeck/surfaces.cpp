@@ -66,16 +66,30 @@ std::unique_ptr<LoadedPicture> decodeResource(const BitmapResource& r) {
     return fromRgb(rgb, w, h);
 }
 
+// The part (x, y, width, height) of the picture sampled onto outWidth x
+// outHeight colours, each taking the picture pixel it falls on; outside the
+// picture is black.
+std::vector<Colour> samplePart(const LoadedPicture& p, int x, int y, int width, int height, int outWidth,
+                               int outHeight) {
+    std::vector<Colour> out(static_cast<size_t>(outWidth) * outHeight);
+    for (int row = 0; row < outHeight; ++row) {
+        const int py = y + row * height / outHeight;
+        for (int col = 0; col < outWidth; ++col) {
+            const int px = x + col * width / outWidth;
+            const bool inside = px >= 0 && py >= 0 && px < p.width && py < p.height;
+            out[static_cast<size_t>(row) * outWidth + col] =
+                inside ? p.colours[static_cast<size_t>(py) * p.width + px] : 0;
+        }
+    }
+    return out;
+}
+
 std::unique_ptr<LoadedPicture> scaled(std::unique_ptr<LoadedPicture> p, int width, int height) {
     if (!p || ((width == 0 || width == p->width) && (height == 0 || height == p->height))) return p;
     auto out = std::make_unique<LoadedPicture>();
     out->width = width ? width : p->width;
     out->height = height ? height : p->height;
-    out->colours.resize(static_cast<size_t>(out->width) * out->height);
-    for (int y = 0; y < out->height; ++y)
-        for (int x = 0; x < out->width; ++x)
-            out->colours[static_cast<size_t>(y) * out->width + x] =
-                p->colours[static_cast<size_t>(y * p->height / out->height) * p->width + x * p->width / out->width];
+    out->colours = samplePart(*p, 0, 0, p->width, p->height, out->width, out->height);
     return out;
 }
 
@@ -102,18 +116,8 @@ BlitResult DDCopyBitmap(BlitSurface* surface, const LoadedPicture* picture, int 
     DrawContext* dc = nullptr;
     const BlitResult r = surface->GetDC(&dc);
     if (r == DD_OK) {
-        // The picture part scaled onto the whole surface, each surface pixel
-        // taking the picture pixel it falls on.
-        std::vector<Colour> colours(static_cast<size_t>(surfaceWidth) * surfaceHeight);
-        for (int row = 0; row < surfaceHeight; ++row) {
-            const int py = y + row * height / surfaceHeight;
-            for (int col = 0; col < surfaceWidth; ++col) {
-                const int px = x + col * width / surfaceWidth;
-                const bool inside = px >= 0 && py >= 0 && px < picture->width && py < picture->height;
-                colours[static_cast<size_t>(row) * surfaceWidth + col] =
-                    inside ? picture->colours[static_cast<size_t>(py) * picture->width + px] : 0;
-            }
-        }
+        // The picture part scaled onto the whole surface.
+        const std::vector<Colour> colours = samplePart(*picture, x, y, width, height, surfaceWidth, surfaceHeight);
         dc->putColours(0, 0, surfaceWidth, surfaceHeight, colours.data());
         surface->ReleaseDC(dc);
     }
