@@ -172,7 +172,7 @@ BlitResult BlitDevice::DirectDrawCreate(const DriverIdentity* identity, std::uni
             return DDERR_INVALIDPARAMS;
         }
     }
-    dev->bitsPerPixel_ = screenFacts().bitsPerPixel;
+    dev->bitsPerPixel_ = xBitsPerPixel();
     int opcode = 0, event = 0, error = 0;
     dev->caps_.render = XQueryExtension(d, "RENDER", &opcode, &event, &error);
     dev->caps_.sharedMemory = XShmQueryExtension(d);

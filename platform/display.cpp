@@ -76,13 +76,7 @@ ScreenFacts screenFacts() {
     f.width = DisplayWidth(gDisplay, s);
     f.height = DisplayHeight(gDisplay, s);
     f.depth = DefaultDepth(gDisplay, s);
-    f.bitsPerPixel = f.depth;
-    int count = 0;
-    if (XPixmapFormatValues* formats = XListPixmapFormats(gDisplay, &count)) {
-        for (int i = 0; i < count; ++i)
-            if (formats[i].depth == f.depth) f.bitsPerPixel = formats[i].bits_per_pixel;
-        XFree(formats);
-    }
+    f.bitsPerPixel = xBitsPerPixel();
     int eventBase = 0, errorBase = 0;
     if (XRRQueryExtension(gDisplay, &eventBase, &errorBase)) {
         if (XRRScreenConfiguration* config = XRRGetScreenInfo(gDisplay, RootWindow(gDisplay, s))) {
@@ -91,6 +85,17 @@ ScreenFacts screenFacts() {
         }
     }
     return f;
+}
+
+int xBitsPerPixel() {
+    const int depth = xDepth();
+    int bits = depth, count = 0;
+    if (XPixmapFormatValues* formats = XListPixmapFormats(gDisplay, &count)) {
+        for (int i = 0; i < count; ++i)
+            if (formats[i].depth == depth) bits = formats[i].bits_per_pixel;
+        XFree(formats);
+    }
+    return bits;
 }
 
 unsigned long xErrorCount() { return gErrorCount; }

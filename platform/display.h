@@ -27,6 +27,9 @@ Visual* xVisual();
 int xDepth();
 
 ScreenFacts screenFacts();
+// Bits per pixel of the root depth's pixmap format (depth 24 reports 32),
+// from the formats Xlib keeps: no round trip.
+int xBitsPerPixel();
 
 // Number of X protocol errors seen so far.
 unsigned long xErrorCount();

@@ -85,6 +85,10 @@ XFontStruct* loadTextFont() {
 
 }  // namespace
 
+unsigned long trueColourPixel(uint8_t red, uint8_t green, uint8_t blue) {
+    return truePixel(xVisual(), red, green, blue);
+}
+
 // ---- Palette ----
 
 std::unique_ptr<Palette> Palette::create(const PaletteColour* entries, int count) {

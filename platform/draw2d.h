@@ -20,6 +20,10 @@ constexpr Colour rgb(int r, int g, int b) {
            (static_cast<uint32_t>(b & 0xFF) << 16);
 }
 
+// The pixel value of red, green and blue on the default visual when it is
+// TrueColor or DirectColor (each channel cut to its mask's width).
+unsigned long trueColourPixel(uint8_t red, uint8_t green, uint8_t blue);
+
 struct PaletteColour {
     uint8_t red, green, blue;
 };

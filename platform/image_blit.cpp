@@ -7,33 +7,11 @@
 #include <X11/Xutil.h>
 
 #include "platform/display.h"
+#include "platform/draw2d.h"
 
 namespace platform {
 
 namespace {
-
-int lowestBit(unsigned long mask) {
-    int shift = 0;
-    while (mask && !(mask & 1)) {
-        mask >>= 1;
-        ++shift;
-    }
-    return shift;
-}
-
-int bitCount(unsigned long mask) {
-    int n = 0;
-    for (; mask; mask >>= 1) n += mask & 1;
-    return n;
-}
-
-// The value of an 8-bit channel in a field of the mask.
-uint32_t scaleToMask(int value, unsigned long mask) {
-    const int bits = bitCount(mask);
-    if (bits == 0) return 0;
-    const uint32_t v = bits >= 8 ? static_cast<uint32_t>(value) << (bits - 8) : static_cast<uint32_t>(value) >> (8 - bits);
-    return (v << lowestBit(mask)) & static_cast<uint32_t>(mask);
-}
 
 XImage* makeImage(int width, int height, int bytesPerPixel, uint8_t* data) {
     Display* d = xDisplay();
@@ -60,19 +38,14 @@ constexpr int kStripBytes = 4 << 20;  // rows converted at once when filling a p
 PixelConverter::PixelConverter() {
     Visual* v = xVisual();
     if (v->c_class != TrueColor && v->c_class != DirectColor) return;
-    int count = 0;
-    int bpp = xDepth();
-    if (XPixmapFormatValues* formats = XListPixmapFormats(xDisplay(), &count)) {
-        for (int i = 0; i < count; ++i)
-            if (formats[i].depth == xDepth()) bpp = formats[i].bits_per_pixel;
-        XFree(formats);
-    }
+    const int bpp = xBitsPerPixel();
     if (bpp != 32 && bpp != 16) return;
     bytesPerPixel_ = bpp / 8;
     for (int i = 0; i < 256; ++i) {
-        red_[i] = scaleToMask(i, v->red_mask);
-        green_[i] = scaleToMask(i, v->green_mask);
-        blue_[i] = scaleToMask(i, v->blue_mask);
+        const uint8_t c = static_cast<uint8_t>(i);
+        red_[i] = static_cast<uint32_t>(trueColourPixel(c, 0, 0));
+        green_[i] = static_cast<uint32_t>(trueColourPixel(0, c, 0));
+        blue_[i] = static_cast<uint32_t>(trueColourPixel(0, 0, c));
     }
     plain32_ = bpp == 32 && v->red_mask == 0xFF0000 && v->green_mask == 0xFF00 && v->blue_mask == 0xFF;
     usable_ = true;
