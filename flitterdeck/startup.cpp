@@ -9,9 +9,9 @@
 #include "flitterdeck/results_log.h"
 #include "flitterdeck/surfaces.h"
 #include "flitterdeck/texts.h"
-#include "platform/dialogs.h"
-#include "platform/display.h"
-#include "platform/window.h"
+#include "platform/x11/message_box.h"
+#include "platform/x11/display.h"
+#include "platform/x11/window.h"
 
 namespace flitterdeck {
 
@@ -184,15 +184,7 @@ int runProgram(FlitterdeckState& s, int argc, const char* const* argv) {
         ++s.currentTest;
         setCursorHidden(s, false);
     }
-    if (s.window && s.window->destroyed()) {
-        std::fprintf(stderr, "flitterdeck: another program destroyed the window; the run ends without results\n");
-        return 3;
-    }
-    if (platform::xErrorCount() > 0) {
-        std::fprintf(stderr, "flitterdeck: the X server reported errors; the results may not be sound\n");
-        return 3;
-    }
-    return s.exitStatus;
+    return platform::runEndStatus("flitterdeck", s.window.get(), s.exitStatus);
 }
 
 }  // namespace flitterdeck

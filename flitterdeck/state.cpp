@@ -1,7 +1,7 @@
 #include "flitterdeck/state.h"
 
-#include "platform/blit.h"
-#include "platform/window.h"
+#include "platform/x11/blit.h"
+#include "platform/x11/window.h"
 
 namespace flitterdeck {
 

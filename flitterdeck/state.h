@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "platform/blit_types.h"
+#include "platform/x11/blit_types.h"
 #include "support/sysinfo.h"
 #include "support/timer.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "flitterdeck/state.h"
-#include "platform/blit.h"
-#include "platform/draw2d.h"
+#include "platform/x11/blit.h"
+#include "platform/x11/draw2d.h"
 
 namespace flitterdeck {
 

@@ -5,8 +5,8 @@
 #include "pencaster/texts.h"
 #include "pencaster/panels.h"
 #include "pencaster/startup.h"
-#include "platform/display.h"
-#include "platform/draw2d.h"
+#include "platform/x11/display.h"
+#include "platform/x11/draw2d.h"
 
 namespace pencaster {
 

@@ -6,9 +6,9 @@
 #include "pencaster/panels.h"
 #include "pencaster/results_log.h"
 #include "pencaster/startup.h"
-#include "platform/display.h"
-#include "platform/draw2d.h"
-#include "platform/window.h"
+#include "platform/x11/display.h"
+#include "platform/x11/draw2d.h"
+#include "platform/x11/window.h"
 #include "support/local_time.h"
 
 using namespace pencaster;
@@ -44,13 +44,5 @@ int main(int argc, char** argv) {
             releaseAll(s);
         }
     }
-    if (s.window->destroyed()) {
-        std::fprintf(stderr, "pencaster: another program destroyed the window; the run ends without results\n");
-        return 3;
-    }
-    if (platform::xErrorCount() > 0) {
-        std::fprintf(stderr, "pencaster: the X server reported errors; the results may not be sound\n");
-        return 3;
-    }
-    return logWritten ? 0 : 1;
+    return platform::runEndStatus("pencaster", s.window.get(), logWritten ? 0 : 1);
 }

@@ -6,7 +6,7 @@
 #include "pencaster/layout.h"
 #include "pencaster/measures.h"
 #include "pencaster/texts.h"
-#include "platform/draw2d.h"
+#include "platform/x11/draw2d.h"
 
 namespace pencaster {
 

@@ -8,10 +8,10 @@
 #include "pencaster/texts.h"
 #include "pencaster/panels.h"
 #include "pencaster/results_log.h"
-#include "platform/dialogs.h"
-#include "platform/display.h"
-#include "platform/draw2d.h"
-#include "platform/window.h"
+#include "platform/x11/message_box.h"
+#include "platform/x11/display.h"
+#include "platform/x11/draw2d.h"
+#include "platform/x11/window.h"
 
 namespace pencaster {
 

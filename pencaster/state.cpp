@@ -1,7 +1,7 @@
 #include "pencaster/state.h"
 
-#include "platform/draw2d.h"
-#include "platform/window.h"
+#include "platform/x11/draw2d.h"
+#include "platform/x11/window.h"
 
 namespace pencaster {
 

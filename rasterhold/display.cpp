@@ -5,10 +5,10 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "platform/draw2d.h"
-#include "platform/image_blit.h"
-#include "platform/progress_panels.h"
-#include "platform/window.h"
+#include "platform/x11/draw2d.h"
+#include "platform/x11/image_blit.h"
+#include "platform/ui/progress_panels.h"
+#include "platform/x11/window.h"
 #include "rasterhold/bmp_layout.h"
 #include "rasterhold/image_files.h"
 #include "rasterhold/panels.h"

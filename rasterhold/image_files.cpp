@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/direct_file.h"
-#include "platform/draw2d.h"
-#include "platform/progress_panels.h"
+#include "platform/io/direct_file.h"
+#include "platform/x11/draw2d.h"
+#include "platform/ui/progress_panels.h"
 #include "rasterhold/bmp_layout.h"
 #include "rasterhold/panels.h"
 

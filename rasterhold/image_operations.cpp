@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/image_blit.h"
-#include "platform/progress_panels.h"
-#include "platform/window.h"
+#include "platform/x11/image_blit.h"
+#include "platform/ui/progress_panels.h"
+#include "platform/x11/window.h"
 #include "rasterhold/bmp_layout.h"
 #include "rasterhold/builtin_pictures.h"
 #include "rasterhold/image_files.h"

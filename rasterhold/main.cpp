@@ -2,8 +2,8 @@
 // 24-bit images of doubling size and appends the times to BMPTime.txt.
 #include <cstdio>
 
-#include "platform/display.h"
-#include "platform/window.h"
+#include "platform/x11/display.h"
+#include "platform/x11/window.h"
 #include "rasterhold/startup.h"
 #include "rasterhold/test_driver.h"
 
@@ -21,13 +21,5 @@ int main(int argc, char** argv) {
     }
     messageLoop(s);
 
-    if (s.window->destroyed()) {
-        std::fprintf(stderr, "rasterhold: another program destroyed the window; the run ends\n");
-        return 3;
-    }
-    if (platform::xErrorCount() > 0) {
-        std::fprintf(stderr, "rasterhold: the X server reported errors; the results may not be sound\n");
-        return 3;
-    }
-    return s.exitStatus;
+    return platform::runEndStatus("rasterhold", s.window.get(), s.exitStatus);
 }

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstddef>
 
-#include "platform/memory_status.h"
+#include "platform/io/memory_status.h"
 #include "rasterhold/state.h"
 
 namespace rasterhold {

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/display.h"
-#include "platform/memory_status.h"
-#include "platform/progress_panels.h"
+#include "platform/x11/display.h"
+#include "platform/io/memory_status.h"
+#include "platform/ui/progress_panels.h"
 #include "rasterhold/memory_lines.h"
 #include "rasterhold/test_driver.h"
 

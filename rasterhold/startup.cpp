@@ -6,10 +6,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/display.h"
-#include "platform/draw2d.h"
-#include "platform/image_blit.h"
-#include "platform/window.h"
+#include "platform/x11/display.h"
+#include "platform/x11/draw2d.h"
+#include "platform/x11/image_blit.h"
+#include "platform/ui/menu_bar.h"
+#include "platform/x11/window.h"
 #include "rasterhold/command_line.h"
 #include "rasterhold/dialogs/dialog_model.h"
 #include "rasterhold/dialogs/generic_icon.h"
@@ -71,7 +72,7 @@ bool initInstance(RasterholdState& s, int argc, char** argv) {
     const std::vector<uint8_t> icon = genericIcon();
     s.window->setIcon(icon.data(), kIconSize, kIconSize);
     // Menu commands reach the message loop like posted ones.
-    s.window->addMenuBar(mainMenu(), [&s](int command) { s.postedCommands.push_back(command); });
+    platform::addMenuBar(*s.window, mainMenu(), [&s](int command) { s.postedCommands.push_back(command); });
     // Closing the window ends the program without the log's end block.
     s.window->onClose([&s] {
         cleanUp(s);

@@ -1,11 +1,11 @@
 #include "rasterhold/state.h"
 
-#include "platform/dialog_window.h"
-#include "platform/display.h"
-#include "platform/draw2d.h"
-#include "platform/image_blit.h"
-#include "platform/progress_panels.h"
-#include "platform/window.h"
+#include "platform/ui/dialog_window.h"
+#include "platform/x11/display.h"
+#include "platform/x11/draw2d.h"
+#include "platform/x11/image_blit.h"
+#include "platform/ui/progress_panels.h"
+#include "platform/x11/window.h"
 
 namespace rasterhold {
 

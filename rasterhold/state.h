@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/page_memory.h"
+#include "platform/io/page_memory.h"
 #include "rasterhold/size_ladder.h"
 #include "support/sysinfo.h"
 #include "support/timer.h"

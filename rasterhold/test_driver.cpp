@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/dialogs.h"
-#include "platform/progress_panels.h"
-#include "platform/window.h"
+#include "platform/x11/message_box.h"
+#include "platform/ui/progress_panels.h"
+#include "platform/x11/window.h"
 #include "rasterhold/dialogs/dialog_model.h"
 #include "rasterhold/dialogs/dialogs.h"
 #include "rasterhold/display.h"

@@ -18,4 +18,12 @@ void formatLocalTime(char* out, size_t size) {
     formatLocalTime(out, size, when);
 }
 
+std::string ctimeText(time_t when) {
+    char text[64];
+    if (!ctime_r(&when, text)) return "\n";
+    return text;
+}
+
+std::string ctimeNow() { return ctimeText(std::time(nullptr)); }
+
 }  // namespace support

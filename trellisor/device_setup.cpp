@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/gl_device.h"
-#include "platform/gl_effect.h"
-#include "platform/gl_mesh.h"
-#include "platform/gl_window.h"
+#include "platform/gl/device.h"
+#include "platform/gl/effect.h"
+#include "platform/gl/mesh.h"
+#include "platform/gl/window.h"
 #include "trellisor/bounded_text.h"
 #include "trellisor/reports.h"
 #include "trellisor/results_log.h"

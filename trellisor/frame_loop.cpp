@@ -3,9 +3,9 @@
 #include <glm/ext/matrix_clip_space.hpp>
 #include <glm/ext/matrix_transform.hpp>
 
-#include "platform/gl_device.h"
-#include "platform/gl_effect.h"
-#include "platform/gl_mesh.h"
+#include "platform/gl/device.h"
+#include "platform/gl/effect.h"
+#include "platform/gl/mesh.h"
 #include "trellisor/bounded_text.h"
 #include "trellisor/reports.h"
 #include "trellisor/results_log.h"

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/gl_device.h"
-#include "platform/gl_effect.h"
-#include "platform/gl_mesh.h"
-#include "platform/shapes.h"
-#include "platform/text_mesh.h"
-#include "platform/x_mesh.h"
+#include "platform/gl/device.h"
+#include "platform/gl/effect.h"
+#include "platform/gl/mesh.h"
+#include "platform/geometry/shapes.h"
+#include "platform/geometry/text_mesh.h"
+#include "platform/geometry/x_file_mesh.h"
 #include "trellisor/bounded_text.h"
 #include "trellisor/data_files.h"
 #include "trellisor/device_setup.h"

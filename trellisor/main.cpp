@@ -1,6 +1,6 @@
 // Trellisor: times OpenGL rendering of up to eight 3D scenes, one after the
 // other in one window, and appends the frame rates to VideoLog.txt.
-#include "platform/window.h"
+#include "platform/x11/window.h"
 #include "trellisor/startup.h"
 
 using namespace trellisor;

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "platform/dialogs.h"
-#include "platform/gl_window.h"
+#include "platform/x11/message_box.h"
+#include "platform/gl/window.h"
 #include "trellisor/bounded_text.h"
 
 namespace trellisor {

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/dialogs.h"
-#include "platform/display.h"
-#include "platform/gl_device.h"
-#include "platform/gl_window.h"
+#include "platform/x11/message_box.h"
+#include "platform/x11/display.h"
+#include "platform/gl/device.h"
+#include "platform/gl/window.h"
 #include "trellisor/bounded_text.h"
 #include "trellisor/command_line.h"
 #include "trellisor/data_files.h"
@@ -187,16 +187,7 @@ void phaseStep(D3DTestState& s) {
 }
 
 int exitStatus(const D3DTestState& s) {
-    if (s.window && s.window->destroyed()) {
-        std::fprintf(stderr, "trellisor: another program destroyed the window; the run ends\n");
-        return 3;
-    }
-    if (platform::xErrorCount() > 0) {
-        std::fprintf(stderr, "trellisor: the X server reported errors; the results may not be sound\n");
-        return 3;
-    }
-    if (s.runFailed) return 1;
-    return 0;
+    return platform::runEndStatus("trellisor", s.window.get(), s.runFailed ? 1 : 0);
 }
 
 }  // namespace trellisor

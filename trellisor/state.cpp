@@ -1,9 +1,9 @@
 #include "trellisor/state.h"
 
-#include "platform/gl_device.h"
-#include "platform/gl_effect.h"
-#include "platform/gl_mesh.h"
-#include "platform/gl_window.h"
+#include "platform/gl/device.h"
+#include "platform/gl/effect.h"
+#include "platform/gl/mesh.h"
+#include "platform/gl/window.h"
 
 namespace trellisor {
 

@@ -9,7 +9,7 @@
 
 #include <glm/mat4x4.hpp>
 
-#include "platform/mesh_data.h"
+#include "platform/geometry/mesh_data.h"
 #include "support/sysinfo.h"
 #include "support/timer.h"
 

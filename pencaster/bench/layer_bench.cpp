@@ -44,9 +44,9 @@
 #include "pencaster/measures.h"
 #include "pencaster/startup.h"
 #include "pencaster/state.h"
-#include "platform/display.h"
-#include "platform/draw2d.h"
-#include "platform/window.h"
+#include "platform/x11/display.h"
+#include "platform/x11/draw2d.h"
+#include "platform/x11/window.h"
 #include "support/bench_arguments.h"
 #include "support/timer.h"
 

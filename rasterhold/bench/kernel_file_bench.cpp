@@ -13,7 +13,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/page_memory.h"
+#include "platform/io/page_memory.h"
 #include "rasterhold/bmp_layout.h"
 #include "rasterhold/image_files.h"
 #include "rasterhold/image_kernels.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/window.h"
+#include "platform/ui/menu_items.h"
 #include "rasterhold/state.h"
 
 namespace rasterhold {

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/dialog_window.h"
-#include "platform/dialogs.h"
+#include "platform/ui/dialog_window.h"
+#include "platform/x11/message_box.h"
 #include "rasterhold/dialogs/dialogs.h"
 #include "rasterhold/dialogs/log_entries.h"
 

@@ -1,9 +1,9 @@
 // The modeless settings dialog and the modal help dialogs.
-#include "platform/dialog_window.h"
+#include "platform/ui/dialog_window.h"
 #include "rasterhold/dialogs/dialog_model.h"
 #include "rasterhold/dialogs/dialogs.h"
 #include "rasterhold/dialogs/generic_icon.h"
-#include "platform/window.h"
+#include "platform/x11/window.h"
 
 namespace rasterhold {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/dialog_units.h"
+#include "platform/ui/dialog_units.h"
 #include "rasterhold/command_line.h"
 #include "rasterhold/dialogs/dialog_model.h"
 #include "rasterhold/dialogs/log_entries.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 #include "support/local_time.h"
@@ -50,6 +51,17 @@ TEST(FormatLocalTime, CurrentTimeIsWellFormed) {
     localtime_r(&before, &now);
     EXPECT_EQ(year, now.tm_year + 1900);
     EXPECT_TRUE(month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour <= 23 && minute <= 59 && second <= 60);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CtimeText, TheCLibraryFormInLocalTime) {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    EXPECT_EQ(support::ctimeText(0), "Thu Jan  1 00:00:00 1970\n");
+    EXPECT_EQ(support::ctimeText(1797934312), "Tue Dec 22 10:11:52 2026\n");
 }
 
 }  // namespace

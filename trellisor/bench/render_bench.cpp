@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/display.h"
-#include "platform/gl_device.h"
-#include "platform/gl_window.h"
-#include "platform/window.h"
+#include "platform/x11/display.h"
+#include "platform/gl/device.h"
+#include "platform/gl/window.h"
+#include "platform/x11/window.h"
 #include "trellisor/command_line.h"
 #include "trellisor/device_setup.h"
 #include "trellisor/frame_loop.h"

@@ -14,11 +14,11 @@
 
 #include <glm/mat4x4.hpp>
 
-#include "platform/display.h"
-#include "platform/gl_device.h"
-#include "platform/gl_effect.h"
-#include "platform/gl_mesh.h"
-#include "platform/gl_window.h"
+#include "platform/x11/display.h"
+#include "platform/gl/device.h"
+#include "platform/gl/effect.h"
+#include "platform/gl/mesh.h"
+#include "platform/gl/window.h"
 #include "trellisor/command_line.h"
 #include "trellisor/device_setup.h"
 #include "trellisor/frame_loop.h"

@@ -15,7 +15,7 @@
 
 #include "flitterdeck/startup.h"
 #include "flitterdeck/state.h"
-#include "platform/blit.h"
+#include "platform/x11/blit.h"
 
 namespace flitterdeck {
 namespace {

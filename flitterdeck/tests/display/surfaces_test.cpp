@@ -13,9 +13,9 @@
 #include "flitterdeck/startup.h"
 #include "flitterdeck/surfaces.h"
 #include "flitterdeck/texts.h"
-#include "platform/blit.h"
-#include "platform/display.h"
-#include "platform/window.h"
+#include "platform/x11/blit.h"
+#include "platform/x11/display.h"
+#include "platform/x11/window.h"
 
 namespace flitterdeck {
 namespace {

@@ -1,0 +1,562 @@
+#include "platform/x11/blit.h"
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/Xrandr.h>
+#include <X11/extensions/Xrender.h>
+
+#include "platform/x11/display.h"
+#include "platform/x11/vblank.h"
+#include "platform/x11/window.h"
+
+namespace platform {
+
+// ---- test seam ----
+
+namespace {
+
+struct Injection {
+    BlitResult code = DD_OK;
+    int after = 0;
+    int times = 0;
+};
+
+Injection gInjections[kBlitCallCount];
+int gCallCounts[kBlitCallCount] = {};
+
+// The injected result for this call, or DD_OK.
+inline BlitResult seam(BlitCall call) {
+    if (!gBlitSeamActive) [[likely]]
+        return DD_OK;
+    const int i = static_cast<int>(call);
+    ++gCallCounts[i];
+    Injection& in = gInjections[i];
+    if (in.times == 0) return DD_OK;
+    if (in.after > 0) {
+        --in.after;
+        return DD_OK;
+    }
+    if (in.times > 0) --in.times;
+    return in.code;
+}
+
+}  // namespace
+
+bool gBlitSeamActive = false;
+
+void injectBlitFailure(BlitCall call, BlitResult code, int after, int times) {
+    gInjections[static_cast<int>(call)] = Injection{code, after, times};
+    gBlitSeamActive = true;
+}
+
+void clearBlitFailures() {
+    for (Injection& in : gInjections) in = Injection{};
+    for (int& n : gCallCounts) n = 0;
+    gBlitSeamActive = false;
+}
+
+int blitCallCount(BlitCall call) { return gCallCounts[static_cast<int>(call)]; }
+
+// ---- drivers ----
+
+namespace {
+
+// Identity layout: byte 0 the kind, bytes 4..7 the screen number or the
+// provider's XID (little-endian).
+enum : uint8_t { kScreenDriver = 1, kProviderDriver = 2 };
+
+DriverIdentity makeIdentity(uint8_t kind, uint32_t value) {
+    DriverIdentity id;
+    id.bytes[0] = kind;
+    for (int i = 0; i < 4; ++i) id.bytes[4 + i] = static_cast<uint8_t>(value >> (8 * i));
+    return id;
+}
+
+uint32_t identityValue(const DriverIdentity& id) {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(id.bytes[4 + i]) << (8 * i);
+    return v;
+}
+
+std::string serverText(Display* d) {
+    char text[160];
+    std::snprintf(text, sizeof text, "%s X server release %d on %s", ServerVendor(d), VendorRelease(d),
+                  DisplayString(d));
+    return text;
+}
+
+struct ProviderList {
+    std::vector<RRProvider> ids;
+    std::vector<std::string> names;
+};
+
+ProviderList providersOf(Display* d, int screen) {
+    ProviderList list;
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    if (!XRRQueryExtension(d, &eventBase, &errorBase) || !XRRQueryVersion(d, &major, &minor)) return list;
+    if (major < 1 || (major == 1 && minor < 4)) return list;
+    XRRScreenResources* res = XRRGetScreenResourcesCurrent(d, RootWindow(d, screen));
+    if (!res) return list;
+    if (XRRProviderResources* providers = XRRGetProviderResources(d, RootWindow(d, screen))) {
+        for (int i = 0; i < providers->nproviders; ++i) {
+            if (XRRProviderInfo* info = XRRGetProviderInfo(d, res, providers->providers[i])) {
+                list.ids.push_back(providers->providers[i]);
+                list.names.emplace_back(info->name ? info->name : "");
+                XRRFreeProviderInfo(info);
+            }
+        }
+        XRRFreeProviderResources(providers);
+    }
+    XRRFreeScreenResources(res);
+    return list;
+}
+
+}  // namespace
+
+BlitResult DirectDrawEnumerate(const DriverCallback& callback) {
+    if (BlitResult r = seam(BlitCall::Enumerate)) return r;
+    Display* d = xDisplay();
+    if (!d) return DDERR_NODIRECTDRAWHW;
+    const std::string server = serverText(d);
+    const int primary = DefaultScreen(d);
+    if (!callback(nullptr, server.c_str(), "display")) return DD_OK;
+    for (int s = 0; s < ScreenCount(d); ++s) {
+        if (s == primary) continue;
+        const DriverIdentity id = makeIdentity(kScreenDriver, static_cast<uint32_t>(s));
+        const std::string name = "screen " + std::to_string(s);
+        const std::string description = server + ", " + name;
+        if (!callback(&id, description.c_str(), name.c_str())) return DD_OK;
+    }
+    const ProviderList providers = providersOf(d, primary);
+    for (size_t i = 0; i < providers.ids.size(); ++i) {
+        const DriverIdentity id = makeIdentity(kProviderDriver, static_cast<uint32_t>(providers.ids[i]));
+        const std::string description = "XRandR provider " + providers.names[i] + " of " + server;
+        if (!callback(&id, description.c_str(), providers.names[i].c_str())) return DD_OK;
+    }
+    return DD_OK;
+}
+
+// ---- device ----
+
+struct BlitDevice::VblankHolder {
+    std::unique_ptr<VerticalBlank> wait;
+};
+
+BlitResult BlitDevice::DirectDrawCreate(const DriverIdentity* identity, std::unique_ptr<BlitDevice>& device) {
+    device.reset();
+    if (BlitResult r = seam(BlitCall::Create)) return r;
+    Display* d = xDisplay();
+    if (!d) return DDERR_NODIRECTDRAWHW;
+    std::unique_ptr<BlitDevice> dev(new BlitDevice());
+    dev->screen_ = DefaultScreen(d);
+    if (identity) {
+        const uint32_t value = identityValue(*identity);
+        if (identity->bytes[0] == kScreenDriver) {
+            if (static_cast<int>(value) >= ScreenCount(d)) return DDERR_NODIRECTDRAWHW;
+            dev->screen_ = static_cast<int>(value);
+        } else if (identity->bytes[0] == kProviderDriver) {
+            const ProviderList providers = providersOf(d, dev->screen_);
+            if (std::find(providers.ids.begin(), providers.ids.end(), value) == providers.ids.end())
+                return DDERR_NODIRECTDRAWHW;
+        } else {
+            return DDERR_INVALIDPARAMS;
+        }
+    }
+    dev->bitsPerPixel_ = xBitsPerPixel();
+    int opcode = 0, event = 0, error = 0;
+    dev->caps_.render = XQueryExtension(d, "RENDER", &opcode, &event, &error);
+    dev->caps_.sharedMemory = XShmQueryExtension(d);
+    dev->caps_.present = XQueryExtension(d, "Present", &opcode, &event, &error);
+    dev->vblank_ = std::make_unique<VblankHolder>();
+    device = std::move(dev);
+    return DD_OK;
+}
+
+BlitDevice::~BlitDevice() = default;
+
+BlitResult BlitDevice::GetCaps(DriverCaps* driver, DriverCaps* emulation) {
+    if (BlitResult r = seam(BlitCall::GetCaps)) return r;
+    if (!driver && !emulation) return DDERR_INVALIDPARAMS;
+    if (driver) *driver = caps_;
+    if (emulation) *emulation = caps_;
+    return DD_OK;
+}
+
+BlitResult BlitDevice::SetCooperativeLevel(ProgramWindow& window, uint32_t flags) {
+    if (BlitResult r = seam(BlitCall::SetCooperativeLevel)) return r;
+    if ((flags & DDSCL_EXCLUSIVE) && !(flags & DDSCL_FULLSCREEN)) return DDERR_INVALIDPARAMS;
+    if (!window.shown()) return DDERR_INVALIDPARAMS;
+    const Window xid = window.xid();
+    if (window_ && window_ != xid) return DDERR_HWNDALREADYSET;
+    window_ = xid;
+    windowWidth_ = window.width();
+    windowHeight_ = window.height();
+    return DD_OK;
+}
+
+BlitResult BlitDevice::CreateSurface(const SurfaceDesc& desc, std::unique_ptr<BlitSurface>& out) {
+    out.reset();
+    if (BlitResult r = seam(BlitCall::CreateSurface)) return r;
+    if (!(desc.flags & DDSD_CAPS)) return DDERR_INVALIDPARAMS;
+    Display* d = xDisplay();
+    std::unique_ptr<BlitSurface> s(new BlitSurface(*this));
+    XGCValues values;
+    values.graphics_exposures = False;
+
+    if (desc.caps & DDSCAPS_PRIMARYSURFACE) {
+        if (!window_) return DDERR_NOCOOPERATIVELEVELSET;
+        s->primary_ = true;
+        s->drawable_ = window_;
+        s->width_ = windowWidth_;
+        s->height_ = windowHeight_;
+    } else {
+        if (!(desc.flags & DDSD_WIDTH) || !(desc.flags & DDSD_HEIGHT) || desc.width <= 0 || desc.height <= 0 ||
+            desc.width > 32767 || desc.height > 32767)
+            return DDERR_INVALIDPARAMS;
+        s->width_ = desc.width;
+        s->height_ = desc.height;
+        const unsigned depth = static_cast<unsigned>(DefaultDepth(d, screen_));
+        if (desc.caps & DDSCAPS_SYSTEMMEMORY) {
+            Visual* visual = DefaultVisual(d, screen_);
+            if (caps_.sharedMemory) {
+                auto* info = new XShmSegmentInfo{};
+                XImage* image = XShmCreateImage(d, visual, depth, ZPixmap, nullptr, info,
+                                                static_cast<unsigned>(desc.width), static_cast<unsigned>(desc.height));
+                if (image) {
+                    const size_t bytes = static_cast<size_t>(image->bytes_per_line) * image->height;
+                    info->shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+                    if (info->shmid >= 0) {
+                        info->shmaddr = image->data = static_cast<char*>(shmat(info->shmid, nullptr, 0));
+                        if (info->shmaddr != reinterpret_cast<char*>(-1)) {
+                            info->readOnly = False;
+                            bool attached;
+                            {
+                                XErrorTrap trap;
+                                XShmAttach(d, info);
+                                attached = !trap.failed();
+                            }
+                            // Marked for removal at once: the segment goes
+                            // when both sides have let go of it, also if the
+                            // program is killed.
+                            shmctl(info->shmid, IPC_RMID, nullptr);
+                            if (attached) {
+                                s->image_ = image;
+                                s->shared_ = true;
+                                s->shmInfo_ = info;
+                            } else {
+                                shmdt(info->shmaddr);
+                            }
+                        } else {
+                            shmctl(info->shmid, IPC_RMID, nullptr);
+                        }
+                    }
+                    if (!s->image_) {
+                        image->data = nullptr;
+                        XDestroyImage(image);
+                    }
+                }
+                if (!s->image_) delete info;
+            }
+            if (!s->image_) {
+                // No shared memory with the server (a remote display): an
+                // image in our memory, sent with each copy.
+                XImage* image = XCreateImage(d, visual, depth, ZPixmap, 0, nullptr, static_cast<unsigned>(desc.width),
+                                             static_cast<unsigned>(desc.height), 32, 0);
+                if (!image) return DDERR_OUTOFMEMORY;
+                image->data = static_cast<char*>(std::calloc(static_cast<size_t>(image->bytes_per_line), image->height));
+                if (!image->data) {
+                    XDestroyImage(image);
+                    return DDERR_OUTOFMEMORY;
+                }
+                s->image_ = image;
+            }
+            s->gc_ = XCreateGC(d, RootWindow(d, screen_), GCGraphicsExposures, &values);
+            out = std::move(s);
+            return DD_OK;
+        }
+        XErrorTrap trap;
+        const Pixmap pixmap = XCreatePixmap(d, RootWindow(d, screen_), static_cast<unsigned>(desc.width),
+                                            static_cast<unsigned>(desc.height), depth);
+        if (trap.failed()) return DDERR_OUTOFVIDEOMEMORY;
+        s->drawable_ = pixmap;
+        s->ownsPixmap_ = true;
+    }
+    s->gc_ = XCreateGC(d, s->drawable_, GCGraphicsExposures, &values);
+    if (caps_.render) {
+        XRenderPictFormat* format = XRenderFindVisualFormat(d, DefaultVisual(d, screen_));
+        if (format) {
+            XRenderPictureAttributes attrs;
+            attrs.repeat = RepeatNone;
+            s->picture_ = XRenderCreatePicture(d, s->drawable_, format, CPRepeat, &attrs);
+        }
+    }
+    s->dc_ = std::make_unique<DrawContext>(s->drawable_);
+    out = std::move(s);
+    return DD_OK;
+}
+
+BlitPalette::~BlitPalette() = default;
+
+BlitResult BlitDevice::CreatePalette(uint32_t caps, const PaletteColour entries[256],
+                                     std::unique_ptr<BlitPalette>& out) {
+    out.reset();
+    if (BlitResult r = seam(BlitCall::CreatePalette)) return r;
+    if (!(caps & DDPCAPS_8BIT) || !entries) return DDERR_INVALIDPARAMS;
+    std::unique_ptr<BlitPalette> p(new BlitPalette());
+    p->palette_ = Palette::create(entries, 256);
+    if (!p->palette_) return DDERR_OUTOFMEMORY;
+    out = std::move(p);
+    return DD_OK;
+}
+
+BlitResult BlitDevice::WaitForVerticalBlank(uint32_t flags) {
+    if (BlitResult r = seam(BlitCall::WaitForVerticalBlank)) return r;
+    if (flags != DDWAITVB_BLOCKBEGIN) return DDERR_UNSUPPORTED;
+    if (!window_) return DDERR_NOCOOPERATIVELEVELSET;
+    if (!vblank_->wait) {
+        vblank_->wait = VerticalBlank::create(window_);
+        if (!vblank_->wait) return DDERR_NOVSYNCHW;
+    }
+    return vblank_->wait->wait() ? DD_OK : DDERR_NOVSYNCHW;
+}
+
+// ---- surfaces ----
+
+BlitSurface::~BlitSurface() {
+    Display* d = xDisplay();
+    dc_.reset();
+    if (picture_) XRenderFreePicture(d, picture_);
+    if (gc_) XFreeGC(d, gc_);
+    if (ownsPixmap_) XFreePixmap(d, drawable_);
+    if (image_) {
+        if (shared_) {
+            auto* info = static_cast<XShmSegmentInfo*>(shmInfo_);
+            XShmDetach(d, info);
+            XSync(d, False);  // the server lets go before the memory does
+            shmdt(info->shmaddr);
+            delete info;
+            image_->data = nullptr;
+        }
+        XDestroyImage(image_);  // frees data of an unshared image
+    }
+}
+
+namespace {
+
+bool clipToSurface(BlitRect& r, int width, int height) {
+    return r.left >= 0 && r.top >= 0 && r.right <= width && r.bottom <= height && r.right > r.left &&
+           r.bottom > r.top;
+}
+
+}  // namespace
+
+BlitResult BlitSurface::copyInto(const BlitRect& dest, BlitSurface& source, const BlitRect& src) {
+    Display* d = xDisplay();
+    const unsigned w = static_cast<unsigned>(src.width()), h = static_cast<unsigned>(src.height());
+    if (drawable()) {
+        if (source.drawable()) {
+            XCopyArea(d, source.drawable_, drawable_, gc_, src.left, src.top, w, h, dest.left, dest.top);
+        } else if (source.shared_) {
+            XShmPutImage(d, drawable_, gc_, source.image_, src.left, src.top, dest.left, dest.top, w, h, False);
+        } else {
+            XPutImage(d, drawable_, gc_, source.image_, src.left, src.top, dest.left, dest.top, w, h);
+        }
+        return DD_OK;
+    }
+    if (source.drawable()) {
+        // Into system memory: the server sends the pixels back.
+        if (source.shared_ || shared_) {
+            if (dest.left == 0 && dest.top == 0 && static_cast<int>(w) == width_ && static_cast<int>(h) == height_) {
+                if (!XShmGetImage(d, source.drawable_, image_, src.left, src.top, AllPlanes)) return E_FAIL;
+                return DD_OK;
+            }
+        }
+        if (!XGetSubImage(d, source.drawable_, src.left, src.top, w, h, AllPlanes, ZPixmap, image_, dest.left,
+                          dest.top))
+            return E_FAIL;
+        return DD_OK;
+    }
+    // System memory to system memory.
+    const int bytesPerPixel = image_->bits_per_pixel / 8;
+    if (bytesPerPixel <= 0 || source.image_->bits_per_pixel != image_->bits_per_pixel) return DDERR_UNSUPPORTED;
+    for (unsigned y = 0; y < h; ++y) {
+        std::memmove(image_->data + (dest.top + y) * image_->bytes_per_line + dest.left * bytesPerPixel,
+                     source.image_->data + (src.top + y) * source.image_->bytes_per_line + src.left * bytesPerPixel,
+                     w * bytesPerPixel);
+    }
+    return DD_OK;
+}
+
+BlitResult BlitSurface::stretchInto(const BlitRect& dest, BlitSurface& source, const BlitRect& src) {
+    Display* d = xDisplay();
+    if (!device_.caps_.render) return DDERR_UNSUPPORTED;
+    // The destination is drawn from the source through a transform that
+    // maps destination pixels to source pixels, in 16.16 fixed point.
+    const double sx = static_cast<double>(src.width()) / dest.width();
+    const double sy = static_cast<double>(src.height()) / dest.height();
+    XTransform t = {{{XDoubleToFixed(sx), 0, XDoubleToFixed(src.left)},
+                     {0, XDoubleToFixed(sy), XDoubleToFixed(src.top)},
+                     {0, 0, XDoubleToFixed(1.0)}}};
+
+    // A source or destination in system memory goes through a pixmap.
+    std::unique_ptr<BlitSurface> staging;
+    BlitSurface* from = &source;
+    if (!source.drawable()) {
+        std::unique_ptr<BlitSurface> tmp;
+        SurfaceDesc desc{DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT, DDSCAPS_OFFSCREENPLAIN, src.width(), src.height()};
+        if (BlitResult r = device_.CreateSurface(desc, tmp)) return r;
+        const BlitRect all{0, 0, src.width(), src.height()};
+        tmp->copyInto(all, source, src);
+        staging = std::move(tmp);
+        from = staging.get();
+        t.matrix[0][2] = 0;
+        t.matrix[1][2] = 0;
+    }
+    if (!from->picture_) return DDERR_UNSUPPORTED;
+    XRenderSetPictureTransform(d, from->picture_, &t);
+    if (drawable()) {
+        XRenderComposite(d, PictOpSrc, from->picture_, None, picture_, 0, 0, 0, 0, dest.left, dest.top,
+                         static_cast<unsigned>(dest.width()), static_cast<unsigned>(dest.height()));
+    } else {
+        std::unique_ptr<BlitSurface> target;
+        SurfaceDesc desc{DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT, DDSCAPS_OFFSCREENPLAIN, dest.width(), dest.height()};
+        if (BlitResult r = device_.CreateSurface(desc, target)) return r;
+        XRenderComposite(d, PictOpSrc, from->picture_, None, target->picture_, 0, 0, 0, 0, 0, 0,
+                         static_cast<unsigned>(dest.width()), static_cast<unsigned>(dest.height()));
+        const BlitRect all{0, 0, dest.width(), dest.height()};
+        copyInto(dest, *target, all);
+    }
+    XTransform identity = {{{XDoubleToFixed(1), 0, 0}, {0, XDoubleToFixed(1), 0}, {0, 0, XDoubleToFixed(1)}}};
+    XRenderSetPictureTransform(d, from->picture_, &identity);
+    return DD_OK;
+}
+
+void BlitSurface::fillImage(const BlitRect& dest, uint32_t value) {
+    for (int y = dest.top; y < dest.bottom; ++y)
+        for (int x = dest.left; x < dest.right; ++x) XPutPixel(image_, x, y, value);
+}
+
+BlitSurface::BlitSurface(BlitDevice& device) : device_(device), display_(xDisplay()) {}
+
+BlitResult BlitSurface::bltFastChecked(int x, int y, BlitSurface* source, const BlitRect* srcRect, uint32_t flags) {
+    if (BlitResult r = seam(BlitCall::BltFast)) return r;
+    if (!source) return DDERR_INVALIDPARAMS;
+    BlitRect src = srcRect ? *srcRect : BlitRect{0, 0, source->width_, source->height_};
+    if (!clipToSurface(src, source->width_, source->height_)) return DDERR_INVALIDPARAMS;
+    BlitRect dest{x, y, x + src.width(), y + src.height()};
+    if (!clipToSurface(dest, width_, height_)) return DDERR_INVALIDPARAMS;
+    return copyInto(dest, *source, src);
+}
+
+BlitResult BlitSurface::Blt(const BlitRect* destRect, BlitSurface* source, const BlitRect* srcRect, uint32_t flags,
+                            uint32_t fillColour) {
+    if (BlitResult r = seam(BlitCall::Blt)) return r;
+    BlitRect dest = destRect ? *destRect : BlitRect{0, 0, width_, height_};
+    if (!clipToSurface(dest, width_, height_)) return DDERR_INVALIDPARAMS;
+    if (flags & DDBLT_COLORFILL) {
+        const int bits = device_.bitsPerPixel_;
+        const uint32_t value = bits >= 32 ? fillColour : (fillColour & ((1u << bits) - 1));
+        if (!drawable()) {
+            fillImage(dest, value);
+            return DD_OK;
+        }
+        Display* d = xDisplay();
+        XSetForeground(d, gc_, value);
+        XFillRectangle(d, drawable_, gc_, dest.left, dest.top, static_cast<unsigned>(dest.width()),
+                       static_cast<unsigned>(dest.height()));
+        return DD_OK;
+    }
+    if (!source) return DDERR_INVALIDPARAMS;
+    BlitRect src = srcRect ? *srcRect : BlitRect{0, 0, source->width_, source->height_};
+    if (!clipToSurface(src, source->width_, source->height_)) return DDERR_INVALIDPARAMS;
+    if (src.width() == dest.width() && src.height() == dest.height()) return copyInto(dest, *source, src);
+    return stretchInto(dest, *source, src);
+}
+
+BlitResult BlitSurface::GetDC(DrawContext** dc) {
+    if (dc) *dc = nullptr;
+    if (BlitResult r = seam(BlitCall::GetDC)) return r;
+    if (!dc) return DDERR_INVALIDPARAMS;
+    if (!dc_) return DDERR_CANTCREATEDC;
+    dc_->selectPalette(device_.palette_);
+    *dc = dc_.get();
+    return DD_OK;
+}
+
+BlitResult BlitSurface::ReleaseDC(DrawContext* dc) { return dc == dc_.get() && dc ? DD_OK : DDERR_INVALIDPARAMS; }
+
+BlitResult BlitSurface::Lock(uint32_t* firstWord, int* rgbBitCount) {
+    if (BlitResult r = seam(BlitCall::Lock)) return r;
+    if (!firstWord || !rgbBitCount) return DDERR_INVALIDPARAMS;
+    if (locked_) return DDERR_WASSTILLDRAWING;
+    const int bpp = image_ ? image_->bits_per_pixel : device_.bitsPerPixel_;
+    const int perWord = std::max(1, 32 / std::max(1, bpp));
+    const int count = std::min(perWord, width_);
+    uint32_t word = 0;
+    if (image_) {
+        std::memcpy(&word, image_->data, std::min<size_t>(4, static_cast<size_t>(image_->bytes_per_line)));
+    } else {
+        XImage* row = XGetImage(xDisplay(), drawable_, 0, 0, static_cast<unsigned>(count), 1, AllPlanes, ZPixmap);
+        if (!row) return DDERR_SURFACELOST;
+        for (int i = 0; i < count; ++i) {
+            const uint32_t pixel = static_cast<uint32_t>(XGetPixel(row, i, 0));
+            word |= bpp >= 32 ? pixel : (pixel & ((1u << bpp) - 1)) << (i * bpp);
+        }
+        XDestroyImage(row);
+    }
+    *firstWord = word;
+    *rgbBitCount = bpp;
+    locked_ = true;
+    return DD_OK;
+}
+
+BlitResult BlitSurface::Unlock() {
+    if (!locked_) return DDERR_INVALIDPARAMS;
+    locked_ = false;
+    return DD_OK;
+}
+
+BlitResult BlitSurface::Restore() {
+    if (BlitResult r = seam(BlitCall::Restore)) return r;
+    return DD_OK;  // X keeps pixmaps, windows and shared images: nothing is ever lost
+}
+
+BlitResult BlitSurface::SetColorKey(uint32_t flags, uint32_t lowValue, uint32_t highValue) {
+    if (BlitResult r = seam(BlitCall::SetColorKey)) return r;
+    if (flags != DDCKEY_SRCBLT) return DDERR_UNSUPPORTED;
+    keyLow_ = lowValue;
+    keyHigh_ = highValue;
+    hasKey_ = true;
+    return DD_OK;
+}
+
+BlitResult BlitSurface::GetSurfaceDesc(int* width, int* height) {
+    if (BlitResult r = seam(BlitCall::GetSurfaceDesc)) return r;
+    if (!width || !height) return DDERR_INVALIDPARAMS;
+    *width = width_;
+    *height = height_;
+    return DD_OK;
+}
+
+BlitResult BlitSurface::SetPalette(BlitPalette* palette) {
+    if (BlitResult r = seam(BlitCall::SetPalette)) return r;
+    if (!primary_) return DDERR_UNSUPPORTED;
+    if (!palette) return DDERR_INVALIDPARAMS;
+    // Only a display of 8 bits per pixel shows a palette; other modes have none.
+    if (!palette->palette().ownColormap()) return DDERR_INVALIDPIXELFORMAT;
+    palette->palette_->realizeFor(drawable_);
+    device_.palette_ = palette->palette_.get();
+    return DD_OK;
+}
+
+}  // namespace platform

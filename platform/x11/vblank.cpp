@@ -1,0 +1,88 @@
+#include "platform/x11/vblank.h"
+
+#include <cstdlib>
+
+#include <X11/Xlib-xcb.h>
+#include <xcb/present.h>
+#include <xcb/xcb.h>
+
+#include "platform/x11/display.h"
+
+namespace platform {
+
+struct VerticalBlank::Impl {
+    xcb_connection_t* connection = nullptr;
+    xcb_window_t window = 0;
+    uint32_t eventId = 0;
+    xcb_special_event_t* events = nullptr;
+};
+
+namespace {
+// Every waiter that selects a window's Present events receives the notices
+// of every request made for that window, so serials are unique across all
+// of them: a waiter never takes another one's notice for its own.
+uint32_t gSerial = 0;
+}  // namespace
+
+std::unique_ptr<VerticalBlank> VerticalBlank::create(Window window) {
+    Display* d = xDisplay();
+    if (!d || !window) return nullptr;
+    xcb_connection_t* c = XGetXCBConnection(d);
+    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_present_id);
+    if (!ext || !ext->present) return nullptr;
+
+    xcb_present_query_version_cookie_t vc = xcb_present_query_version(c, XCB_PRESENT_MAJOR_VERSION,
+                                                                      XCB_PRESENT_MINOR_VERSION);
+    xcb_present_query_version_reply_t* version = xcb_present_query_version_reply(c, vc, nullptr);
+    if (!version) return nullptr;
+    std::free(version);
+
+    std::unique_ptr<VerticalBlank> vb(new VerticalBlank());
+    vb->impl_ = std::make_unique<Impl>();
+    Impl& impl = *vb->impl_;
+    impl.connection = c;
+    impl.window = static_cast<xcb_window_t>(window);
+    impl.eventId = xcb_generate_id(c);
+    xcb_void_cookie_t sc = xcb_present_select_input_checked(c, impl.eventId, impl.window,
+                                                            XCB_PRESENT_EVENT_MASK_COMPLETE_NOTIFY);
+    if (xcb_generic_error_t* error = xcb_request_check(c, sc)) {
+        std::free(error);
+        return nullptr;
+    }
+    impl.events = xcb_register_for_special_xge(c, &xcb_present_id, impl.eventId, nullptr);
+    if (!impl.events) return nullptr;
+    return vb;
+}
+
+VerticalBlank::~VerticalBlank() {
+    if (!impl_ || !impl_->events) return;
+    xcb_present_select_input(impl_->connection, impl_->eventId, impl_->window, 0);
+    xcb_unregister_for_special_event(impl_->connection, impl_->events);
+    xcb_flush(impl_->connection);
+}
+
+bool VerticalBlank::wait() {
+    Impl& impl = *impl_;
+    const uint32_t serial = ++gSerial;
+    // Target 0 with divisor 1 and remainder 0: the first frame counter value
+    // after the current one, that is the start of the next vertical blank.
+    xcb_present_notify_msc(impl.connection, impl.window, serial, 0, 1, 0);
+    xcb_flush(impl.connection);
+    for (;;) {
+        xcb_generic_event_t* event = xcb_wait_for_special_event(impl.connection, impl.events);
+        if (!event) return false;  // the connection is gone
+        auto* ge = reinterpret_cast<xcb_present_generic_event_t*>(event);
+        bool done = false;
+        if (ge->evtype == XCB_PRESENT_EVENT_COMPLETE_NOTIFY) {
+            auto* complete = reinterpret_cast<xcb_present_complete_notify_event_t*>(event);
+            if (complete->kind == XCB_PRESENT_COMPLETE_KIND_NOTIFY_MSC && complete->serial == serial) {
+                lastMsc_ = complete->msc;
+                done = true;
+            }
+        }
+        std::free(event);
+        if (done) return true;
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,159 @@
+#include "platform/x11/window.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include <FL/Fl.H>
+#include <FL/Fl_RGB_Image.H>
+#include <FL/Fl_Window.H>
+#include <FL/x.H>
+#include <X11/keysym.h>
+
+#include "platform/x11/display.h"
+
+namespace platform {
+
+namespace {
+
+// A window whose own drawing does nothing but draw its controls (a menu
+// bar, when it has one), so FLTK never paints over what the program drew;
+// Escape does not close it.
+class PlainWindow : public Fl_Window {
+public:
+    PlainWindow(int x, int y, int w, int h, const char* caption) : Fl_Window(x, y, w, h, caption) {}
+    void draw() override { draw_children(); }
+};
+
+}  // namespace
+
+struct ProgramWindowAccess {
+    // Sees every X event before FLTK does. When something else destroys the
+    // window, FLTK must not touch it again (it would crash tidying up a
+    // window that is gone), so the event stops here and counts as closing.
+    static int onSystemEvent(void* event, void* data) {
+        auto* self = static_cast<ProgramWindow*>(data);
+        const XEvent* e = static_cast<const XEvent*>(event);
+        if ((e->type == KeyPress || e->type == KeyRelease) && self->win_->shown() &&
+            XLookupKeysym(const_cast<XKeyEvent*>(&e->xkey), 0) == XK_Escape) {
+            self->escapeHeld_ = e->type == KeyPress;
+            self->escapePressed_ = self->escapePressed_ || self->escapeHeld_;
+            return 0;
+        }
+        if (e->type != DestroyNotify || !self->win_->shown() || e->xdestroywindow.window != fl_xid(self->win_))
+            return 0;
+        self->destroyed_ = true;
+        self->closeRequested_ = true;
+        if (self->closeHandler_) self->closeHandler_();
+        return 1;
+    }
+
+    static void onCallback(Fl_Widget*, void* data) {
+        auto* self = static_cast<ProgramWindow*>(data);
+        // FLTK calls a window's callback for the Escape key too; only a
+        // real close request counts.
+        if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
+        self->closeRequested_ = true;
+        if (self->closeHandler_) self->closeHandler_();
+    }
+};
+
+ProgramWindow::ProgramWindow(int x, int y, int width, int height, const char* caption)
+    : ProgramWindow(new PlainWindow(x, y, width, height, caption)) {}
+
+ProgramWindow::ProgramWindow(Fl_Window* window) : win_(window) {
+    win_->end();
+    win_->callback(&ProgramWindowAccess::onCallback, this);
+    Fl::add_system_handler(&ProgramWindowAccess::onSystemEvent, this);
+}
+
+ProgramWindow::~ProgramWindow() {
+    Fl::remove_system_handler(&ProgramWindowAccess::onSystemEvent);
+    // A window destroyed from outside is left to the process's end: FLTK
+    // cannot take it down any more.
+    if (destroyed_) return;
+    win_->hide();
+    delete win_;
+}
+
+void ProgramWindow::requestFullScreen() { win_->fullscreen(); }
+
+void ProgramWindow::setBorderless() { win_->border(0); }
+
+void ProgramWindow::show() {
+    win_->show();
+    Display* d = xDisplay();
+    XSetWindowAttributes attrs;
+    attrs.backing_store = Always;
+    attrs.background_pixmap = None;
+    XChangeWindowAttributes(d, fl_xid(win_), CWBackingStore | CWBackPixmap, &attrs);
+    if (client_) XChangeWindowAttributes(d, fl_xid(client_), CWBackingStore | CWBackPixmap, &attrs);
+    // A full-screen window on a server without a window manager is made
+    // override-redirect, and FLTK then leaves it without a name; scripts
+    // and tools find windows by name.
+    if (win_->label()) XStoreName(d, fl_xid(win_), win_->label());
+}
+
+void ProgramWindow::waitUntilMapped() {
+    Display* d = xDisplay();
+    const Window w = fl_xid(win_);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    XWindowAttributes attrs;
+    for (;;) {
+        XGetWindowAttributes(d, w, &attrs);
+        if (attrs.map_state == IsViewable || std::chrono::steady_clock::now() > deadline) break;
+        Fl::wait(0.02);
+    }
+    if (attrs.map_state == IsViewable) {
+        XErrorTrap trap;  // a window manager may refuse; that is harmless
+        XSetInputFocus(d, w, RevertToParent, CurrentTime);
+        XRaiseWindow(d, w);
+    }
+}
+
+void ProgramWindow::setCaption(const char* caption) { win_->copy_label(caption); }
+
+void ProgramWindow::setIcon(const unsigned char* rgb, int w, int h) {
+    const Fl_RGB_Image icon(rgb, w, h, 3);
+    win_->icon(&icon);  // FLTK keeps a copy
+}
+
+void ProgramWindow::setCursorHidden(bool hidden) { win_->cursor(hidden ? FL_CURSOR_NONE : FL_CURSOR_DEFAULT); }
+
+Window ProgramWindow::xid() const { return fl_xid(client_ ? client_ : win_); }
+void ProgramWindow::adoptMenuBar(Fl_Widget* menuBar, Fl_Window* drawingArea) {
+    menuBar_ = menuBar;
+    client_ = drawingArea;
+}
+int ProgramWindow::menuBarHeight() const { return menuBar_ ? menuBar_->h() : 0; }
+int ProgramWindow::width() const { return (client_ ? client_ : win_)->w(); }
+int ProgramWindow::height() const { return (client_ ? client_ : win_)->h(); }
+bool ProgramWindow::shown() const { return win_->shown(); }
+
+void ProgramWindow::onClose(std::function<void()> handler) { closeHandler_ = std::move(handler); }
+
+int16_t ProgramWindow::escapeKeyState() {
+    int state = platform::escapeKeyState();
+    if (escapePressed_) state |= 1;
+    if (escapeHeld_) state |= 0x8000;
+    escapePressed_ = false;
+    return static_cast<int16_t>(state);
+}
+
+bool eventsPending() { return Fl::ready() != 0; }
+void dispatchPending() { Fl::check(); }
+void waitAndDispatch() { Fl::wait(); }
+
+int runEndStatus(const char* program, const ProgramWindow* window, int status) {
+    if (window && window->destroyed()) {
+        std::fprintf(stderr, "%s: another program destroyed the window; the run ends\n", program);
+        return 3;
+    }
+    if (xErrorCount() > 0) {
+        std::fprintf(stderr, "%s: the X server reported errors; the results may not be sound\n", program);
+        return 3;
+    }
+    return status;
+}
+
+}  // namespace platform

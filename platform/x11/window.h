@@ -1,0 +1,87 @@
+// The program's main window and the event loop around it.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include <X11/Xlib.h>
+
+class Fl_Window;
+class Fl_Widget;
+
+namespace platform {
+
+class ProgramWindow {
+public:
+    // A window at (x, y) with the given size and caption. Its own drawing
+    // does nothing: what the program draws stays, since the server keeps the
+    // window's contents (backing store).
+    ProgramWindow(int x, int y, int width, int height, const char* caption);
+    virtual ~ProgramWindow();
+    ProgramWindow(const ProgramWindow&) = delete;
+    ProgramWindow& operator=(const ProgramWindow&) = delete;
+
+    // Asks the window manager for the full-screen state (before show()).
+    void requestFullScreen();
+    // No title bar or frame (before show()).
+    void setBorderless();
+    // Takes a menu bar along the top and the drawing area below it (before
+    // show(); platform/ui/menu_bar.h makes them): the window's xid(),
+    // width() and height() are then the drawing area's.
+    void adoptMenuBar(Fl_Widget* menuBar, Fl_Window* drawingArea);
+    int menuBarHeight() const;
+    void show();
+    // Waits until the window is on screen, then gives it the input focus.
+    void waitUntilMapped();
+    void setCaption(const char* caption);
+    // The window's icon: w x h pixels of 3 bytes (red, green, blue), copied.
+    void setIcon(const unsigned char* rgb, int w, int h);
+    void setCursorHidden(bool hidden);
+    Window xid() const;
+    int width() const;
+    int height() const;
+    bool shown() const;
+
+    // Called when the user or the window manager closes the window, or
+    // another client destroys it; the default handler only records it
+    // (closeRequested()).
+    void onClose(std::function<void()> handler);
+    bool closeRequested() const { return closeRequested_; }
+    // True once another client has destroyed the window.
+    bool destroyed() const { return destroyed_; }
+
+    // The Escape key as platform::escapeKeyState() reports it, including
+    // presses and releases that reached this window through the event loop
+    // (which takes them from the queue before the state is polled).
+    int16_t escapeKeyState();
+
+    Fl_Window* flWindow() { return win_; }
+
+protected:
+    // Takes over an FLTK window made by a derived class.
+    explicit ProgramWindow(Fl_Window* window);
+
+private:
+    Fl_Window* win_;
+    Fl_Window* client_ = nullptr;  // the drawing area below a menu bar
+    Fl_Widget* menuBar_ = nullptr;
+    std::function<void()> closeHandler_;
+    bool closeRequested_ = false;
+    bool destroyed_ = false;
+    bool escapeHeld_ = false;
+    bool escapePressed_ = false;
+    friend struct ProgramWindowAccess;
+};
+
+// The status a program exits with at the end of its run: 3, with the reason
+// on standard error, when another client destroyed the window or the X
+// server reported errors (the results may then not be sound); otherwise
+// status. program names the program in the message.
+int runEndStatus(const char* program, const ProgramWindow* window, int status);
+
+// The event loop, as the programs' message loops use it.
+bool eventsPending();        // an event is waiting (peek, nothing removed)
+void dispatchPending();      // handle every event that is waiting, without blocking
+void waitAndDispatch();      // block until something happens, then handle it
+
+}  // namespace platform
