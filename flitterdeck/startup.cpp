@@ -69,7 +69,7 @@ bool startUp(FlitterdeckState& s, int argc, const char* const* argv) {
     s.exitStatus = 1;
     if (!platform::openDisplay()) return false;
     const platform::ScreenFacts screen = platform::screenFacts();
-    s.window = std::make_unique<platform::ProgramWindow>(0, 0, screen.width, screen.height, kWindowTitle);
+    s.window = std::make_unique<platform::ProgramWindow>(screen.x, screen.y, screen.width, screen.height, kWindowTitle);
     s.window->setBorderless();
     s.window->requestFullScreen();
     s.window->onClose([&s] { releaseAll(s); });

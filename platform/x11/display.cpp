@@ -4,11 +4,16 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include <vector>
+
 #include <FL/Fl.H>
 #include <FL/x.H>
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/keysym.h>
+
+#include "platform/x11/monitors.h"
 
 namespace platform {
 
@@ -70,13 +75,58 @@ int xScreen() { return DefaultScreen(gDisplay); }
 Visual* xVisual() { return DefaultVisual(gDisplay, xScreen()); }
 int xDepth() { return DefaultDepth(gDisplay, xScreen()); }
 
-ScreenFacts screenFacts() {
+namespace {
+
+// The primary monitor of X screen s, as screenFacts() describes.
+MonitorRect primaryMonitor(int s) {
+    const Window root = RootWindow(gDisplay, s);
+    const MonitorRect whole{0, 0, DisplayWidth(gDisplay, s), DisplayHeight(gDisplay, s), true};
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    if (!XRRQueryExtension(gDisplay, &eventBase, &errorBase) || !XRRQueryVersion(gDisplay, &major, &minor))
+        return whole;
+    std::vector<MonitorRect> monitors;
+    if (major > 1 || minor >= 5) {
+        int count = 0;
+        if (XRRMonitorInfo* list = XRRGetMonitors(gDisplay, root, True, &count)) {
+            for (int i = 0; i < count; ++i)
+                monitors.push_back({list[i].x, list[i].y, list[i].width, list[i].height, list[i].primary != 0});
+            XRRFreeMonitors(list);
+        }
+        if (!monitors.empty()) return choosePrimaryMonitor(monitors, whole);
+    }
+    if (major > 1 || minor >= 3) {
+        if (XRRScreenResources* res = XRRGetScreenResourcesCurrent(gDisplay, root)) {
+            const RROutput primary = XRRGetOutputPrimary(gDisplay, root);
+            for (int i = 0; i < res->noutput; ++i) {
+                XRROutputInfo* out = XRRGetOutputInfo(gDisplay, res, res->outputs[i]);
+                if (!out) continue;
+                if (out->crtc) {
+                    if (XRRCrtcInfo* crtc = XRRGetCrtcInfo(gDisplay, res, out->crtc)) {
+                        monitors.push_back({crtc->x, crtc->y, static_cast<int>(crtc->width),
+                                            static_cast<int>(crtc->height), res->outputs[i] == primary});
+                        XRRFreeCrtcInfo(crtc);
+                    }
+                }
+                XRRFreeOutputInfo(out);
+            }
+            XRRFreeScreenResources(res);
+        }
+    }
+    return choosePrimaryMonitor(monitors, whole);
+}
+
+}  // namespace
+
+ScreenFacts screenFacts(int screen) {
     ScreenFacts f;
-    const int s = xScreen();
-    f.width = DisplayWidth(gDisplay, s);
-    f.height = DisplayHeight(gDisplay, s);
+    const int s = screen < 0 ? xScreen() : screen;
+    const MonitorRect monitor = primaryMonitor(s);
+    f.x = monitor.x;
+    f.y = monitor.y;
+    f.width = monitor.width;
+    f.height = monitor.height;
     f.depth = DefaultDepth(gDisplay, s);
-    f.bitsPerPixel = xBitsPerPixel();
+    f.bitsPerPixel = bitsPerPixelOfDepth(f.depth);
     int eventBase = 0, errorBase = 0;
     if (XRRQueryExtension(gDisplay, &eventBase, &errorBase)) {
         if (XRRScreenConfiguration* config = XRRGetScreenInfo(gDisplay, RootWindow(gDisplay, s))) {
@@ -87,8 +137,9 @@ ScreenFacts screenFacts() {
     return f;
 }
 
-int xBitsPerPixel() {
-    const int depth = xDepth();
+int xBitsPerPixel() { return bitsPerPixelOfDepth(xDepth()); }
+
+int bitsPerPixelOfDepth(int depth) {
     int bits = depth, count = 0;
     if (XPixmapFormatValues* formats = XListPixmapFormats(gDisplay, &count)) {
         for (int i = 0; i < count; ++i)
@@ -96,6 +147,30 @@ int xBitsPerPixel() {
         XFree(formats);
     }
     return bits;
+}
+
+bool windowManagerRunning() {
+    const Window root = RootWindow(gDisplay, xScreen());
+    const Atom check = XInternAtom(gDisplay, "_NET_SUPPORTING_WM_CHECK", False);
+    auto supportingWindow = [&](Window w) -> Window {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        Window found = None;
+        XErrorTrap trap;  // the window named may be gone
+        if (XGetWindowProperty(gDisplay, w, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
+                Success &&
+            type == XA_WINDOW && format == 32 && count == 1)
+            found = *reinterpret_cast<Window*>(data);
+        if (data) XFree(data);
+        if (trap.failed()) found = None;
+        return found;
+    };
+    // The window manager's own window names itself, which tells a live one
+    // from a property left behind by one that has gone.
+    const Window w = supportingWindow(root);
+    return w != None && supportingWindow(w) == w;
 }
 
 unsigned long xErrorCount() { return gErrorCount; }

@@ -7,8 +7,13 @@
 
 namespace platform {
 
+// "The screen" of the programs is the primary monitor of an X screen: its
+// size is what the tests draw on and count, its origin where full-screen
+// windows go.
 struct ScreenFacts {
-    int width = 0;
+    int x = 0;              // the primary monitor's origin on the X screen
+    int y = 0;
+    int width = 0;          // and its size
     int height = 0;
     int depth = 0;          // root window depth
     int bitsPerPixel = 0;   // of the root depth's pixmap format (depth 24 reports 32)
@@ -26,10 +31,20 @@ int xScreen();
 Visual* xVisual();
 int xDepth();
 
-ScreenFacts screenFacts();
+// The facts of X screen number screen (the default screen when -1). The
+// primary monitor is the XRandR 1.5 monitor marked primary, else the first;
+// without monitors, the primary output's CRTC; without XRandR, the whole
+// X screen.
+ScreenFacts screenFacts(int screen = -1);
 // Bits per pixel of the root depth's pixmap format (depth 24 reports 32),
 // from the formats Xlib keeps: no round trip.
 int xBitsPerPixel();
+// The same for another depth (the depth itself when no format has it).
+int bitsPerPixelOfDepth(int depth);
+
+// Whether a window manager runs on the default screen
+// (_NET_SUPPORTING_WM_CHECK names a live window).
+bool windowManagerRunning();
 
 // Number of X protocol errors seen so far.
 unsigned long xErrorCount();

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 #include <FL/Fl.H>
 #include <FL/Fl_RGB_Image.H>
@@ -11,6 +12,7 @@
 #include <X11/keysym.h>
 
 #include "platform/x11/display.h"
+#include "platform/x11/monitors.h"
 
 namespace platform {
 
@@ -76,7 +78,24 @@ ProgramWindow::~ProgramWindow() {
     delete win_;
 }
 
-void ProgramWindow::requestFullScreen() { win_->fullscreen(); }
+void ProgramWindow::requestFullScreen() {
+    // Full screen on the primary monitor: the window starts there with its
+    // size, a window manager is asked for that monitor alone
+    // (_NET_WM_FULLSCREEN_MONITORS through FLTK's screen of the same
+    // rectangle), and without one FLTK covers the screen the window is on.
+    const ScreenFacts monitor = screenFacts();
+    win_->resize(monitor.x, monitor.y, monitor.width, monitor.height);
+    std::vector<MonitorRect> screens;
+    for (int i = 0; i < Fl::screen_count(); ++i) {
+        MonitorRect r;
+        Fl::screen_xywh(r.x, r.y, r.width, r.height, i);
+        screens.push_back(r);
+    }
+    const int index = matchingScreenIndex(screens, {monitor.x, monitor.y, monitor.width, monitor.height, true});
+    if (index >= 0) win_->fullscreen_screens(index, index, index, index);
+    win_->fullscreen();
+    fullScreen_ = true;
+}
 
 void ProgramWindow::setBorderless() { win_->border(0); }
 
@@ -92,6 +111,17 @@ void ProgramWindow::show() {
     // override-redirect, and FLTK then leaves it without a name; scripts
     // and tools find windows by name.
     if (win_->label()) XStoreName(d, fl_xid(win_), win_->label());
+    // Without a window manager nobody else sizes a full-screen window: it
+    // covers exactly the primary monitor even where FLTK's idea of the
+    // screens differs from XRandR's monitors.
+    if (fullScreen_ && !windowManagerRunning()) {
+        const ScreenFacts monitor = screenFacts();
+        if (win_->x() != monitor.x || win_->y() != monitor.y || win_->w() != monitor.width ||
+            win_->h() != monitor.height) {
+            win_->resize(monitor.x, monitor.y, monitor.width, monitor.height);
+            XMoveResizeWindow(d, fl_xid(win_), monitor.x, monitor.y, monitor.width, monitor.height);
+        }
+    }
 }
 
 void ProgramWindow::waitUntilMapped() {

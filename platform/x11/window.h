@@ -21,7 +21,9 @@ public:
     ProgramWindow(const ProgramWindow&) = delete;
     ProgramWindow& operator=(const ProgramWindow&) = delete;
 
-    // Asks the window manager for the full-screen state (before show()).
+    // Full screen on the primary monitor (before show()): the window
+    // manager is asked for the full-screen state there; without one the
+    // window is placed and sized on it.
     void requestFullScreen();
     // No title bar or frame (before show()).
     void setBorderless();
@@ -68,6 +70,7 @@ private:
     std::function<void()> closeHandler_;
     bool closeRequested_ = false;
     bool destroyed_ = false;
+    bool fullScreen_ = false;
     bool escapeHeld_ = false;
     bool escapePressed_ = false;
     friend struct ProgramWindowAccess;
