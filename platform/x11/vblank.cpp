@@ -1,5 +1,9 @@
 #include "platform/x11/vblank.h"
 
+#include <poll.h>
+
+#include <chrono>
+#include <algorithm>
 #include <cstdlib>
 
 #include <X11/Xlib-xcb.h>
@@ -23,6 +27,13 @@ namespace {
 // of them: a waiter never takes another one's notice for its own.
 uint32_t gSerial = 0;
 }  // namespace
+
+std::chrono::milliseconds VerticalBlank::waitDeadline(int refreshHz) {
+    // Five refresh intervals, and never less than 50 ms, so that a busy
+    // server is not taken for a lost window.
+    const int hz = refreshHz > 0 ? refreshHz : 60;
+    return std::chrono::milliseconds(std::max(50, 5000 / hz));
+}
 
 std::unique_ptr<VerticalBlank> VerticalBlank::create(Window window) {
     Display* d = xDisplay();
@@ -51,6 +62,8 @@ std::unique_ptr<VerticalBlank> VerticalBlank::create(Window window) {
     }
     impl.events = xcb_register_for_special_xge(c, &xcb_present_id, impl.eventId, nullptr);
     if (!impl.events) return nullptr;
+    const int hz = screenFacts().refreshHz;
+    vb->timeout_ = waitDeadline(hz);
     return vb;
 }
 
@@ -68,9 +81,25 @@ bool VerticalBlank::wait() {
     // after the current one, that is the start of the next vertical blank.
     xcb_present_notify_msc(impl.connection, impl.window, serial, 0, 1, 0);
     xcb_flush(impl.connection);
+    // A destroyed window or a stalled server sends no notice: the wait ends
+    // after a few refresh intervals instead of blocking for ever.
+    const auto deadline = std::chrono::steady_clock::now() + timeout_;
+    const int fd = xcb_get_file_descriptor(impl.connection);
     for (;;) {
-        xcb_generic_event_t* event = xcb_wait_for_special_event(impl.connection, impl.events);
-        if (!event) return false;  // the connection is gone
+        // Reads what the socket holds; other events go to Xlib's queue.
+        xcb_generic_event_t* event = xcb_poll_for_special_event(impl.connection, impl.events);
+        if (!event) {
+            if (xcb_connection_has_error(impl.connection)) return false;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                timedOut_ = true;
+                return false;
+            }
+            pollfd p{fd, POLLIN, 0};
+            ::poll(&p, 1, static_cast<int>(left.count()) + 1);
+            continue;
+        }
         auto* ge = reinterpret_cast<xcb_present_generic_event_t*>(event);
         bool done = false;
         if (ge->evtype == XCB_PRESENT_EVENT_COMPLETE_NOTIFY) {
@@ -81,7 +110,10 @@ bool VerticalBlank::wait() {
             }
         }
         std::free(event);
-        if (done) return true;
+        if (done) {
+            timedOut_ = false;
+            return true;
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 // by a complete-notify event on a special-event queue of our own, so Xlib's
 // normal event queue never sees it.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -20,9 +21,14 @@ public:
     VerticalBlank& operator=(const VerticalBlank&) = delete;
 
     // Sends every queued request, then blocks until the next vertical blank
-    // of the window's display begins. False when the connection fails or
-    // the answer is not the one asked for.
+    // of the window's display begins. False when the connection fails, or
+    // when no notice came within a few refresh intervals (timedOut(): the
+    // window is gone or the server stalls).
     bool wait();
+    bool timedOut() const { return timedOut_; }
+
+    // How long a wait lasts at most for a display of that refresh rate.
+    static std::chrono::milliseconds waitDeadline(int refreshHz);
 
     // Frame counter reported with the last completed wait.
     uint64_t lastMsc() const { return lastMsc_; }
@@ -32,6 +38,8 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     uint64_t lastMsc_ = 0;
+    std::chrono::milliseconds timeout_{100};
+    bool timedOut_ = false;
 };
 
 }  // namespace platform
