@@ -13,6 +13,10 @@ std::string joinCommandLine(int argc, const char* const* argv, size_t maxLength)
         if (line.size() >= maxLength) break;
     }
     if (line.size() > maxLength) line.resize(maxLength);
+    // The text goes into the logs' "Commands" lines: a control character
+    // (a tab, a line feed, an escape sequence) would break their layout.
+    for (char& c : line)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
     return line;
 }
 

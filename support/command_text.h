@@ -8,7 +8,7 @@
 namespace support {
 
 // Joins argv[1..argc-1] with single blanks, keeping at most maxLength
-// characters.
+// characters; each control character becomes '?'.
 std::string joinCommandLine(int argc, const char* const* argv, size_t maxLength);
 
 // Copies at most capacity - 1 characters of text, upper-cased, into out and

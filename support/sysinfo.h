@@ -105,6 +105,14 @@ void getDetails(SystemInfo& info, TimerState& timer);
 // contents can be checked directly. None of them fails: what cannot be read
 // gives zeros or an empty text.
 
+// The user address space a process of this build can have: 47 bits on
+// x86-64 (48 on other 64-bit machines), 4 GB for a 32-bit process, or less
+// where an address-space limit (RLIMIT_AS) is set.
+uint64_t userAddressSpace();
+// The same from its parts: the architecture's space and the soft limit
+// (RLIM_INFINITY for none).
+uint64_t userAddressSpace(uint64_t architectureSpace, uint64_t softLimit);
+
 // "6.1.0-18-amd64" -> 6, 1, 0. Missing parts are 0.
 void parseKernelRelease(const char* release, uint32_t& major, uint32_t& minor, uint32_t& patch);
 // The PRETTY_NAME value of an os-release text, quotes and escapes removed,

@@ -1,6 +1,7 @@
 // The machine's facts on Linux: kernel version from uname, the distribution
 // name from os-release, processors from sysconf, memory from /proc, and the
 // processor itself from the CPUID instruction.
+#include <sys/resource.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -160,17 +161,8 @@ PlatformFacts readPlatformFacts() {
     // Kernels before 3.14 have no MemAvailable; free memory is the nearest.
     if (!found) facts.availablePhysical = parseKilobyteField(meminfo, "MemFree", found);
 
-    // User address space: 47 bits on x86-64 (48 on other 64-bit machines),
-    // 4 GB for a 32-bit process; free is what this process has not mapped.
-    if constexpr (sizeof(void*) == 8) {
-#if defined(__x86_64__)
-        facts.totalVirtual = uint64_t{1} << 47;
-#else
-        facts.totalVirtual = uint64_t{1} << 48;
-#endif
-    } else {
-        facts.totalVirtual = uint64_t{1} << 32;
-    }
+    // Free user address space is what this process has not mapped.
+    facts.totalVirtual = userAddressSpace();
     const uint64_t mapped = parseKilobyteField(readSmallFile("/proc/self/status"), "VmSize", found);
     facts.availableVirtual = facts.totalVirtual > mapped ? facts.totalVirtual - mapped : 0;
 
@@ -183,6 +175,25 @@ PlatformFacts readPlatformFacts() {
         facts.availableVirtual = capTo32Bits(facts.availableVirtual);
     }
     return facts;
+}
+
+uint64_t userAddressSpace(uint64_t architectureSpace, uint64_t softLimit) {
+    return softLimit != static_cast<uint64_t>(RLIM_INFINITY) && softLimit < architectureSpace ? softLimit
+                                                                                               : architectureSpace;
+}
+
+uint64_t userAddressSpace() {
+    uint64_t architectureSpace = uint64_t{1} << 32;
+    if constexpr (sizeof(void*) == 8) {
+#if defined(__x86_64__)
+        architectureSpace = uint64_t{1} << 47;
+#else
+        architectureSpace = uint64_t{1} << 48;
+#endif
+    }
+    struct rlimit limit {};
+    if (getrlimit(RLIMIT_AS, &limit) != 0) return architectureSpace;
+    return userAddressSpace(architectureSpace, static_cast<uint64_t>(limit.rlim_cur));
 }
 
 void getDetails(SystemInfo& info, TimerState& timer) {

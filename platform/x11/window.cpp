@@ -1,5 +1,6 @@
 #include "platform/x11/window.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -13,6 +14,7 @@
 
 #include "platform/x11/display.h"
 #include "platform/x11/monitors.h"
+#include "platform/x11/signals.h"
 
 namespace platform {
 
@@ -26,6 +28,9 @@ public:
     PlainWindow(int x, int y, int w, int h, const char* caption) : Fl_Window(x, y, w, h, caption) {}
     void draw() override { draw_children(); }
 };
+
+// The program windows alive, for closing them all on a signal.
+std::vector<ProgramWindow*> gWindows;
 
 }  // namespace
 
@@ -50,6 +55,12 @@ struct ProgramWindowAccess {
         return 1;
     }
 
+    static void requestClose(ProgramWindow& w) {
+        if (w.closeRequested_) return;
+        w.closeRequested_ = true;
+        if (w.closeHandler_) w.closeHandler_();
+    }
+
     static void onCallback(Fl_Widget*, void* data) {
         auto* self = static_cast<ProgramWindow*>(data);
         // FLTK calls a window's callback for the Escape key too; only a
@@ -67,10 +78,18 @@ ProgramWindow::ProgramWindow(Fl_Window* window) : win_(window) {
     win_->end();
     win_->callback(&ProgramWindowAccess::onCallback, this);
     Fl::add_system_handler(&ProgramWindowAccess::onSystemEvent, this);
+    gWindows.push_back(this);
+}
+
+bool ProgramWindow::closeRequested() const { return closeRequested_ || terminationSignal() != 0; }
+
+void closeAllProgramWindows() {
+    for (ProgramWindow* w : std::vector<ProgramWindow*>(gWindows)) ProgramWindowAccess::requestClose(*w);
 }
 
 ProgramWindow::~ProgramWindow() {
     Fl::remove_system_handler(&ProgramWindowAccess::onSystemEvent);
+    gWindows.erase(std::remove(gWindows.begin(), gWindows.end(), this), gWindows.end());
     // A window destroyed from outside is left to the process's end: FLTK
     // cannot take it down any more.
     if (destroyed_) return;
@@ -143,6 +162,8 @@ void ProgramWindow::waitUntilMapped() {
 
 void ProgramWindow::setCaption(const char* caption) { win_->copy_label(caption); }
 
+void ProgramWindow::setClassName(const char* name) { win_->xclass(name); }
+
 void ProgramWindow::setIcon(const unsigned char* rgb, int w, int h) {
     const Fl_RGB_Image icon(rgb, w, h, 3);
     win_->icon(&icon);  // FLTK keeps a copy
@@ -175,6 +196,10 @@ void dispatchPending() { Fl::check(); }
 void waitAndDispatch() { Fl::wait(); }
 
 int runEndStatus(const char* program, const ProgramWindow* window, int status) {
+    if (const int sig = terminationSignal()) {
+        std::fprintf(stderr, "%s: ended by signal %d\n", program, sig);
+        return 128 + sig;
+    }
     if (window && window->destroyed()) {
         std::fprintf(stderr, "%s: another program destroyed the window; the run ends\n", program);
         return 3;

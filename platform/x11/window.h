@@ -36,6 +36,9 @@ public:
     // Waits until the window is on screen, then gives it the input focus.
     void waitUntilMapped();
     void setCaption(const char* caption);
+    // The window's class (WM_CLASS), which window managers and tools match
+    // on (before show()); the text must outlive the window.
+    void setClassName(const char* name);
     // The window's icon: w x h pixels of 3 bytes (red, green, blue), copied.
     void setIcon(const unsigned char* rgb, int w, int h);
     void setCursorHidden(bool hidden);
@@ -48,7 +51,8 @@ public:
     // another client destroys it; the default handler only records it
     // (closeRequested()).
     void onClose(std::function<void()> handler);
-    bool closeRequested() const { return closeRequested_; }
+    // A termination signal counts as a close request too (signals.h).
+    bool closeRequested() const;
     // True once another client has destroyed the window.
     bool destroyed() const { return destroyed_; }
 
@@ -76,10 +80,15 @@ private:
     friend struct ProgramWindowAccess;
 };
 
-// The status a program exits with at the end of its run: 3, with the reason
-// on standard error, when another client destroyed the window or the X
-// server reported errors (the results may then not be sound); otherwise
-// status. program names the program in the message.
+// Marks every program window as asked to close and runs its close handler,
+// as a termination signal does.
+void closeAllProgramWindows();
+
+// The status a program exits with at the end of its run: 128 + the signal
+// when a termination signal ended it; 3, with the reason on standard error,
+// when another client destroyed the window or the X server reported errors
+// (the results may then not be sound); otherwise status. program names the
+// program in the message.
 int runEndStatus(const char* program, const ProgramWindow* window, int status);
 
 // The event loop, as the programs' message loops use it.

@@ -2,6 +2,10 @@
 // megabyte rounding, the Linux parsers, and one report of this machine.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -327,6 +331,30 @@ TEST(LinuxParsers, KilobyteField) {
     EXPECT_FALSE(found);
     EXPECT_EQ(parseKilobyteField("", "MemTotal", found), 0u);
     EXPECT_FALSE(found);
+}
+
+TEST(UserAddressSpace, TheArchitectureSpaceUnlessALowerLimitIsSet) {
+    const uint64_t space47 = uint64_t{1} << 47, infinity = static_cast<uint64_t>(RLIM_INFINITY);
+    EXPECT_EQ(userAddressSpace(space47, infinity), space47);
+    EXPECT_EQ(userAddressSpace(space47, uint64_t{8} << 30), uint64_t{8} << 30);
+    EXPECT_EQ(userAddressSpace(uint64_t{1} << 32, uint64_t{1} << 40), uint64_t{1} << 32);
+}
+
+TEST(UserAddressSpace, HonoursTheProcessLimit) {
+    // In a child, so the limit does not touch the test process.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        struct rlimit limit {};
+        getrlimit(RLIMIT_AS, &limit);
+        limit.rlim_cur = rlim_t{6} << 30;
+        if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < limit.rlim_cur) limit.rlim_cur = limit.rlim_max;
+        const bool set = setrlimit(RLIMIT_AS, &limit) == 0;
+        _exit(set && userAddressSpace() == static_cast<uint64_t>(limit.rlim_cur) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 bool startsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }

@@ -1,0 +1,56 @@
+#include "platform/x11/signals.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+
+#include "platform/x11/window.h"
+
+namespace platform {
+
+namespace {
+
+volatile sig_atomic_t gSignal = 0;
+int gWakePipe[2] = {-1, -1};
+
+void onSignal(int sig) {
+    if (gSignal == 0) gSignal = sig;
+    const int saved = errno;
+    const char byte = 1;
+    if (gWakePipe[1] >= 0) (void)!write(gWakePipe[1], &byte, 1);
+    errno = saved;
+}
+
+// Runs in the event loop once a signal has woken it.
+void onWake(int fd, void*) {
+    char buffer[16];
+    while (read(fd, buffer, sizeof buffer) > 0) {
+    }
+    closeAllProgramWindows();
+    // A message box waits in a loop of its own; hiding its window answers
+    // it as Escape would.
+    for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
+        if (w->modal() || w->non_modal()) w->hide();
+}
+
+}  // namespace
+
+void installTerminationSignals() {
+    if (gWakePipe[0] >= 0) return;
+    if (pipe2(gWakePipe, O_CLOEXEC | O_NONBLOCK) != 0) gWakePipe[0] = gWakePipe[1] = -1;
+    if (gWakePipe[0] >= 0) Fl::add_fd(gWakePipe[0], FL_READ, onWake);
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &action, nullptr);
+}
+
+int terminationSignal() { return gSignal; }
+
+}  // namespace platform
