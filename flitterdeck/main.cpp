@@ -2,8 +2,12 @@
 // stretched blits, colour fills, fills paced by the vertical blank, copies
 // from system memory) and appends the rates to VideoLog.txt.
 #include "flitterdeck/startup.h"
+#include "flitterdeck/usage.h"
 
 int main(int argc, char** argv) {
+    // --help, --version and mistyped options, before any X connection.
+    if (const int status = support::handleStandardOptions(argc, argv, flitterdeck::kProgramDescription); status >= 0)
+        return status;
     flitterdeck::FlitterdeckState s;
     return flitterdeck::runProgram(s, argc, argv);
 }

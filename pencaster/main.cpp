@@ -10,10 +10,14 @@
 #include "platform/x11/draw2d.h"
 #include "platform/x11/window.h"
 #include "support/local_time.h"
+#include "pencaster/usage.h"
 
 using namespace pencaster;
 
 int main(int argc, char** argv) {
+    // --help, --version and mistyped options, before any X connection.
+    if (const int status = support::handleStandardOptions(argc, argv, pencaster::kProgramDescription); status >= 0)
+        return status;
     PencasterState s;
     if (!startUp(s, argc, argv)) return 1;
     // The first message: the window is on screen and has the keyboard.

@@ -6,10 +6,14 @@
 #include "platform/x11/window.h"
 #include "rasterhold/startup.h"
 #include "rasterhold/test_driver.h"
+#include "rasterhold/usage.h"
 
 using namespace rasterhold;
 
 int main(int argc, char** argv) {
+    // --help, --version and mistyped options, before any X connection.
+    if (const int status = support::handleStandardOptions(argc, argv, rasterhold::kProgramDescription); status >= 0)
+        return status;
     RasterholdState s;
     if (!initInstance(s, argc, argv)) return 1;
 

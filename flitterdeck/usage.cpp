@@ -1,0 +1,41 @@
+// What flitterdeck --help and --version print.
+#include "flitterdeck/usage.h"
+
+namespace flitterdeck {
+
+const support::ProgramDescription kProgramDescription{
+    "flitterdeck", "Direct Draw Test Version 4.1x",
+    "Usage: flitterdeck [KEYWORD]...\n"
+    "Times blits on the X server in the current display mode and appends the\n"
+    "rates to VideoLog.txt in the current directory.\n"
+    "\n"
+    "Keywords may stand anywhere, in any case, also inside longer words:\n"
+    "  RUN        run unattended: no confirmation box, no error boxes\n"
+    "  SECS n     n seconds per test, 1 to 900 (default 5; the vertical-blank\n"
+    "             test always runs 2 seconds)\n"
+    "  T1 ... T5  run only that test\n"
+    "  G2         use the second display driver (another X screen or GPU)\n"
+    "  SAVEHR     log the header and the result line only; unattended\n"
+    "  SAVER      log the result line only; unattended\n"
+    "  SAVERE     log the result line and the system information; unattended\n"
+    "\n"
+    "Tests:\n"
+    "  1  64 x 64 tiles from off-screen pixmaps   MP/s and frames/s\n"
+    "  2  stretched blits (XRender)               MP/s\n"
+    "  3  colour-filled bands                     MP/s\n"
+    "  4  fills paced by the vertical blank       MP/s and the refresh rate\n"
+    "  5  copies from system memory (MIT-SHM)     MP/s and frames/s\n"
+    "Press Escape to end a run early.\n"
+    "\n"
+    "Exit status:\n"
+    "  0    the run completed, was cancelled, ended with Escape or by closing the window\n"
+    "  1    a failure: a test or its set-up failed, the log could not be written\n"
+    "  2    the X server could not be opened or was lost; or an unknown option\n"
+    "  3    another program destroyed the window, or the X server reported errors\n"
+    "       (the results may not be sound)\n"
+    "  128+N  ended by signal N (SIGINT, SIGTERM, SIGHUP)\n"
+    "\n"
+    "Options: --help, -h  this text;  --version  the version and build.\n"
+    "See the manual page flitterdeck(1).\n"};
+
+}  // namespace flitterdeck

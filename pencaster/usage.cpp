@@ -1,0 +1,38 @@
+// What pencaster --help and --version print.
+#include "pencaster/usage.h"
+
+namespace pencaster {
+
+const support::ProgramDescription kProgramDescription{
+    "pencaster", "Windows Video Test Version 3.2x",
+    "Usage: pencaster [KEYWORD]...\n"
+    "Times the X server's 2D drawing on the whole primary monitor and appends\n"
+    "the rates to VideoLog.txt in the current directory.\n"
+    "\n"
+    "Keywords may stand anywhere, in any case, also inside longer words\n"
+    "(RUNSECS 10 is RUN and SECS 10):\n"
+    "  RUN        run unattended: no confirmation box\n"
+    "  SECS n     n seconds per test, 1 to 900 (default 5); also unattended\n"
+    "  SAVEHR     log the header and the result line only; unattended\n"
+    "  SAVER      log the result line only; unattended\n"
+    "  SAVERE     log the result line and the system information; unattended\n"
+    "\n"
+    "Tests:\n"
+    "  1  BitBlt from memory     MP/s     5  LineTo                MP/s\n"
+    "  2  Ellipse                MP/s     6  BitBlt from screen    MP/s\n"
+    "  3  Fill rectangle         MP/s     7  10000 lines           frames/s\n"
+    "  4  SetPixel               MP/s     8  1000 ellipses         frames/s\n"
+    "Hold down Escape to end a run early.\n"
+    "\n"
+    "Exit status:\n"
+    "  0    the run completed, was cancelled, ended with Escape or by closing the window\n"
+    "  1    a failure: a test or its set-up failed, the log could not be written\n"
+    "  2    the X server could not be opened or was lost; or an unknown option\n"
+    "  3    another program destroyed the window, or the X server reported errors\n"
+    "       (the results may not be sound)\n"
+    "  128+N  ended by signal N (SIGINT, SIGTERM, SIGHUP)\n"
+    "\n"
+    "Options: --help, -h  this text;  --version  the version and build.\n"
+    "See the manual page pencaster(1).\n"};
+
+}  // namespace pencaster

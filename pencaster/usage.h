@@ -1,0 +1,9 @@
+// The text of the command's --help and --version.
+#pragma once
+#include "support/standard_options.h"
+
+namespace pencaster {
+
+extern const support::ProgramDescription kProgramDescription;
+
+}  // namespace pencaster

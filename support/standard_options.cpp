@@ -1,0 +1,43 @@
+#include "support/standard_options.h"
+
+#include <cstring>
+
+#include "support/build_info.h"
+#include "support/text_format.h"
+
+namespace support {
+
+StandardOption findStandardOption(int argc, const char* const* argv, std::string& unknownWord) {
+    for (int i = 1; i < argc; ++i) {
+        const char* word = argv[i];
+        if (std::strcmp(word, "--help") == 0 || std::strcmp(word, "-h") == 0) return StandardOption::Help;
+        if (std::strcmp(word, "--version") == 0) return StandardOption::Version;
+        if (std::strncmp(word, "--", 2) == 0) {
+            unknownWord = word;
+            return StandardOption::Unknown;
+        }
+    }
+    return StandardOption::Proceed;
+}
+
+std::string versionText(const ProgramDescription& program) {
+    return formatText("%s %s (%d-bit build, git %s)\n", program.name, program.version,
+                      static_cast<int>(sizeof(void*) * 8), kGitRevision);
+}
+
+int handleStandardOptions(int argc, const char* const* argv, const ProgramDescription& program, std::FILE* out,
+                          std::FILE* err) {
+    std::string unknown;
+    switch (findStandardOption(argc, argv, unknown)) {
+        case StandardOption::Proceed: return -1;
+        case StandardOption::Help: std::fputs(program.usage, out); return 0;
+        case StandardOption::Version: std::fputs(versionText(program).c_str(), out); return 0;
+        case StandardOption::Unknown:
+            std::fprintf(err, "%s: unknown option %s\nTry '%s --help' for the keywords it takes.\n", program.name,
+                         unknown.c_str(), program.name);
+            return 2;
+    }
+    return -1;
+}
+
+}  // namespace support

@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "support/standard_options.h"
+
+namespace support {
+namespace {
+
+std::string readAll(std::FILE* f) {
+    std::rewind(f);
+    std::string text;
+    char buffer[256];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, f)) text.append(buffer, n);
+    return text;
+}
+
+TEST(StandardOptions, HelpVersionUnknownAndNone) {
+    const ProgramDescription program{"prog", "Version 9.9", "usage: prog [KEYWORDS]\n"};
+    struct Case {
+        std::vector<const char*> argv;
+        int status;
+        std::string out, errStart;
+    } cases[] = {
+        {{"prog", "SECS", "5", "RUN"}, -1, "", ""},
+        {{"prog", "RUNSECS", "10"}, -1, "", ""},
+        {{"prog", "--help"}, 0, "usage: prog [KEYWORDS]\n", ""},
+        {{"prog", "SECS", "-h"}, 0, "usage: prog [KEYWORDS]\n", ""},
+        {{"prog", "--version", "--bogus"}, 0, "prog Version 9.9 (", ""},
+        {{"prog", "RUN", "--bogus"}, 2, "", "prog: unknown option --bogus\nTry 'prog --help'"},
+        {{"prog", "-x"}, -1, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argv.back());
+        std::FILE* out = std::tmpfile();
+        std::FILE* err = std::tmpfile();
+        EXPECT_EQ(handleStandardOptions(static_cast<int>(c.argv.size()), c.argv.data(), program, out, err), c.status);
+        const std::string outText = readAll(out), errText = readAll(err);
+        EXPECT_EQ(outText.substr(0, c.out.size()), c.out);
+        if (c.out.empty()) EXPECT_EQ(outText, "");
+        EXPECT_EQ(errText.substr(0, c.errStart.size()), c.errStart);
+        std::fclose(out);
+        std::fclose(err);
+    }
+    const std::string version = versionText(program);
+    EXPECT_NE(version.find(sizeof(void*) == 8 ? "64-bit build, git " : "32-bit build, git "), std::string::npos)
+        << version;
+}
+
+}  // namespace
+}  // namespace support

@@ -1,0 +1,45 @@
+// What trellisor --help and --version print.
+#include "trellisor/usage.h"
+
+#include "trellisor/state.h"
+
+namespace trellisor {
+
+const support::ProgramDescription kProgramDescription{
+    "trellisor", kVersionText,
+    "Usage: trellisor [KEYWORD]...\n"
+    "Times OpenGL rendering of eight 3D scenes in frames per second and\n"
+    "appends the rates to VideoLog.txt in the current directory.\n"
+    "\n"
+    "Keywords are words of their own, separated by blanks or commas, in any\n"
+    "case; the first letter of a word counts:\n"
+    "  A          run unattended: no confirmation box, no message boxes\n"
+    "  T n        run test n only (1 to 8); without it tests 1 to 8 run\n"
+    "  S n        n seconds per test, at least 5 (default 10)\n"
+    "  W n, H n   a window n pixels wide / high (100 to 5000) instead of\n"
+    "             the whole primary monitor\n"
+    "  P1 ... P4  with W or H: the window top left, bottom left, top right,\n"
+    "             bottom right\n"
+    "  L name     the log file (default VideoLog.txt)\n"
+    "  F1 ... F5 name   the texture files of tests 4 to 8\n"
+    "  NOH        no log header     NOC   no run details at the end\n"
+    "\n"
+    "Tests:\n"
+    "  1  Egg Gouraud shading       5  Plain Colour Objects\n"
+    "  2  Egg Wireframe, Vsync      6  Textured Objects\n"
+    "  3  Wireframe 500 Cubes       7  Pixel Shader 2.0\n"
+    "  4  Textured Tunnel           8  Vertex Shader 2.0\n"
+    "Press Escape to end a run early.\n"
+    "\n"
+    "Exit status:\n"
+    "  0    the run completed, was cancelled, ended with Escape or by closing the window\n"
+    "  1    a failure: a test or its set-up failed, the log could not be written\n"
+    "  2    the X server could not be opened or was lost; or an unknown option\n"
+    "  3    another program destroyed the window, or the X server reported errors\n"
+    "       (the results may not be sound)\n"
+    "  128+N  ended by signal N (SIGINT, SIGTERM, SIGHUP)\n"
+    "\n"
+    "Options: --help, -h  this text;  --version  the version and build.\n"
+    "See the manual page trellisor(1).\n"};
+
+}  // namespace trellisor
