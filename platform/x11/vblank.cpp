@@ -29,10 +29,11 @@ uint32_t gSerial = 0;
 }  // namespace
 
 std::chrono::milliseconds VerticalBlank::waitDeadline(int refreshHz) {
-    // Five refresh intervals, and never less than 50 ms, so that a busy
-    // server is not taken for a lost window.
+    // Five refresh intervals, and never less than a quarter of a second,
+    // so that a server slowed down by a loaded machine is not taken for a
+    // lost window.
     const int hz = refreshHz > 0 ? refreshHz : 60;
-    return std::chrono::milliseconds(std::max(50, 5000 / hz));
+    return std::chrono::milliseconds(std::max(250, 5000 / hz));
 }
 
 std::unique_ptr<VerticalBlank> VerticalBlank::create(Window window) {
