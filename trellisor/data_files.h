@@ -1,13 +1,19 @@
 // Where Trellisor finds its files. A name is taken as it stands when such a
 // file exists, else the one directory entry matching it without regard to
 // case; data files are looked for in the current directory, then in the
-// data folder installed beside the program (trellisor_data/).
+// installed data folder (../share/display-speed-suite/trellisor from the
+// program's folder), then in the build's data folder beside the program
+// (trellisor_data/).
 #pragma once
 #include <string>
+#include <vector>
 
 namespace trellisor {
 
-// The data file's path, or name itself when it is found nowhere.
+// The folders data files are looked for in, in order.
+std::vector<std::string> dataFolders();
+// The data file's path, or name itself when it is found nowhere (then the
+// folders searched are listed on standard error).
 std::string dataFilePath(const char* name);
 // The log's path: the existing file matching it, or the name as given.
 std::string logFilePath(const char* name);
