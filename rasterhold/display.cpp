@@ -148,10 +148,10 @@ void repaint(RasterholdState& s) {
     s.windowDC->rectangle(0, 0, s.clientWidth, s.clientHeight);
     if (!s.runData) return;
     setWaitCursor(s, true);
-    if (s.settings.debugLog && s.logFile) {
-        writeLog(s, phaseLineText(s.phase, SizeLadder[s.k].bufferBytes, "WM_PAINT, "));
+    if (s.settings.debugLog && s.log.isOpen()) {
+        s.log.add(phaseLineText(static_cast<int>(s.phase), SizeLadder[s.k].bufferBytes, "WM_PAINT, "));
         sampleMemory(s);
-        writeLog(s, memoryLineText(s.sample));
+        s.log.add(memoryLineText(s.sample));
     }
     // Drawing failures are ignored here.
     if (s.outputShown && s.outputImage.buffer.held())

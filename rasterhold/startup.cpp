@@ -18,6 +18,7 @@
 #include "rasterhold/memory_lines.h"
 #include "rasterhold/panels.h"
 #include "rasterhold/test_driver.h"
+#include "support/command_text.h"
 
 namespace rasterhold {
 
@@ -32,7 +33,7 @@ void onStopSignal(int sig) { interruptSignal = sig; }
 int onLostServer(Display*) {
     if (gState) {
         deleteImageFiles(*gState);
-        if (gState->logFile) std::fflush(gState->logFile);
+        if (gState->log.isOpen()) gState->log.flush();
     }
     std::fprintf(stderr, "Lost the connection to the X server; the run ends.\n");
     std::fflush(nullptr);
@@ -79,7 +80,7 @@ bool initInstance(RasterholdState& s, int argc, char** argv) {
         s.stopFlag = true;
     });
 
-    storeCommandLine(s.settings, joinCommandLine(argc, argv).c_str());
+    storeCommandLine(s.settings, support::joinCommandLine(argc, argv, kCommandLineMax).c_str());
     if (!getcwd(s.startDirectory, sizeof s.startDirectory)) s.startDirectory[0] = '\0';
     s.screen = ScreenFacts{screen.bitsPerPixel, screen.width, screen.height, screen.refreshHz};
     s.settings.ladderEnd = 13;
