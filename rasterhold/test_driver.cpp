@@ -68,8 +68,8 @@ bool errorIsLogFailure(const RasterholdState& s) {
 
 double mb(uint32_t bytes) { return bytes * kMB; }
 
-// Phase 1: the block of the enlarged image, made current the slot of the
-// entry's parity as its source.
+// Phase 1: the slot of the entry's parity becomes the source, the enlarge
+// time starts and the enlarged image's block is made.
 bool phaseAllocateEnlarged(RasterholdState& s) {
     const LadderEntry& e = SizeLadder[s.k];
     ImageSlot& slot = slotFor(s, s.k);
