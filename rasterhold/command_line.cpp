@@ -2,66 +2,39 @@
 
 #include <strings.h>
 
-#include <cctype>
-#include <cerrno>
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+
+#include "support/command_text.h"
 
 namespace rasterhold {
 
-std::string joinCommandLine(int argc, const char* const* argv) {
-    std::string line;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1) line += ' ';
-        line += argv[i];
-        if (line.size() > kCommandLineMax) break;
-    }
-    return line.substr(0, kCommandLineMax);
-}
-
 void storeCommandLine(RunSettings& settings, const char* commandLine) {
-    size_t n = 0;
-    for (; commandLine[n] && n < kCommandLineMax; ++n)
-        settings.commandLine[n] = static_cast<char>(std::toupper(static_cast<unsigned char>(commandLine[n])));
-    settings.commandLine[n] = '\0';
+    const size_t n = support::copyUpperCase(settings.commandLine, sizeof settings.commandLine, commandLine);
     if (n < 2)
         settings.commandsLine[0] = '\0';
     else
         std::snprintf(settings.commandsLine, sizeof settings.commandsLine, " Commands %s", settings.commandLine);
 }
 
-namespace {
-
-// A decimal integer at text (after optional blanks and a sign), as sscanf's
-// "%d" reads one; false when there is none. Values beyond int are held at
-// its limits.
-bool readNumber(const char* text, long& value) {
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(text, &end, 10);
-    if (end == text) return false;
-    value = v;
-    return true;
-}
-
-int clampToInt(long v, int low, int high) { return v < low ? low : v > high ? high : static_cast<int>(v); }
-
-}  // namespace
-
 void parseKeywords(RunSettings& settings) {
     const char* line = settings.commandLine;
     const size_t length = std::strlen(line);
     for (size_t i = 0; i < length; ++i) {
         const char* at = line + i;
+        // Numbers beyond the 32-bit range come back at its limits, so a huge
+        // value ends at the nearest limit here too.
         if (strncasecmp(at, "RUNSECS ", 8) == 0) {
-            long v = settings.runSecs;
-            readNumber(at + 8, v);
-            settings.runSecs = clampToInt(v, 1, 900);
+            int32_t v = settings.runSecs;
+            support::readInteger(at + 8, v);
+            settings.runSecs = std::clamp<int32_t>(v, 1, 900);
         }
         if (strncasecmp(at, "MAXSIZE ", 8) == 0) {
-            long v = 0;
-            if (readNumber(at + 8, v)) settings.ladderEnd = ladderEndFromMaxSize(clampToInt(v, 1, 512));
+            int32_t v = 0;
+            if (support::readInteger(at + 8, v))
+                settings.ladderEnd = ladderEndFromMaxSize(std::clamp<int32_t>(v, 1, 512));
         }
         if (strncasecmp(at, "AUT", 3) == 0) settings.autoRun = true;
         if (strncasecmp(at, "NOV", 3) == 0) settings.runVesa = false;

@@ -2,7 +2,7 @@
 // blanks, upper-cased into commandLine, and scanned at every position for
 // the keywords RUNSECS, MAXSIZE, AUT, NOV, DEB, MINT and WRIT.
 #pragma once
-#include <string>
+#include <cstddef>
 
 #include "rasterhold/state.h"
 
@@ -11,8 +11,6 @@ namespace rasterhold {
 // Longest command line kept: commandLine holds this many characters and a
 // terminator; the rest of a longer line is ignored.
 constexpr size_t kCommandLineMax = sizeof(RunSettings::commandLine) - 1;
-
-std::string joinCommandLine(int argc, const char* const* argv);
 
 // Stores commandLine upper-cased (cut to kCommandLineMax characters) and
 // builds commandsLine from it.

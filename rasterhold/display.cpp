@@ -148,10 +148,10 @@ void repaint(RasterholdState& s) {
     s.windowDC->rectangle(0, 0, s.clientWidth, s.clientHeight);
     if (!s.runData) return;
     setWaitCursor(s, true);
-    if (s.settings.debugLog && s.logFile) {
-        writeLog(s, phaseLineText(s.phase, SizeLadder[s.k].bufferBytes, "WM_PAINT, "));
+    if (s.settings.debugLog && s.log.isOpen()) {
+        s.log.add(phaseLineText(static_cast<int>(s.phase), SizeLadder[s.k].bufferBytes, "WM_PAINT, "));
         sampleMemory(s);
-        writeLog(s, memoryLineText(s.sample));
+        s.log.add(memoryLineText(s.sample));
     }
     // Drawing failures are ignored here.
     if (s.outputShown && s.outputImage.buffer.held())
@@ -201,44 +201,73 @@ bool scrollDown(RasterholdState& s, int count, int step) {
 
 }  // namespace
 
+namespace {
+
+// How the timed passes scroll: across (count steps each way) or down
+// (count steps of step rows each way).
+struct ScrollPlan {
+    bool across = true;
+    int count = 0;
+    int step = 1;
+};
+
+// The short calibration pass and the plan it gives, so that a timed pass
+// lasts about half of runSecs. False on failure; calibrated is left false
+// when a tall image's calibration alone took runSecs, whose 20 steps then
+// stand as the result.
+bool calibrateScroll(RasterholdState& s, int n, ScrollPlan& plan, bool& calibrated) {
+    calibrated = true;
+    plan.across = scrollsAcross(n, s.clientHeight);
+    if (plan.across) {
+        const int limit = s.clientWidth - s.displayWidth - 3;
+        if (!scrollAcross(s, 10)) return false;
+        support::endTimer(s.timer);
+        plan.count = acrossCount(s.settings.runSecs, s.timer.elapsedSecs, limit);
+        return true;
+    }
+    const int overflow = std::max(1, n - s.clientHeight);
+    if (overflow <= 10) {
+        plan.count = overflow;  // so few rows need no calibration
+        plan.step = 1;
+        return true;
+    }
+    s.scrollSteps = 20;
+    if (!scrollDown(s, 10, std::max(1, overflow / 10))) return false;
+    support::endTimer(s.timer);
+    if (s.timer.elapsedSecs >= s.settings.runSecs) {
+        calibrated = false;
+        return true;
+    }
+    plan.count = downCount(s.settings.runSecs, s.timer.elapsedSecs, overflow);
+    plan.step = downStep(overflow, plan.count);
+    return true;
+}
+
+// Whole passes until runSecs have gone by, at least one.
+bool timedScroll(RasterholdState& s, const ScrollPlan& plan) {
+    support::startTimer(s.timer);
+    s.scrollSteps = 0;
+    do {
+        if (!(plan.across ? scrollAcross(s, plan.count) : scrollDown(s, plan.count, plan.step))) return false;
+        s.scrollSteps += 2 * plan.count;
+        completionRead(s);
+        support::endTimer(s.timer);
+    } while (s.settings.runSecs > s.timer.elapsedSecs);
+    return true;
+}
+
+}  // namespace
+
 bool scrollTest(RasterholdState& s) {
     const int n = dimensionOf(*s.currentSource);
     readClientRect(s);
     s.windowDC->rectangle(0, 0, s.clientWidth, s.clientHeight);
     support::startTimer(s.timer);
     s.scrollSteps = 0;
-    const bool across = scrollsAcross(n, s.clientHeight);
-    int count = 0, step = 1;
-    if (across) {
-        const int limit = s.clientWidth - s.displayWidth - 3;
-        if (!scrollAcross(s, 10)) return false;
-        support::endTimer(s.timer);
-        count = acrossCount(s.settings.runSecs, s.timer.elapsedSecs, limit);
-    } else {
-        const int overflow = std::max(1, n - s.clientHeight);
-        if (overflow <= 10) {
-            count = overflow;
-            step = 1;
-        } else {
-            s.scrollSteps = 20;
-            if (!scrollDown(s, 10, std::max(1, overflow / 10))) return false;
-            support::endTimer(s.timer);
-            if (s.timer.elapsedSecs >= s.settings.runSecs) {
-                completionRead(s);
-                return true;
-            }
-            count = downCount(s.settings.runSecs, s.timer.elapsedSecs, overflow);
-            step = downStep(overflow, count);
-        }
-    }
-    support::startTimer(s.timer);
-    s.scrollSteps = 0;
-    do {
-        if (!(across ? scrollAcross(s, count) : scrollDown(s, count, step))) return false;
-        s.scrollSteps += 2 * count;
-        completionRead(s);
-        support::endTimer(s.timer);
-    } while (s.settings.runSecs > s.timer.elapsedSecs);
+    ScrollPlan plan;
+    bool calibrated = true;
+    if (!calibrateScroll(s, n, plan, calibrated)) return false;
+    if (calibrated && !timedScroll(s, plan)) return false;
     completionRead(s);
     return true;
 }

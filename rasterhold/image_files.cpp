@@ -65,6 +65,66 @@ namespace {
 
 enum class Direction { Write, Read };
 
+// The message of a piece that failed (moved < 0, errno set) or moved fewer
+// bytes than asked.
+void pieceFailed(RasterholdState& s, Direction direction, const char* name, size_t piece, ssize_t moved) {
+    const LadderEntry& e = SizeLadder[s.k];
+    const bool writing = direction == Direction::Write;
+    const int code = moved < 0 ? errno : 0;  // a short transfer is a call that succeeded
+    sampleMemory(s);
+    if (moved < 0 && writing)
+        setError(s, "WriteFile %s failed, sizeToSave %d  Error %d 0x%8.8lx", name, static_cast<int>(s.bufferSize),
+                 code, hex(code));
+    else if (moved < 0)
+        setError(s, "ReadFile %s failed, sizeToRead %d Error %d 0x%8.8lx", name, static_cast<int>(s.bufferSize),
+                 code, hex(code));
+    else if (writing)
+        setError(s, "WriteFile %s, sizeToSave %d, BytesOut %d  Error %d 0x%8.8lx", name, static_cast<int>(piece),
+                 static_cast<int>(moved), code, hex(code));
+    else
+        setError(s,
+                 " Failed to load file %s\n Dimensions %d\n sizeToRead %d\n dataLength %d\nbytesRead %d\n "
+                 "Error %d 0x%8.8lx",
+                 name, e.dimension, static_cast<int>(piece), static_cast<int>(bmpLength(e.dimension)),
+                 static_cast<int>(moved), code, hex(code));
+}
+
+// The progress panel of a transfer; false with errorText (and the file
+// closed) when it cannot be opened.
+bool startTransferProgress(RasterholdState& s, platform::DirectFile& file, Direction direction, const char* name) {
+    const LadderEntry& e = SizeLadder[s.k];
+    sampleMemory(s);
+    std::snprintf(s.panelText, sizeof s.panelText, "%s File %s, Size %5.0f MB, Free RAM %d MB",
+                  direction == Direction::Write ? "Writing" : "Reading", name, s.bufferSize * kMB,
+                  static_cast<int>(s.sample.freePhysMB));
+    if (startProgress(s, e.pieces)) {
+        setStepOne(s);
+        return true;
+    }
+    const int code = errno;
+    sampleMemory(s);
+    file.close();
+    setError(s, "startProgress failed Error %d 0x%8.8lx", code, hex(code));
+    return false;
+}
+
+// Closes a file whose pieces all went through. A written file whose data
+// could not be forced out to the device, or whose close failed, fails the
+// save like a failed write: the file may not hold the image.
+bool finishTransfer(RasterholdState& s, platform::DirectFile& file, Direction direction, const char* name) {
+    const bool closed = file.close();
+    const int code = errno;
+    if (!closed && direction == Direction::Write) {
+        sampleMemory(s);
+        setError(s, "WriteFile %s failed, sizeToSave %d  Error %d 0x%8.8lx", name, static_cast<int>(s.bufferSize),
+                 code, hex(code));
+        closePanels(s);
+        return false;
+    }
+    closePanels(s);
+    return true;
+}
+
 // Moves the whole block between memory and the open file, piece by piece,
 // with the progress panel and an Escape check after each piece. The file
 // is closed on every way out.
@@ -74,45 +134,12 @@ bool transferPieces(RasterholdState& s, platform::DirectFile& file, uint8_t* blo
     const LadderEntry& e = SizeLadder[s.k];
     if (!file.cacheBypassed()) s.fileCacheUsed = true;
     const size_t piece = s.bufferSize / e.pieces;
-    sampleMemory(s);
-    std::snprintf(s.panelText, sizeof s.panelText, "%s File %s, Size %5.0f MB, Free RAM %d MB",
-                  writing ? "Writing" : "Reading", name, s.bufferSize * kMB, static_cast<int>(s.sample.freePhysMB));
-    if (!startProgress(s, e.pieces)) {
-        const int code = errno;
-        sampleMemory(s);
-        file.close();
-        setError(s, "startProgress failed Error %d 0x%8.8lx", code, hex(code));
-        return false;
-    }
-    setStepOne(s);
+    if (!startTransferProgress(s, file, direction, name)) return false;
     for (int i = 0; i < e.pieces; ++i) {
         uint8_t* at = block + i * piece;
         const ssize_t moved = writing ? file.write(at, piece) : file.read(at, piece);
-        if (moved < 0) {
-            const int code = errno;
-            sampleMemory(s);
-            if (writing)
-                setError(s, "WriteFile %s failed, sizeToSave %d  Error %d 0x%8.8lx", name,
-                         static_cast<int>(s.bufferSize), code, hex(code));
-            else
-                setError(s, "ReadFile %s failed, sizeToRead %d Error %d 0x%8.8lx", name,
-                         static_cast<int>(s.bufferSize), code, hex(code));
-            file.close();
-            closePanels(s);
-            return false;
-        }
-        if (static_cast<size_t>(moved) != piece) {
-            const int code = 0;  // the call succeeded, moving fewer bytes
-            sampleMemory(s);
-            if (writing)
-                setError(s, "WriteFile %s, sizeToSave %d, BytesOut %d  Error %d 0x%8.8lx", name,
-                         static_cast<int>(piece), static_cast<int>(moved), code, hex(code));
-            else
-                setError(s,
-                         " Failed to load file %s\n Dimensions %d\n sizeToRead %d\n dataLength %d\nbytesRead %d\n "
-                         "Error %d 0x%8.8lx",
-                         name, e.dimension, static_cast<int>(piece), static_cast<int>(bmpLength(e.dimension)),
-                         static_cast<int>(moved), code, hex(code));
+        if (moved < 0 || static_cast<size_t>(moved) != piece) {
+            pieceFailed(s, direction, name, piece, moved);
             file.close();
             closePanels(s);
             return false;
@@ -124,9 +151,7 @@ bool transferPieces(RasterholdState& s, platform::DirectFile& file, uint8_t* blo
             return false;
         }
     }
-    file.close();
-    closePanels(s);
-    return true;
+    return finishTransfer(s, file, direction, name);
 }
 
 }  // namespace

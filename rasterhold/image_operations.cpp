@@ -73,47 +73,55 @@ const uint8_t* bmpPixels(const unsigned char* file, unsigned long size, int n) {
     return file + offset;
 }
 
+namespace {
+
+// One built-in picture into its slot, with its device bitmap when there is
+// a window; false with errorText. A failure on the first picture releases
+// its block again.
+bool loadBuiltIn(RasterholdState& s, const BuiltIn& p) {
+    const int number = p.entry + 1;
+    const int n = SizeLadder[p.entry].dimension;
+    ImageSlot& slot = s.*p.slot;
+    if (!slot.buffer.allocate(SizeLadder[p.entry].bufferBytes + kBuiltInExtra)) {
+        const int code = errno;
+        sampleMemory(s);
+        std::snprintf(s.errorText, sizeof s.errorText,
+                      "VirtualAlloc %d - Cannot allocate %d MB memory Error %d 0x%8.8lx", number,
+                      static_cast<int>(SizeLadder[p.entry].bufferBytes / 1048576), code, hex(code));
+        return false;
+    }
+    const uint8_t* pixels = bmpPixels(p.file, p.size, n);
+    if (!pixels) {
+        const int code = EINVAL;
+        sampleMemory(s);
+        std::snprintf(s.errorText, sizeof s.errorText, "LoadImage %d failed Error %d 0x%8.8lx", number, code,
+                      hex(code));
+        if (p.entry == 0) slot.release();
+        return false;
+    }
+    uint8_t* block = slot.buffer.data();
+    writeInfoHeader(block, n);
+    std::memcpy(block + 54, pixels, static_cast<size_t>(n) * n * 3);
+    if (!s.window) return true;
+    slot.bitmap = platform::DeviceImage::create(s.window->xid(), block + 54, n, n);
+    if (slot.bitmap) return true;
+    const int code = ENOMEM;
+    sampleMemory(s);
+    std::snprintf(s.errorText, sizeof s.errorText, "CreateDIBitmap %d failed Error %d 0x%8.8lx", number, code,
+                  hex(code));
+    if (p.entry == 0) slot.release();
+    return false;
+}
+
+}  // namespace
+
 bool loadBuiltInImages(RasterholdState& s) {
     const BuiltIn pictures[2] = {
         {kPictureB204x204, kPictureB204x204Size, 0, &RasterholdState::evenSlot},
         {kPictureB288x288, kPictureB288x288Size, 1, &RasterholdState::oddSlot},
     };
-    for (const BuiltIn& p : pictures) {
-        const int number = p.entry + 1;
-        const int n = SizeLadder[p.entry].dimension;
-        ImageSlot& slot = s.*p.slot;
-        if (!slot.buffer.allocate(SizeLadder[p.entry].bufferBytes + kBuiltInExtra)) {
-            const int code = errno;
-            sampleMemory(s);
-            std::snprintf(s.errorText, sizeof s.errorText,
-                          "VirtualAlloc %d - Cannot allocate %d MB memory Error %d 0x%8.8lx", number,
-                          static_cast<int>(SizeLadder[p.entry].bufferBytes / 1048576), code, hex(code));
-            return false;
-        }
-        const uint8_t* pixels = bmpPixels(p.file, p.size, n);
-        if (!pixels) {
-            const int code = EINVAL;
-            sampleMemory(s);
-            std::snprintf(s.errorText, sizeof s.errorText, "LoadImage %d failed Error %d 0x%8.8lx", number, code,
-                          hex(code));
-            if (p.entry == 0) slot.release();
-            return false;
-        }
-        uint8_t* block = slot.buffer.data();
-        writeInfoHeader(block, n);
-        std::memcpy(block + 54, pixels, static_cast<size_t>(n) * n * 3);
-        if (s.window) {
-            slot.bitmap = platform::DeviceImage::create(s.window->xid(), block + 54, n, n);
-            if (!slot.bitmap) {
-                const int code = ENOMEM;
-                sampleMemory(s);
-                std::snprintf(s.errorText, sizeof s.errorText, "CreateDIBitmap %d failed Error %d 0x%8.8lx", number,
-                              code, hex(code));
-                if (p.entry == 0) slot.release();
-                return false;
-            }
-        }
-    }
+    for (const BuiltIn& p : pictures)
+        if (!loadBuiltIn(s, p)) return false;
     s.currentSource = &s.evenSlot;
     return true;
 }

@@ -22,7 +22,4 @@ std::string errorLineText(const char* errorText);
 std::string endBlockText(const RasterholdState& s);
 std::string endLineText(const char* timeText);
 
-// A ctime text of the current local time.
-std::string ctimeNow();
-
 }  // namespace rasterhold

@@ -18,6 +18,7 @@
 #include "rasterhold/memory_lines.h"
 #include "rasterhold/panels.h"
 #include "rasterhold/test_driver.h"
+#include "support/command_text.h"
 
 namespace rasterhold {
 
@@ -32,7 +33,7 @@ void onStopSignal(int sig) { interruptSignal = sig; }
 int onLostServer(Display*) {
     if (gState) {
         deleteImageFiles(*gState);
-        if (gState->logFile) std::fflush(gState->logFile);
+        if (gState->log.isOpen()) gState->log.flush();
     }
     std::fprintf(stderr, "Lost the connection to the X server; the run ends.\n");
     std::fflush(nullptr);
@@ -64,27 +65,26 @@ void installStopHandlers(RasterholdState& s) {
     XSetIOErrorHandler(onLostServer);
 }
 
-bool initInstance(RasterholdState& s, int argc, char** argv) {
-    if (!platform::openDisplay()) return false;
-    const platform::ScreenFacts screen = platform::screenFacts();
+namespace {
+
+// The full-screen main window with its icon and menu; closing it ends the
+// program without the log's end block.
+void createMainWindow(RasterholdState& s, const platform::ScreenFacts& screen) {
     s.window = std::make_unique<platform::ProgramWindow>(0, 0, screen.width, screen.height,
                                                          " BMP Save/Load/Move/Edit Benchmark ");
     const std::vector<uint8_t> icon = genericIcon();
     s.window->setIcon(icon.data(), kIconSize, kIconSize);
     // Menu commands reach the message loop like posted ones.
     platform::addMenuBar(*s.window, mainMenu(), [&s](int command) { s.postedCommands.push_back(command); });
-    // Closing the window ends the program without the log's end block.
     s.window->onClose([&s] {
         cleanUp(s);
         s.stopFlag = true;
     });
+}
 
-    storeCommandLine(s.settings, joinCommandLine(argc, argv).c_str());
-    if (!getcwd(s.startDirectory, sizeof s.startDirectory)) s.startDirectory[0] = '\0';
-    s.screen = ScreenFacts{screen.bitsPerPixel, screen.width, screen.height, screen.refreshHz};
-    s.settings.ladderEnd = 13;
-    support::getDetails(s.systemInfo, s.timer);
-
+// The largest image from the installed memory; false (after the error
+// path) when there is too little of it.
+bool chooseLadderEndFromRam(RasterholdState& s) {
     const int fromRam = ladderEndFromRam(s.systemInfo.ramMB);
     if (fromRam == 0) {
         std::snprintf(s.errorText, sizeof s.errorText, "Insufficient memory");
@@ -92,20 +92,46 @@ bool initInstance(RasterholdState& s, int argc, char** argv) {
         return false;
     }
     s.settings.ladderEnd = fromRam;
+    return true;
+}
 
-    takeEscapeBaseline(s);
-    buildScreenLine(s);
-    if (s.settings.commandLine[0]) parseKeywords(s.settings);
-
+// The start sample, from which the worst figures start.
+void takeStartSample(RasterholdState& s) {
     sampleMemory(s);
     s.worst = worstFrom(s.sample);
     buildMemoryStartLines(s);
+}
 
+// Shows the window and waits until it is on screen, so that drawing and
+// the completion read have a window to work on.
+void showMainWindow(RasterholdState& s) {
     s.window->show();
     s.window->waitUntilMapped();
     s.windowDC = std::make_unique<platform::DrawContext>(s.window->xid());
     s.pixelDrawer = std::make_unique<platform::PixelDrawer>(s.window->xid());
     s.exposeWatch = std::make_unique<platform::ExposeWatch>(s.window->xid(), onExpose, &s);
+}
+
+}  // namespace
+
+bool initInstance(RasterholdState& s, int argc, char** argv) {
+    if (!platform::openDisplay()) return false;
+    const platform::ScreenFacts screen = platform::screenFacts();
+    createMainWindow(s, screen);
+
+    storeCommandLine(s.settings, support::joinCommandLine(argc, argv, kCommandLineMax).c_str());
+    if (!getcwd(s.startDirectory, sizeof s.startDirectory)) s.startDirectory[0] = '\0';
+    s.screen = ScreenFacts{screen.bitsPerPixel, screen.width, screen.height, screen.refreshHz};
+    s.settings.ladderEnd = 13;
+    support::getDetails(s.systemInfo, s.timer);
+    if (!chooseLadderEndFromRam(s)) return false;
+
+    takeEscapeBaseline(s);
+    buildScreenLine(s);
+    if (s.settings.commandLine[0]) parseKeywords(s.settings);
+    takeStartSample(s);
+
+    showMainWindow(s);
     installStopHandlers(s);
     repaint(s);
     s.dialogPending = true;

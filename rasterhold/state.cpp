@@ -23,8 +23,6 @@ void ImageSlot::release() {
 
 RasterholdState::RasterholdState() = default;
 
-RasterholdState::~RasterholdState() {
-    if (logFile) std::fclose(logFile);
-}
+RasterholdState::~RasterholdState() = default;
 
 }  // namespace rasterhold

@@ -5,12 +5,12 @@
 #pragma once
 #include <csignal>
 #include <cstdint>
-#include <cstdio>
 #include <deque>
 #include <functional>
 #include <memory>
 
 #include "platform/io/page_memory.h"
+#include "rasterhold/run_log.h"
 #include "rasterhold/size_ladder.h"
 #include "support/sysinfo.h"
 #include "support/timer.h"
@@ -82,6 +82,26 @@ struct ImageSlot {
     void release();
 };
 
+// The phases of a ladder entry, run one per idle turn of the message loop
+// in this order; their numbers appear in the DEBUG lines of the log. Idle
+// when no run is under way.
+enum class Phase : int {
+    Idle = 0,
+    AllocateEnlarged = 1,    // the enlarged image's block; the enlarge time starts
+    Enlarge = 2,             // enlarging with blur, then the source is released
+    MakeEnlargedBitmap = 3,  // its device bitmap
+    DisplayEnlarged = 4,     // shown; the enlarge time ends
+    Save = 5,                // written to its file and released
+    Load = 6,                // read back into the slot; the load time starts
+    DisplayLoaded = 7,       // shown; the load time ends
+    Scroll = 8,              // the timed scroll test
+    AllocateRotated = 9,     // the rotated copy's block; the rotate time starts
+    Rotate = 10,             // turned by 90 degrees
+    DisplayRotated = 11,     // shown, released; the rotate time ends
+    LogResult = 12,          // the loaded image again, the result line
+    EndRun = 13,             // after the last entry: the end block
+};
+
 // Menu and dialog commands of the main window.
 enum Command : int { kCommandExit = 9, kCommandRunTests = 12 };
 
@@ -105,10 +125,10 @@ struct RasterholdState {
     bool dialogPending = false;
 
     // Run state.
-    int phase = 0;
+    Phase phase = Phase::Idle;
     int k = 0;
     bool evenParity = true;
-    FILE* logFile = nullptr;
+    RunLog log;
     const char* logName = "BMPTime.txt";
     bool runData = false;
     bool stopFlag = false;
@@ -118,7 +138,7 @@ struct RasterholdState {
     int exitStatus = 0;
     ResultsRow results[kLadderEntries + 1];
 
-    // The current image (Part of the ladder entry in hand).
+    // The current image (of the ladder entry in hand).
     int imageWidth = 204, imageHeight = 204, bitCount = 24;
     uint32_t bmpLen = 0;
     uint32_t bufferSize = 0;

@@ -20,6 +20,7 @@
 #include "rasterhold/panels.h"
 #include "rasterhold/results_log.h"
 #include "support/file_names.h"
+#include "support/local_time.h"
 
 namespace rasterhold {
 
@@ -40,21 +41,306 @@ void setTitle(RasterholdState& s, const char* fmt, ...) {
 }
 
 // With DEBUG: the phase line and a memory line of a fresh sample.
-void debugLine(RasterholdState& s, int phase, uint32_t size, const char* what) {
+void debugLine(RasterholdState& s, Phase phase, uint32_t size, const char* what) {
     if (!s.settings.debugLog) return;
-    writeLog(s, phaseLineText(phase, size, what));
+    s.log.add(phaseLineText(static_cast<int>(phase), size, what));
     sampleMemory(s);
-    writeLog(s, memoryLineText(s.sample));
+    s.log.add(memoryLineText(s.sample));
 }
-
-// The log by its exact name, else the one entry of the current directory
-// that matches it ignoring case, else a new file of the exact name.
-FILE* openLogFile(const char* name) { return std::fopen(support::resolveFileName(name).c_str(), "a+"); }
 
 void pauseOneSecond() {
     timespec rest{1, 0};
     while (nanosleep(&rest, &rest) != 0 && errno == EINTR && !interruptSignal) {
     }
+}
+
+// The log could not be written: its reason becomes the run's error text.
+bool logFailed(RasterholdState& s) {
+    std::snprintf(s.errorText, sizeof s.errorText, "%s", s.log.failureText().c_str());
+    return false;
+}
+
+// The error text is the log's own failure, which its writer has already
+// put on standard error.
+bool errorIsLogFailure(const RasterholdState& s) {
+    return s.log.failed() && std::strncmp(s.errorText, s.log.failureText().c_str(), sizeof s.errorText - 1) == 0;
+}
+
+double mb(uint32_t bytes) { return bytes * kMB; }
+
+// Phase 1: the slot of the entry's parity becomes the source, the enlarge
+// time starts and the enlarged image's block is made.
+bool phaseAllocateEnlarged(RasterholdState& s) {
+    const LadderEntry& e = SizeLadder[s.k];
+    ImageSlot& slot = slotFor(s, s.k);
+    s.bitbltCount = 0;
+    s.currentSource = &slot;
+    s.currentBits = nullptr;
+    s.srcBitBlt = slot.bitmap != nullptr;
+    s.sourceShown = true;
+    support::startTimer(s.timer);
+    const int n = e.dimension;
+    setTitle(s, " Rasterhold Enlarge %d x %d to %d x %d, Size %7.2f MB", n / 2, n / 2, n, n, mb(e.bufferBytes));
+    return makeImageBuffer(s);
+}
+
+// Phase 2: once enlarged, the source image of entry k - 2 is not needed.
+bool phaseEnlarge(RasterholdState& s) {
+    if (!enlargeWithBlur(s)) return false;
+    slotFor(s, s.k).release();
+    s.sourceShown = false;
+    return true;
+}
+
+// Phase 3: a bitmap that cannot be made is no error; the image is then
+// drawn from its pixels.
+bool phaseMakeEnlargedBitmap(RasterholdState& s) {
+    std::snprintf(s.panelText, sizeof s.panelText, "Create BitMap %5.0f MB", mb(SizeLadder[s.k].bufferBytes));
+    openWaitPanel(s);
+    makeDeviceBitmap(s, s.outputImage, s.outBitBlt);
+    closePanels(s);
+    completionRead(s);
+    return true;
+}
+
+bool phaseDisplayEnlarged(RasterholdState& s) {
+    std::snprintf(s.panelText, sizeof s.panelText, "Display Image %5.0f MB", mb(SizeLadder[s.k].bufferBytes));
+    openWaitPanel(s);
+    s.outputShown = true;
+    if (!displayEnlarged(s)) {
+        closePanels(s);
+        return false;
+    }
+    closePanels(s);
+    completionRead(s);
+    support::endTimer(s.timer);
+    s.results[s.k].enlarge = s.timer.elapsedSecs;
+    return true;
+}
+
+bool phaseSave(RasterholdState& s) {
+    support::startTimer(s.timer);
+    setTitle(s, " Rasterhold Saving %s, Size %6.1f MB", s.writeName, mb(SizeLadder[s.k].bufferBytes));
+    s.writtenFiles |= 1u << s.k;
+    if (!saveImageFile(s)) return false;
+    s.outputImage.release();
+    s.outBitBlt = false;
+    completionRead(s);
+    support::endTimer(s.timer);
+    s.results[s.k].save = s.timer.elapsedSecs;
+    return true;
+}
+
+// The block the file of entry k is read into, in the slot of k's parity;
+// false with errorText when it cannot be had.
+bool allocateLoaded(RasterholdState& s, ImageSlot& slot) {
+    const uint32_t size = SizeLadder[s.k].bufferBytes;
+    if (slot.buffer.allocate(size)) return true;
+    const int code = errno;
+    sampleMemory(s);
+    std::snprintf(s.errorText, sizeof s.errorText, "VirtualAlloc %d - Cannot allocate %d MB memory Error %d 0x%8.8lx",
+                  (s.k & 1) ? 5 : 4, static_cast<int>(size / 1048576), code, static_cast<unsigned long>(code));
+    return false;
+}
+
+// Phase 6: the saved file read back, with its device bitmap. On the last
+// entry the other slot is emptied first: its image would only serve an
+// entry beyond the run.
+bool phaseLoad(RasterholdState& s) {
+    const uint32_t size = SizeLadder[s.k].bufferBytes;
+    ImageSlot& slot = slotFor(s, s.k);
+    support::startTimer(s.timer);
+    setTitle(s, " Rasterhold Loading %s, Size %6.1f MB", s.writeName, mb(size));
+    if (s.k == s.settings.ladderEnd - 1) {
+        slotFor(s, s.k + 1).release();
+        s.sourceShown = false;
+    }
+    if (!allocateLoaded(s, slot)) return false;
+    s.currentSource = &slot;
+    std::memcpy(s.readName, s.writeName, sizeof s.readName);
+    if (!loadImageFile(s, slot.buffer)) return false;
+    std::snprintf(s.panelText, sizeof s.panelText, "Create BitMap %5.0f MB", mb(size));
+    openWaitPanel(s);
+    makeDeviceBitmap(s, slot, s.srcBitBlt);
+    if (s.srcBitBlt) s.sourceShown = true;
+    // Also with a bitmap, so no pointer into a released image stays.
+    s.currentBits = slot.buffer.data() + 54;
+    closePanels(s);
+    completionRead(s);
+    if (s.settings.minTime) {
+        support::endTimer(s.timer);
+        s.results[s.k].load = s.timer.elapsedSecs;
+    }
+    return true;
+}
+
+bool phaseDisplayLoaded(RasterholdState& s) {
+    std::snprintf(s.panelText, sizeof s.panelText, "Display Image %5.0f MB", mb(SizeLadder[s.k].bufferBytes));
+    openWaitPanel(s);
+    if (!displayLoaded(s)) {
+        closePanels(s);
+        return false;
+    }
+    closePanels(s);
+    completionRead(s);
+    support::endTimer(s.timer);
+    s.results[s.k].load = s.timer.elapsedSecs;
+    return true;
+}
+
+// Phase 8: the time per step and the screen megabytes a second it gives.
+bool phaseScroll(RasterholdState& s) {
+    setTitle(s, " Rasterhold Scrolling %6.1f MB Image", mb(SizeLadder[s.k].bufferBytes));
+    if (!scrollTest(s)) return false;
+    ResultsRow& r = s.results[s.k];
+    r.scrollTime = s.scrollSteps > 0 ? s.timer.elapsedSecs / s.scrollSteps : 0;
+    r.scrollRate = r.scrollTime > 0 ? s.screen.bitsPerPixel * 0.125 * s.displayWidth / 1000 * s.displayHeight /
+                                          1000 / r.scrollTime
+                                    : 0;
+    return true;
+}
+
+bool phaseAllocateRotated(RasterholdState& s) {
+    const LadderEntry& e = SizeLadder[s.k];
+    support::startTimer(s.timer);
+    setTitle(s, " Rasterhold Rotate %d x %d, Size %7.2f MB", e.dimension, e.dimension, mb(e.bufferBytes));
+    return makeImageBuffer(s);
+}
+
+bool phaseRotate(RasterholdState& s) { return rotate90(s); }
+
+// Phase 11: the rotated image shown and released, then left on screen for
+// a second (outside the rotate time).
+bool phaseDisplayRotated(RasterholdState& s) {
+    s.outputShown = true;
+    if (!displayBMP2(s)) return false;
+    s.outputImage.release();
+    s.outputShown = false;
+    support::endTimer(s.timer);
+    s.results[s.k].rotate = s.timer.elapsedSecs;
+    debugLine(s, Phase::DisplayRotated, SizeLadder[s.k].bufferBytes, "after displayBMP2 ");
+    std::snprintf(s.panelText, sizeof s.panelText, "Display Rotated Image 1 Second");
+    openWaitPanel(s);
+    completionRead(s);
+    pauseOneSecond();
+    closePanels(s);
+    return true;
+}
+
+// Phase 12: the slot parity switches, the loaded image is shown again and
+// the entry's result line goes to the log at once.
+bool phaseLogResult(RasterholdState& s) {
+    s.evenParity = !s.evenParity;
+    if (!displayLoaded(s)) return false;
+    completionRead(s);
+    s.log.add(resultLineText(s, s.k));
+    if (!s.log.flush()) return logFailed(s);
+    debugLine(s, Phase::LogResult, SizeLadder[s.k].bufferBytes, "after fprint ");
+    return true;
+}
+
+// Phase 13, after the last entry. Unattended, the program ends instead of
+// showing the settings dialog.
+bool phaseEndRun(RasterholdState& s) {
+    if (!endLog(s)) return logFailed(s);
+    if (!s.settings.autoRun) showCurrentDialog(s);
+    return true;
+}
+
+// Runs the current phase; false with errorText when it failed.
+bool runCurrentPhase(RasterholdState& s) {
+    switch (s.phase) {
+        case Phase::AllocateEnlarged: return phaseAllocateEnlarged(s);
+        case Phase::Enlarge: return phaseEnlarge(s);
+        case Phase::MakeEnlargedBitmap: return phaseMakeEnlargedBitmap(s);
+        case Phase::DisplayEnlarged: return phaseDisplayEnlarged(s);
+        case Phase::Save: return phaseSave(s);
+        case Phase::Load: return phaseLoad(s);
+        case Phase::DisplayLoaded: return phaseDisplayLoaded(s);
+        case Phase::Scroll: return phaseScroll(s);
+        case Phase::AllocateRotated: return phaseAllocateRotated(s);
+        case Phase::Rotate: return phaseRotate(s);
+        case Phase::DisplayRotated: return phaseDisplayRotated(s);
+        case Phase::LogResult: return phaseLogResult(s);
+        case Phase::EndRun: return phaseEndRun(s);
+        case Phase::Idle: return true;
+    }
+    return true;
+}
+
+// The phases a MINTIME run leaves out: the display of the loaded image,
+// the scroll test and the rotation.
+bool skippedWithMinTime(const RasterholdState& s) {
+    return s.settings.minTime && s.phase >= Phase::DisplayLoaded && s.phase <= Phase::DisplayRotated;
+}
+
+// Forgets what the last run showed and found.
+void resetRunState(RasterholdState& s) {
+    s.displayedDimension = 204;
+    s.imageWidth = s.imageHeight = 204;
+    s.runData = false;
+    s.srcBitBlt = true;
+    s.sourceOffset.column = s.sourceOffset.row = 0;
+    s.fileCacheUsed = false;
+    s.endLogWritten = false;
+}
+
+// The log cannot be opened (the writer has said why on standard error).
+// Unattended the question is answered Yes: the program ends.
+void logNotOpened(RasterholdState& s) {
+    const bool exitNow =
+        s.settings.autoRun || !s.window ||
+        platform::messageBox("Error", "Cannot open results file - Exit ?", platform::Buttons::YesNo,
+                             platform::Icon::Question) == platform::Answer::Yes;
+    if (exitNow) {
+        s.exitStatus = 1;
+        s.stopFlag = true;
+    }
+}
+
+// A signal ends a run like a failure, so its files are deleted and the log
+// gets its end block; without a run the program just ends.
+void stopOnSignal(RasterholdState& s) {
+    if (s.phase != Phase::Idle || s.log.isOpen()) {
+        std::snprintf(s.errorText, sizeof s.errorText, "Interrupted");
+        s.settings.autoRun = true;  // no box: the user asked the program to stop
+        failRun(s);
+    } else {
+        cleanUp(s);
+        s.stopFlag = true;
+    }
+}
+
+void runPhaseWaiting(RasterholdState& s) {
+    setWaitCursor(s, true);
+    runPhase(s);
+    setWaitCursor(s, false);
+}
+
+// An entry's phases are done: on to the next entry, or after the last one
+// the end of the run.
+void endEntry(RasterholdState& s) {
+    ++s.k;
+    debugLine(s, Phase::EndRun, SizeLadder[s.k].bufferBytes, "after run ");
+    if (s.k != s.settings.ladderEnd) {
+        s.phase = Phase::AllocateEnlarged;
+        return;
+    }
+    runPhaseWaiting(s);
+    s.phase = Phase::Idle;
+    if (s.stopFlag) return;
+    if (s.settings.autoRun) {
+        cleanUp(s);
+        s.stopFlag = true;
+    }
+}
+
+// One phase of the run, then the next one's number.
+void runNextPhase(RasterholdState& s) {
+    runPhaseWaiting(s);
+    if (s.stopFlag) return;
+    s.phase = static_cast<Phase>(static_cast<int>(s.phase) + 1);
+    if (s.phase == Phase::EndRun) endEntry(s);
 }
 
 }  // namespace
@@ -65,20 +351,13 @@ void deleteImageFiles(RasterholdState& s) {
     s.writtenFiles = 0;
 }
 
-void writeLog(RasterholdState& s, const std::string& text) {
-    if (s.logFile) std::fwrite(text.data(), 1, text.size(), s.logFile);
-}
-
 void setWaitCursor(RasterholdState& s, bool wait) {
     if (s.window) platform::showWaitCursor(*s.window, wait);
 }
 
 void cleanUp(RasterholdState& s) {
-    if (s.logFile) {
-        std::fflush(s.logFile);
-        std::fclose(s.logFile);
-        s.logFile = nullptr;
-    }
+    // A log cut short by a failed write is a failed run, however it ends.
+    if (s.log.isOpen() && !s.log.close()) s.exitStatus = 1;
     deleteImageFiles(s);
     s.runData = false;
     closePanels(s);
@@ -90,61 +369,46 @@ void cleanUp(RasterholdState& s) {
     s.currentBits = nullptr;
 }
 
-void endLog(RasterholdState& s) {
+bool endLog(RasterholdState& s) {
     buildMemoryMaxLines(s);
-    writeLog(s, endBlockText(s));
-    if (s.logFile) std::fflush(s.logFile);
-    writeLog(s, endLineText(ctimeNow().c_str()));
-    if (s.logFile) {
-        std::fclose(s.logFile);
-        s.logFile = nullptr;
-    }
+    s.log.add(endBlockText(s));
+    const bool blockWritten = s.log.flush();
+    s.log.add(endLineText(support::ctimeNow().c_str()));
+    const bool written = s.log.close() && blockWritten;
     s.endLogWritten = true;
     setTitle(s, "  %s", kCaption);
+    return written;
 }
 
 void failRun(RasterholdState& s) {
     s.sourceShown = false;
-    if (s.logFile) {
-        writeLog(s, errorLineText(s.errorText));
+    if (s.log.isOpen()) {
+        s.log.add(errorLineText(s.errorText));
         endLog(s);
     }
-    std::fprintf(stderr, "rasterhold: %s\n", s.errorText);
+    if (!errorIsLogFailure(s)) std::fprintf(stderr, "rasterhold: %s\n", s.errorText);
     if (!s.settings.autoRun && s.window)
         platform::messageBox("See Log File", s.errorText, platform::Buttons::Ok, platform::Icon::Error);
-    // Escape is the user's way to end a run early; anything else is a failure.
-    if (std::strcmp(s.errorText, "Escape Pressed") != 0) s.exitStatus = 1;
+    // Escape is the user's way to end a run early; anything else, and a
+    // log that could not be written, is a failure.
+    if (std::strcmp(s.errorText, "Escape Pressed") != 0 || s.log.failed()) s.exitStatus = 1;
     cleanUp(s);
     s.stopFlag = true;
 }
 
 bool startRun(RasterholdState& s) {
     cleanUp(s);
-    s.displayedDimension = 204;
-    s.imageWidth = s.imageHeight = 204;
-    s.runData = false;
-    s.srcBitBlt = true;
-    s.sourceOffset.column = s.sourceOffset.row = 0;
-    s.fileCacheUsed = false;
-    s.endLogWritten = false;
-
-    s.logFile = openLogFile(s.logName);
-    if (!s.logFile) {
-        const int code = errno;
-        std::fprintf(stderr, "rasterhold: Cannot open results file %s: %s\n", s.logName, std::strerror(code));
-        // Unattended, the question is answered Yes: the program ends.
-        const bool exitNow =
-            s.settings.autoRun || !s.window ||
-            platform::messageBox("Error", "Cannot open results file - Exit ?", platform::Buttons::YesNo,
-                                 platform::Icon::Question) == platform::Answer::Yes;
-        if (exitNow) {
-            s.exitStatus = 1;
-            s.stopFlag = true;
-        }
+    resetRunState(s);
+    if (!s.log.open(s.logName)) {
+        logNotOpened(s);
         return false;
     }
-    writeLog(s, logHeaderText(ctimeNow().c_str()));
-    std::fflush(s.logFile);
+    s.log.add(logHeaderText(support::ctimeNow().c_str()));
+    if (!s.log.flush()) {
+        logFailed(s);
+        failRun(s);
+        return false;
+    }
 
     takeEscapeBaseline(s);
     s.k = 0;
@@ -156,180 +420,16 @@ bool startRun(RasterholdState& s) {
     s.runData = true;
     s.sourceShown = true;
     s.currentBits = nullptr;
-    s.phase = 1;
+    s.phase = Phase::AllocateEnlarged;
     s.k = 2;
     return true;
 }
 
 void runPhase(RasterholdState& s) {
     s.outputShown = false;
-    const int k = s.k;
-    const int n = SizeLadder[k].dimension;
-    const uint32_t size = SizeLadder[k].bufferBytes;
-    const bool skipped = s.settings.minTime && s.phase >= 7 && s.phase <= 11;
-    if (skipped) return;
-    if (s.phase != 12) debugLine(s, s.phase, size, "");
-    ResultsRow& r = s.results[k];
-    ImageSlot& slot = slotFor(s, k);
-
-    switch (s.phase) {
-        case 1:
-            s.bitbltCount = 0;
-            s.currentSource = &slot;
-            s.currentBits = nullptr;
-            s.srcBitBlt = slot.bitmap != nullptr;
-            s.sourceShown = true;
-            support::startTimer(s.timer);
-            setTitle(s, " Rasterhold Enlarge %d x %d to %d x %d, Size %7.2f MB", n / 2, n / 2, n, n, size * kMB);
-            if (!makeImageBuffer(s)) failRun(s);
-            break;
-        case 2:
-            if (!enlargeWithBlur(s)) {
-                failRun(s);
-                break;
-            }
-            slot.release();
-            s.sourceShown = false;
-            break;
-        case 3:
-            std::snprintf(s.panelText, sizeof s.panelText, "Create BitMap %5.0f MB", size * kMB);
-            openWaitPanel(s);
-            makeDeviceBitmap(s, s.outputImage, s.outBitBlt);
-            closePanels(s);
-            completionRead(s);
-            break;
-        case 4:
-            std::snprintf(s.panelText, sizeof s.panelText, "Display Image %5.0f MB", size * kMB);
-            openWaitPanel(s);
-            s.outputShown = true;
-            if (!displayEnlarged(s)) {
-                closePanels(s);
-                failRun(s);
-                break;
-            }
-            closePanels(s);
-            completionRead(s);
-            support::endTimer(s.timer);
-            r.enlarge = s.timer.elapsedSecs;
-            break;
-        case 5:
-            support::startTimer(s.timer);
-            setTitle(s, " Rasterhold Saving %s, Size %6.1f MB", s.writeName, size * kMB);
-            s.writtenFiles |= 1u << k;
-            if (!saveImageFile(s)) {
-                failRun(s);
-                break;
-            }
-            s.outputImage.release();
-            s.outBitBlt = false;
-            completionRead(s);
-            support::endTimer(s.timer);
-            r.save = s.timer.elapsedSecs;
-            break;
-        case 6: {
-            support::startTimer(s.timer);
-            setTitle(s, " Rasterhold Loading %s, Size %6.1f MB", s.writeName, size * kMB);
-            if (k == s.settings.ladderEnd - 1) {
-                slotFor(s, k + 1).release();
-                s.sourceShown = false;
-            }
-            if (!slot.buffer.allocate(size)) {
-                const int code = errno;
-                sampleMemory(s);
-                std::snprintf(s.errorText, sizeof s.errorText,
-                              "VirtualAlloc %d - Cannot allocate %d MB memory Error %d 0x%8.8lx", (k & 1) ? 5 : 4,
-                              static_cast<int>(size / 1048576), code, static_cast<unsigned long>(code));
-                failRun(s);
-                break;
-            }
-            s.currentSource = &slot;
-            std::memcpy(s.readName, s.writeName, sizeof s.readName);
-            if (!loadImageFile(s, slot.buffer)) {
-                failRun(s);
-                break;
-            }
-            std::snprintf(s.panelText, sizeof s.panelText, "Create BitMap %5.0f MB", size * kMB);
-            openWaitPanel(s);
-            makeDeviceBitmap(s, slot, s.srcBitBlt);
-            if (s.srcBitBlt) s.sourceShown = true;
-            // Also with a bitmap, so no pointer into a released image stays.
-            s.currentBits = slot.buffer.data() + 54;
-            closePanels(s);
-            completionRead(s);
-            if (s.settings.minTime) {
-                support::endTimer(s.timer);
-                r.load = s.timer.elapsedSecs;
-            }
-            break;
-        }
-        case 7:
-            std::snprintf(s.panelText, sizeof s.panelText, "Display Image %5.0f MB", size * kMB);
-            openWaitPanel(s);
-            if (!displayLoaded(s)) {
-                closePanels(s);
-                failRun(s);
-                break;
-            }
-            closePanels(s);
-            completionRead(s);
-            support::endTimer(s.timer);
-            r.load = s.timer.elapsedSecs;
-            break;
-        case 8:
-            setTitle(s, " Rasterhold Scrolling %6.1f MB Image", size * kMB);
-            if (!scrollTest(s)) {
-                failRun(s);
-                break;
-            }
-            r.scrollTime = s.scrollSteps > 0 ? s.timer.elapsedSecs / s.scrollSteps : 0;
-            r.scrollRate = r.scrollTime > 0 ? s.screen.bitsPerPixel * 0.125 * s.displayWidth / 1000 *
-                                                  s.displayHeight / 1000 / r.scrollTime
-                                            : 0;
-            break;
-        case 9:
-            support::startTimer(s.timer);
-            setTitle(s, " Rasterhold Rotate %d x %d, Size %7.2f MB", n, n, size * kMB);
-            if (!makeImageBuffer(s)) failRun(s);
-            break;
-        case 10:
-            if (!rotate90(s)) failRun(s);
-            break;
-        case 11:
-            s.outputShown = true;
-            if (!displayBMP2(s)) {
-                failRun(s);
-                break;
-            }
-            s.outputImage.release();
-            s.outputShown = false;
-            support::endTimer(s.timer);
-            r.rotate = s.timer.elapsedSecs;
-            debugLine(s, 11, size, "after displayBMP2 ");
-            std::snprintf(s.panelText, sizeof s.panelText, "Display Rotated Image 1 Second");
-            openWaitPanel(s);
-            completionRead(s);
-            pauseOneSecond();
-            closePanels(s);
-            break;
-        case 12:
-            s.evenParity = !s.evenParity;
-            if (!displayLoaded(s)) {
-                failRun(s);
-                break;
-            }
-            completionRead(s);
-            writeLog(s, resultLineText(s, k));
-            if (s.logFile) std::fflush(s.logFile);
-            debugLine(s, 12, size, "after fprint ");
-            break;
-        case 13:
-            endLog(s);
-            // Unattended, the program ends at once instead.
-            if (!s.settings.autoRun) showCurrentDialog(s);
-            break;
-        default:
-            break;
-    }
+    if (skippedWithMinTime(s)) return;
+    if (s.phase != Phase::LogResult) debugLine(s, s.phase, SizeLadder[s.k].bufferBytes, "");
+    if (!runCurrentPhase(s)) failRun(s);
 }
 
 void handleCommand(RasterholdState& s, int command) {
@@ -374,16 +474,7 @@ void handleCommand(RasterholdState& s, int command) {
 void messageLoop(RasterholdState& s) {
     while (!s.stopFlag) {
         if (interruptSignal) {
-            // A signal ends a run like a failure, so its files are deleted
-            // and the log gets its end block.
-            if (s.phase > 0 || s.logFile) {
-                std::snprintf(s.errorText, sizeof s.errorText, "Interrupted");
-                s.settings.autoRun = true;  // no box: the user asked the program to stop
-                failRun(s);
-            } else {
-                cleanUp(s);
-                s.stopFlag = true;
-            }
+            stopOnSignal(s);
             break;
         }
         if (!s.postedCommands.empty()) {
@@ -393,31 +484,10 @@ void messageLoop(RasterholdState& s) {
         } else if (platform::eventsPending()) {
             // An Escape press dispatched here still ends the run at the
             // phase's next check.
-            if (s.phase > 0 && s.window) stopRequested(s);
+            if (s.phase != Phase::Idle && s.window) stopRequested(s);
             platform::dispatchPending();
-        } else if (s.phase > 0) {
-            setWaitCursor(s, true);
-            runPhase(s);
-            setWaitCursor(s, false);
-            if (s.stopFlag) break;
-            ++s.phase;
-            if (s.phase == 13) {
-                ++s.k;
-                debugLine(s, 13, SizeLadder[s.k].bufferBytes, "after run ");
-                if (s.k == s.settings.ladderEnd) {
-                    setWaitCursor(s, true);
-                    runPhase(s);
-                    setWaitCursor(s, false);
-                    s.phase = 0;
-                    if (s.settings.autoRun) {
-                        cleanUp(s);
-                        s.stopFlag = true;
-                        break;
-                    }
-                } else {
-                    s.phase = 1;
-                }
-            }
+        } else if (s.phase != Phase::Idle) {
+            runNextPhase(s);
         } else if (s.dialogPending) {
             s.dialogPending = false;
             showCurrentDialog(s);

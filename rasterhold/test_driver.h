@@ -2,8 +2,6 @@
 // idle turn of the message loop, the error path, the log's end block and
 // the clean-up that releases everything a run holds.
 #pragma once
-#include <string>
-
 #include "rasterhold/state.h"
 
 namespace rasterhold {
@@ -12,7 +10,8 @@ namespace rasterhold {
 // run could not start (its error path has then run, or the log could not
 // be opened).
 bool startRun(RasterholdState& s);
-// Runs the current phase for entry s.k.
+// Runs the current phase (s.phase) for entry s.k; a failure takes the
+// error path.
 void runPhase(RasterholdState& s);
 // Runs the program's message loop until stopFlag is set.
 void messageLoop(RasterholdState& s);
@@ -22,16 +21,17 @@ void handleCommand(RasterholdState& s, int command);
 
 // The error path: error line and end block when the log is open, the
 // message on standard error (and in a box unless unattended), clean-up,
-// stopFlag.
+// stopFlag. Every failure but Escape, and a log that could not be
+// written, makes the exit status 1.
 void failRun(RasterholdState& s);
-void endLog(RasterholdState& s);
+// Writes the end block and closes the log; false when the log could not
+// be written.
+bool endLog(RasterholdState& s);
 void cleanUp(RasterholdState& s);
 // Deletes the image files of the ladder entries up to ladderEnd and every
 // other one this process wrote.
 void deleteImageFiles(RasterholdState& s);
 
-// Appends text to the open log.
-void writeLog(RasterholdState& s, const std::string& text);
 void setWaitCursor(RasterholdState& s, bool wait);
 
 }  // namespace rasterhold

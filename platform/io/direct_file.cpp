@@ -69,14 +69,20 @@ ssize_t DirectFile::read(void* data, size_t size) {
     return n;
 }
 
-void DirectFile::close() {
-    if (fd_ < 0) return;
+bool DirectFile::close() {
+    if (fd_ < 0) return true;
+    int error = 0;
     if (writing_ && !direct_) {
-        fdatasync(fd_);
+        if (fdatasync(fd_) != 0) error = errno;
         posix_fadvise(fd_, 0, 0, POSIX_FADV_DONTNEED);
     }
-    ::close(fd_);
+    // Linux releases the descriptor even when close fails, so it is never
+    // closed twice.
+    if (::close(fd_) != 0 && error == 0) error = errno;
     fd_ = -1;
+    if (error == 0) return true;
+    errno = error;
+    return false;
 }
 
 }  // namespace platform

@@ -28,9 +28,12 @@ public:
     // One transfer; returns the bytes moved, or -1 with errno set.
     ssize_t write(const void* data, size_t size);
     ssize_t read(void* data, size_t size);
-    // Closes the file (a no-op when none is open). For a file written
-    // through the cache this first forces the data out and drops it.
-    void close();
+    // Closes the file (true when none is open). For a file written through
+    // the cache this first forces the data out with fdatasync and drops it
+    // from the cache. False with errno set when the data could not be
+    // forced out or the close failed: what was written may then not be on
+    // the device. The descriptor is released either way.
+    bool close();
 
     bool isOpen() const { return fd_ >= 0; }
     bool cacheBypassed() const { return direct_; }

@@ -16,6 +16,34 @@ void onSettingsCommand(RasterholdState& s, int id, int code) {
         showCurrentDialog(s);
 }
 
+// The controls of the settings dialog, in dialog units.
+void addSettingsControls(platform::DialogWindow& d) {
+    d.addList(kListSystem, 5, 1, 290, 29);
+    d.addList(kListMemory, 5, 35, 160, 145, {120, 130, 140});
+    d.addList(kListScreen, 5, 187, 195, 10, {}, false);
+    d.addText("Maximum Image MBytes", 193, 58, 100, 8);
+    d.addCombo(kComboMaxSize, 215, 70, 40, 12);
+    const char* warning[] = {"WARNING: Default maximum size ",   "might lead to long running times",
+                             "due to paging activity. Try this",  "before selecting a larger size.",
+                             "Also ensure that the page file size", "is at least three times that of the",
+                             "maximum image size."};
+    for (int i = 0; i < 7; ++i) d.addText(warning[i], 175, 90 + 10 * i, 120, 8);
+    d.addText("FILE_FLAG_WRITE_THROUGH", 170, 165, 120, 8);
+    d.addCheckBox(kTickWriteThrough, 275, 164, 11, 10);
+    d.addButton(kButtonRunTests, "RunTests", 215, 180, 40, 14);
+    d.addButton(kButtonExit, "Exit", 255, 180, 40, 14);
+}
+
+// What the dialog shows of the machine, the memory and the settings.
+void fillSettingsControls(const RasterholdState& s, platform::DialogWindow& d) {
+    for (const std::string& line : systemListLines(s)) d.addListLine(kListSystem, line);
+    d.addListLine(kListScreen, s.screenLine);
+    for (const std::string& line : memoryListLines(s)) d.addListLine(kListMemory, line);
+    for (const std::string& entry : maxSizeEntries()) d.addComboEntry(kComboMaxSize, entry);
+    d.setComboSelection(kComboMaxSize, maxSizeSelection(s.settings.ladderEnd));
+    d.setChecked(kTickWriteThrough, s.settings.writeThrough);
+}
+
 }  // namespace
 
 bool modalAbandoned(const RasterholdState& s) {
@@ -28,28 +56,8 @@ void showCurrentDialog(RasterholdState& s) {
     destroyCurrentDialog(s);
     if (!s.window) return;
     auto d = std::make_unique<platform::DialogWindow>("  Tarrowby's BMP Save/Load/Move/Edit Benchmark", 300, 212);
-    d->addList(kListSystem, 5, 1, 290, 29);
-    d->addList(kListMemory, 5, 35, 160, 145, {120, 130, 140});
-    d->addList(kListScreen, 5, 187, 195, 10, {}, false);
-    d->addText("Maximum Image MBytes", 193, 58, 100, 8);
-    d->addCombo(kComboMaxSize, 215, 70, 40, 12);
-    const char* warning[] = {"WARNING: Default maximum size ",   "might lead to long running times",
-                             "due to paging activity. Try this",  "before selecting a larger size.",
-                             "Also ensure that the page file size", "is at least three times that of the",
-                             "maximum image size."};
-    for (int i = 0; i < 7; ++i) d->addText(warning[i], 175, 90 + 10 * i, 120, 8);
-    d->addText("FILE_FLAG_WRITE_THROUGH", 170, 165, 120, 8);
-    d->addCheckBox(kTickWriteThrough, 275, 164, 11, 10);
-    d->addButton(kButtonRunTests, "RunTests", 215, 180, 40, 14);
-    d->addButton(kButtonExit, "Exit", 255, 180, 40, 14);
-
-    for (const std::string& line : systemListLines(s)) d->addListLine(kListSystem, line);
-    d->addListLine(kListScreen, s.screenLine);
-    for (const std::string& line : memoryListLines(s)) d->addListLine(kListMemory, line);
-    for (const std::string& entry : maxSizeEntries()) d->addComboEntry(kComboMaxSize, entry);
-    d->setComboSelection(kComboMaxSize, maxSizeSelection(s.settings.ladderEnd));
-    d->setChecked(kTickWriteThrough, s.settings.writeThrough);
-
+    addSettingsControls(*d);
+    fillSettingsControls(s, *d);
     d->onCommand([&s](int id, int code) { onSettingsCommand(s, id, code); });
     s.currentDialog = std::move(d);
     s.currentDialog->showModeless();

@@ -192,6 +192,16 @@ TEST_F(ImageFiles, FullDiskGivesTheWriteMessageAndCleanUpLeavesNoFile) {
     EXPECT_EQ(fileSize("B816x816.bmp"), -1);
 }
 
+TEST_F(ImageFiles, ASaveWhoseDataCannotBeMadeDurableFails) {
+    // Every write to the device is taken, but it refuses O_DIRECT and
+    // fdatasync: nothing says the image reached a disk.
+    makeOutput(2);
+    std::snprintf(s_.writeName, sizeof s_.writeName, "/dev/null");
+    EXPECT_FALSE(saveImageFile(s_));
+    EXPECT_STREQ(s_.errorText, "WriteFile /dev/null failed, sizeToSave 499712  Error 22 0x00000016");
+    EXPECT_TRUE(s_.fileCacheUsed);
+}
+
 TEST_F(ImageFiles, FileSystemWithoutDirectIoUsesTheCacheAndTheLogSaysSo) {
     if (!mountAndEnter("ramfs", "")) GTEST_SKIP() << "cannot mount a ramfs here";
     makeOutput(4);

@@ -5,6 +5,7 @@
 
 #include "rasterhold/command_line.h"
 #include "rasterhold/size_ladder.h"
+#include "support/command_text.h"
 
 namespace rasterhold {
 namespace {
@@ -76,6 +77,11 @@ TEST(CommandLine, RunSecsAndMaxSize) {
         {"RUNSECS 3 RUNSECS 7", 7, 13}, {"MAXSIZE 64", 2, 10},          {"MAXSIZE 0", 2, 4},
         {"MAXSIZE 1", 2, 4},           {"MAXSIZE 100000", 2, 13},      {"maxsize 8, runsecs 1", 1, 7},
         {"MAXSIZE none", 2, 13},       {"Auto, MaxSize 64", 2, 10},
+        // Numbers that do not fit end at the nearest limit (wrapped to 32
+        // bits, 4294967297 would read 1, 4294967299 3, -4294967290 6).
+        {"RUNSECS 4294967297", 900, 13},           {"RUNSECS -99999999999999999999", 1, 13},
+        {"MAXSIZE 4294967299", 2, 13},             {"MAXSIZE -4294967290", 2, 4},
+        {"RUNSECS 99999999999999999999999999 MAXSIZE 4294967298", 900, 13},
     };
     for (const auto& c : cases) {
         const RunSettings s = parse(c.line);
@@ -115,7 +121,7 @@ TEST(CommandLine, LongLinesAreCutAndKeywordsBeyondTheCutIgnored) {
     const std::string filler(300, 'x');
     const std::string line = filler + " DEBUG";
     const char* argv[] = {"rasterhold", line.c_str()};
-    const std::string joined = joinCommandLine(2, argv);
+    const std::string joined = support::joinCommandLine(2, argv, kCommandLineMax);
     EXPECT_EQ(joined.size(), kCommandLineMax);
     RunSettings s;
     storeCommandLine(s, joined.c_str());
@@ -123,7 +129,7 @@ TEST(CommandLine, LongLinesAreCutAndKeywordsBeyondTheCutIgnored) {
     EXPECT_FALSE(s.debugLog);
     EXPECT_EQ(std::strlen(s.commandLine), kCommandLineMax);
     const char* words[] = {"rasterhold", "AUTO", "MAXSIZE", "2"};
-    EXPECT_EQ(joinCommandLine(4, words), "AUTO MAXSIZE 2");
+    EXPECT_EQ(support::joinCommandLine(4, words, kCommandLineMax), "AUTO MAXSIZE 2");
 }
 
 }  // namespace

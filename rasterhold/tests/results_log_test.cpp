@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "rasterhold/memory_lines.h"
 #include "rasterhold/results_log.h"
+#include "rasterhold/run_log.h"
 #include "rasterhold/scroll_plan.h"
 #include "rasterhold/startup.h"
 
@@ -79,6 +84,41 @@ TEST(ResultsLog, EndBlockWithWorstMemoryScreenAndCommands) {
         "  Batch Commands: AUTO WRITETHRU\n"
         "\n  Original CreateFile using FILE_FLAG_WRITE_THROUGH \n";
     EXPECT_EQ(block.substr(block.size() - tail.size()), tail);
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The run's text reaches the file only at a flush, so phase and memory lines
+// gathered during a timed span cost no file write there.
+TEST(RunLog, TextReachesTheFileAtFlushesOnly) {
+    char dir[] = "/tmp/rasterhold-log-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string path = std::string(dir) + "/BMPTime.txt";
+    std::ofstream(path) << "earlier\n";
+    RunLog log;
+    log.add("not open\n");
+    ASSERT_TRUE(log.open(path.c_str()));
+    log.add("header\n");
+    log.add(" Phase  2 Size 499712 ");
+    EXPECT_EQ(fileText(path), "earlier\n");
+    EXPECT_TRUE(log.flush());
+    EXPECT_EQ(fileText(path), "earlier\nheader\n Phase  2 Size 499712 ");
+    log.add("end\n");
+    EXPECT_TRUE(log.close());
+    EXPECT_EQ(fileText(path), "earlier\nheader\n Phase  2 Size 499712 end\n");
+    unlink(path.c_str());
+    rmdir(dir);
+
+    RunLog full;
+    ASSERT_TRUE(full.open("/dev/full"));
+    full.add("header\n");
+    EXPECT_FALSE(full.flush());
+    EXPECT_EQ(full.failureText(), "writing to results file /dev/full failed: No space left on device");
+    full.add("more\n");
+    EXPECT_FALSE(full.close());
 }
 
 TEST(MemoryStatus, FiguresFromProcFiles) {

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -52,7 +53,9 @@ TEST_F(DirectFileFlags, WritesAndReadsPastTheCacheWithWriteThroughOnRequest) {
         ASSERT_TRUE(block.allocate(8192));
         block.data()[4100] = 7;
         EXPECT_EQ(out.write(block.data(), 8192), 8192);
-        out.close();
+        EXPECT_TRUE(out.close());
+        EXPECT_FALSE(out.isOpen());
+        EXPECT_TRUE(out.close());  // nothing left to close
 
         DirectFile in;
         ASSERT_TRUE(in.open(name_.c_str(), false));
@@ -62,6 +65,37 @@ TEST_F(DirectFileFlags, WritesAndReadsPastTheCacheWithWriteThroughOnRequest) {
         EXPECT_EQ(in.read(back.data(), 8192), 8192);
         EXPECT_EQ(back.data()[4100], 7);
     }
+}
+
+// Data that was accepted by write() but cannot be forced out, and a close
+// that fails, make close() report the failure with its errno.
+TEST(DirectFileClose, ReportsTheSyncAndTheCloseThatFailed) {
+    PageBlock block;
+    ASSERT_TRUE(block.allocate(4096));
+
+    // A character device takes no O_DIRECT, so it is written through the
+    // cache, and fdatasync then has nothing to make durable.
+    DirectFile device;
+    ASSERT_TRUE(device.create("/dev/null", false));
+    EXPECT_FALSE(device.cacheBypassed());
+    EXPECT_EQ(device.write(block.data(), 4096), 4096);
+    errno = 0;
+    EXPECT_FALSE(device.close());
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_FALSE(device.isOpen());
+
+    char pattern[] = "/tmp/direct-file-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string name = std::string(pattern) + "/image.bmp";
+    DirectFile file;
+    ASSERT_TRUE(file.create(name.c_str(), false));
+    EXPECT_EQ(file.write(block.data(), 4096), 4096);
+    ::close(file.descriptor());  // taken away behind its back
+    errno = 0;
+    EXPECT_FALSE(file.close());
+    EXPECT_EQ(errno, EBADF);
+    unlink(name.c_str());
+    rmdir(pattern);
 }
 
 TEST(PageBlock, ZeroFilledPageAlignedAndReleasedOnce) {
