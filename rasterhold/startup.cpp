@@ -70,8 +70,9 @@ namespace {
 // The full-screen main window with its icon and menu; closing it ends the
 // program without the log's end block.
 void createMainWindow(RasterholdState& s, const platform::ScreenFacts& screen) {
-    s.window = std::make_unique<platform::ProgramWindow>(0, 0, screen.width, screen.height,
+    s.window = std::make_unique<platform::ProgramWindow>(screen.x, screen.y, screen.width, screen.height,
                                                          " BMP Save/Load/Move/Edit Benchmark ");
+    s.window->setClassName("Rasterhold");
     const std::vector<uint8_t> icon = genericIcon();
     s.window->setIcon(icon.data(), kIconSize, kIconSize);
     // Menu commands reach the message loop like posted ones.

@@ -29,16 +29,6 @@ uint64_t field(std::string_view text, std::string_view key) {
     return found ? v : 0;
 }
 
-uint64_t userAddressSpace() {
-#if defined(__x86_64__)
-    return uint64_t{1} << 47;
-#elif UINTPTR_MAX > 0xFFFFFFFFu
-    return uint64_t{1} << 48;
-#else
-    return uint64_t{1} << 32;
-#endif
-}
-
 }  // namespace
 
 MemoryFigures memoryFiguresFrom(std::string_view meminfo, std::string_view selfStatus, uint64_t totalVirtual) {
@@ -59,7 +49,7 @@ MemoryFigures readMemoryFigures() {
     char status[4096];
     const std::string_view m = readProcFile("/proc/meminfo", meminfo, sizeof meminfo);
     const std::string_view s = readProcFile("/proc/self/status", status, sizeof status);
-    return memoryFiguresFrom(m, s, userAddressSpace());
+    return memoryFiguresFrom(m, s, support::userAddressSpace());
 }
 
 }  // namespace platform
