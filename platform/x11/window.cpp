@@ -121,8 +121,12 @@ void ProgramWindow::setBorderless() { win_->border(0); }
 void ProgramWindow::show() {
     win_->show();
     Display* d = xDisplay();
+    // No background, so the server never clears what a test drew, and no
+    // backing store: on many servers it redirects the window into a pixmap
+    // and every request then costs a copy more. What a covered window
+    // loses, the program's paint handler draws again.
     XSetWindowAttributes attrs;
-    attrs.backing_store = Always;
+    attrs.backing_store = NotUseful;
     attrs.background_pixmap = None;
     XChangeWindowAttributes(d, fl_xid(win_), CWBackingStore | CWBackPixmap, &attrs);
     if (client_) XChangeWindowAttributes(d, fl_xid(client_), CWBackingStore | CWBackPixmap, &attrs);

@@ -14,8 +14,10 @@ namespace platform {
 class ProgramWindow {
 public:
     // A window at (x, y) with the given size and caption. Its own drawing
-    // does nothing: what the program draws stays, since the server keeps the
-    // window's contents (backing store).
+    // does nothing and it has no background, so what the program draws
+    // stays while the window is uncovered; it has no backing store either,
+    // so what another window covers is lost until the program paints it
+    // again (platform::ExposeWatch calls its paint handler).
     ProgramWindow(int x, int y, int width, int height, const char* caption);
     virtual ~ProgramWindow();
     ProgramWindow(const ProgramWindow&) = delete;
