@@ -134,7 +134,7 @@ TEST_F(LogFileTest, AppendsToALogWhoseNameDiffersInCase) {
     EXPECT_EQ(s.dateText[24], '\n');
     ASSERT_TRUE(writeLogHeader(s));
     ASSERT_TRUE(writeResultsText(s));
-    EXPECT_EQ(s.logFile, nullptr);
+    EXPECT_FALSE(s.log.isOpen());
     const std::string text = contents("videolog.TXT");
     EXPECT_EQ(text.rfind("earlier\n\n\n      ****", 0), 0u);
     EXPECT_EQ(text.substr(text.size() - std::strlen(kResultLine)), kResultLine);
@@ -145,7 +145,7 @@ TEST_F(LogFileTest, UnopenableLogAndAFullDiskAreReported) {
     std::filesystem::create_directory("VideoLog.txt");
     FlitterdeckState s;
     EXPECT_FALSE(openLog(s));
-    EXPECT_EQ(s.logFile, nullptr);
+    EXPECT_FALSE(s.log.isOpen());
     EXPECT_TRUE(writeLogHeader(s));  // no log: nothing to write, nothing failed
 
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
@@ -154,7 +154,7 @@ TEST_F(LogFileTest, UnopenableLogAndAFullDiskAreReported) {
     full.logName = "/dev/full";
     ASSERT_TRUE(openLog(full));
     EXPECT_FALSE(writeResultsText(full));
-    EXPECT_EQ(full.logFile, nullptr);
+    EXPECT_FALSE(full.log.isOpen());
 }
 
 }  // namespace
