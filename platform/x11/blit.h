@@ -82,6 +82,12 @@ public:
 private:
     friend class BlitSurface;
     BlitDevice() = default;
+    // The three kinds of surface CreateSurface makes.
+    BlitResult createPrimarySurface(std::unique_ptr<BlitSurface>& out);
+    BlitResult createVideoMemorySurface(int width, int height, std::unique_ptr<BlitSurface>& out);
+    BlitResult createSystemMemorySurface(int width, int height, std::unique_ptr<BlitSurface>& out);
+    // The GC, XRender picture and drawing context of a window or pixmap surface.
+    void finishDrawableSurface(BlitSurface& surface);
     int screen_ = 0;
     int bitsPerPixel_ = 0;
     Window window_ = 0;
@@ -149,6 +155,8 @@ private:
     bool drawable() const { return drawable_ != 0; }
     BlitResult bltFastChecked(int x, int y, BlitSurface* source, const BlitRect* srcRect, uint32_t flags);
     BlitResult copyInto(const BlitRect& dest, BlitSurface& source, const BlitRect& src);
+    BlitResult readBackInto(const BlitRect& dest, BlitSurface& source, const BlitRect& src);
+    BlitResult copyImageRows(const BlitRect& dest, const BlitSurface& source, const BlitRect& src);
     BlitResult stretchInto(const BlitRect& dest, BlitSurface& source, const BlitRect& src);
     void fillImage(const BlitRect& dest, uint32_t value);
 
