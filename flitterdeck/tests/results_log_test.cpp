@@ -1,17 +1,16 @@
 #include "flitterdeck/results_log.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "flitterdeck/command_line.h"
 #include "flitterdeck/drivers.h"
+#include "flitterdeck/tests/work_folder.h"
 
 namespace flitterdeck {
 namespace {
@@ -104,25 +103,8 @@ TEST(LogText, ErrorBlock) {
 
 class LogFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/flitterdeck-log-XXXXXX";
-        dir_ = mkdtemp(pattern);
-        ASSERT_FALSE(dir_.empty());
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
-    }
-    void TearDown() override {
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(dir_);
-    }
-    static std::string contents(const char* name) {
-        std::ifstream in(name);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-    std::string dir_;
-    std::filesystem::path previous_;
+    void SetUp() override { ASSERT_FALSE(folder_.path().empty()); }
+    WorkFolder folder_{"flitterdeck-log"};
 };
 
 TEST_F(LogFileTest, AppendsToALogWhoseNameDiffersInCase) {
@@ -135,7 +117,7 @@ TEST_F(LogFileTest, AppendsToALogWhoseNameDiffersInCase) {
     ASSERT_TRUE(writeLogHeader(s));
     ASSERT_TRUE(writeResultsText(s));
     EXPECT_FALSE(s.log.isOpen());
-    const std::string text = contents("videolog.TXT");
+    const std::string text = fileText("videolog.TXT");
     EXPECT_EQ(text.rfind("earlier\n\n\n      ****", 0), 0u);
     EXPECT_EQ(text.substr(text.size() - std::strlen(kResultLine)), kResultLine);
     EXPECT_FALSE(std::filesystem::exists("VideoLog.txt"));

@@ -303,26 +303,16 @@ BlitResult BlitDevice::CreateSurface(const SurfaceDesc& desc, std::unique_ptr<Bl
 
 BlitResult BlitDevice::createPrimarySurface(std::unique_ptr<BlitSurface>& out) {
     if (!window_) return DDERR_NOCOOPERATIVELEVELSET;
-    std::unique_ptr<BlitSurface> s(new BlitSurface(*this));
-    s->primary_ = true;
-    s->drawable_ = window_;
-    s->width_ = windowWidth_;
-    s->height_ = windowHeight_;
-    finishDrawableSurface(*s);
-    out = std::move(s);
+    out = drawableSurface(window_, windowWidth_, windowHeight_);
+    out->primary_ = true;
     return DD_OK;
 }
 
 BlitResult BlitDevice::createVideoMemorySurface(int width, int height, std::unique_ptr<BlitSurface>& out) {
     const Pixmap pixmap = createCheckedPixmap(xDisplay(), screen_, width, height);
     if (!pixmap) return DDERR_OUTOFVIDEOMEMORY;
-    std::unique_ptr<BlitSurface> s(new BlitSurface(*this));
-    s->width_ = width;
-    s->height_ = height;
-    s->drawable_ = pixmap;
-    s->ownsPixmap_ = true;
-    finishDrawableSurface(*s);
-    out = std::move(s);
+    out = drawableSurface(pixmap, width, height);
+    out->ownsPixmap_ = true;
     return DD_OK;
 }
 
@@ -348,17 +338,22 @@ BlitResult BlitDevice::createSystemMemorySurface(int width, int height, std::uni
     return DD_OK;
 }
 
-void BlitDevice::finishDrawableSurface(BlitSurface& s) {
+std::unique_ptr<BlitSurface> BlitDevice::drawableSurface(Drawable drawable, int width, int height) {
     Display* d = xDisplay();
-    s.gc_ = createGC(d, s.drawable_);
+    std::unique_ptr<BlitSurface> s(new BlitSurface(*this));
+    s->drawable_ = drawable;
+    s->width_ = width;
+    s->height_ = height;
+    s->gc_ = createGC(d, drawable);
     if (caps_.render) {
         if (XRenderPictFormat* format = XRenderFindVisualFormat(d, DefaultVisual(d, screen_))) {
             XRenderPictureAttributes attrs;
             attrs.repeat = RepeatNone;
-            s.picture_ = XRenderCreatePicture(d, s.drawable_, format, CPRepeat, &attrs);
+            s->picture_ = XRenderCreatePicture(d, drawable, format, CPRepeat, &attrs);
         }
     }
-    s.dc_ = std::make_unique<DrawContext>(s.drawable_);
+    s->dc_ = std::make_unique<DrawContext>(drawable);
+    return s;
 }
 
 BlitPalette::~BlitPalette() = default;

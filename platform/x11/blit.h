@@ -86,8 +86,9 @@ private:
     BlitResult createPrimarySurface(std::unique_ptr<BlitSurface>& out);
     BlitResult createVideoMemorySurface(int width, int height, std::unique_ptr<BlitSurface>& out);
     BlitResult createSystemMemorySurface(int width, int height, std::unique_ptr<BlitSurface>& out);
-    // The GC, XRender picture and drawing context of a window or pixmap surface.
-    void finishDrawableSurface(BlitSurface& surface);
+    // A surface drawn through a window or pixmap, with its GC, XRender
+    // picture and drawing context.
+    std::unique_ptr<BlitSurface> drawableSurface(Drawable drawable, int width, int height);
     int screen_ = 0;
     int bitsPerPixel_ = 0;
     Window window_ = 0;

@@ -2,7 +2,6 @@
 // pictures loaded into surfaces (built in or from files), palettes, colour
 // matching and keys, and restoreAll bringing the pictures back.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include "flitterdeck/drivers.h"
 #include "flitterdeck/startup.h"
 #include "flitterdeck/surfaces.h"
+#include "flitterdeck/tests/work_folder.h"
 #include "flitterdeck/texts.h"
 #include "platform/x11/blit.h"
 #include "platform/x11/display.h"
@@ -64,10 +64,7 @@ class SurfacesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(platform::openDisplay());
-        char pattern[] = "/tmp/flitterdeck-surfaces-XXXXXX";
-        dir_ = mkdtemp(pattern);
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
+        ASSERT_FALSE(folder_.path().empty());
         platform::clearBlitFailures();
         const platform::ScreenFacts screen = platform::screenFacts();
         s_.screenWidth = screen.width;
@@ -84,8 +81,6 @@ protected:
     void TearDown() override {
         releaseAll(s_);
         s_.window.reset();
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(dir_);
     }
     static platform::Colour pixelAt(BlitSurface& surface, int x, int y) {
         platform::DrawContext* dc = nullptr;
@@ -98,9 +93,8 @@ protected:
         ASSERT_EQ(surface.Blt(nullptr, nullptr, nullptr, platform::DDBLT_COLORFILL | platform::DDBLT_WAIT, value), DD_OK);
     }
 
+    WorkFolder folder_{"flitterdeck-surfaces"};
     FlitterdeckState s_;
-    std::string dir_;
-    std::filesystem::path previous_;
 };
 
 TEST_F(SurfacesTest, EachKindOfSurfaceAndTheDescriptionsThatAreRefused) {
