@@ -187,63 +187,88 @@ bool scrollPass(FlitterdeckState& s) {
     return true;
 }
 
+namespace {
+
+// Every test starts from a black screen with its name on top.
+void clearScreenForTest(FlitterdeckState& s, int t) {
+    flushDrawing(s);
+    resetForTest(s);
+    const std::string text = preparationText(s, t);
+    drawTopText(s, text.c_str(), s.screenHeight);
+}
+
+// Test 4's source: the picture stretched over the whole system-memory
+// surface.
+Outcome fillSystemSurface(FlitterdeckState& s) {
+    s.passAborted = false;
+    return blitWithPolicy(
+        s,
+        [&] {
+            return s.systemSurface->Blt(&s.destRect, s.pictureSurface.get(), &s.srcRect, platform::DDBLT_WAIT,
+                                        s.fillColour);
+        },
+        "restoreAll 1 FAILED");
+}
+
+// A pass routine's result as an outcome: failed after failExit, given up
+// when a blit gave up.
+Outcome outcomeOf(const FlitterdeckState& s, bool passResult) {
+    if (!passResult) return Outcome::Failed;
+    return s.passAborted ? Outcome::GaveUp : Outcome::Done;
+}
+
+// Test t's set-up and warm-up call, and what the timed loop starts from.
+Outcome warmUp(FlitterdeckState& s, int t) {
+    switch (t) {
+        case 0: {
+            s.checkerStart = true;
+            s.passes = 2;
+            const Outcome o = outcomeOf(s, drawTiles(s));
+            if (o == Outcome::Done) {
+                s.total = 0;
+                s.passes = 1;
+                s.checkerStart = false;
+            }
+            return o;
+        }
+        case 1: {
+            setUpStretch(s);
+            support::startTimer(s.timer);
+            const bool passed = stretchPass(s);
+            support::endTimer(s.timer);
+            const Outcome o = outcomeOf(s, passed);
+            if (o == Outcome::Done) afterStretchWarmUp(s, s.timer.elapsedSecs);
+            return o;
+        }
+        case 2:
+        case 3: {
+            setUpFills(s);
+            const Outcome o = outcomeOf(s, fillBands(s, t == 3));
+            if (o == Outcome::Done) s.total = 0;
+            return o;
+        }
+        default: {
+            setUpScroll(s);
+            const Outcome o = outcomeOf(s, scrollPass(s));
+            if (o == Outcome::Done) afterScrollWarmUp(s);
+            return o;
+        }
+    }
+}
+
+}  // namespace
+
 bool prepareTest(FlitterdeckState& s, bool& ready) {
     ready = false;
     const int t = s.currentTest;
-    flushDrawing(s);
-    resetForTest(s);
-    {
-        const std::string text = preparationText(s, t);
-        drawTopText(s, text.c_str(), s.screenHeight);
-    }
-
+    clearScreenForTest(s, t);
     if (t == 4) {
-        // The picture stretched over the whole system-memory surface.
-        s.passAborted = false;
-        const Outcome o = blitWithPolicy(
-            s,
-            [&] {
-                return s.systemSurface->Blt(&s.destRect, s.pictureSurface.get(), &s.srcRect, platform::DDBLT_WAIT,
-                                            s.fillColour);
-            },
-            "restoreAll 1 FAILED");
-        if (o == Outcome::Failed) return false;
-        if (o == Outcome::GaveUp) return true;
+        const Outcome o = fillSystemSurface(s);
+        if (o != Outcome::Done) return o != Outcome::Failed;
     }
     setTileGeometry(s);
-
-    switch (t) {
-        case 0:
-            s.checkerStart = true;
-            s.passes = 2;
-            if (!drawTiles(s)) return false;
-            if (s.passAborted) return true;
-            s.total = 0;
-            s.passes = 1;
-            s.checkerStart = false;
-            break;
-        case 1:
-            setUpStretch(s);
-            support::startTimer(s.timer);
-            if (!stretchPass(s)) return false;
-            support::endTimer(s.timer);
-            if (s.passAborted) return true;
-            afterStretchWarmUp(s, s.timer.elapsedSecs);
-            break;
-        case 2:
-        case 3:
-            setUpFills(s);
-            if (!fillBands(s, t == 3)) return false;
-            if (s.passAborted) return true;
-            s.total = 0;
-            break;
-        default:
-            setUpScroll(s);
-            if (!scrollPass(s)) return false;
-            if (s.passAborted) return true;
-            afterScrollWarmUp(s);
-            break;
-    }
+    const Outcome o = warmUp(s, t);
+    if (o != Outcome::Done) return o != Outcome::Failed;
     ready = true;
     return true;
 }

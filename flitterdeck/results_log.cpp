@@ -1,13 +1,9 @@
 #include "flitterdeck/results_log.h"
 
-#include <cerrno>
-#include <cstdarg>
 #include <cstdio>
-#include <cstring>
-#include <ctime>
 
 #include "flitterdeck/drivers.h"
-#include "support/file_names.h"
+#include "support/local_time.h"
 #include "support/sysinfo.h"
 #include "support/text_format.h"
 
@@ -17,19 +13,11 @@ namespace {
 
 constexpr const char* kCreditLine = "                 Flitterdeck: blit speed of the X server on Linux\n\n";
 
-// Writes text, flushes and, when asked, closes the log; reports a failure.
+// Writes text and, when asked, closes the log; false (with the reason on
+// standard error, once) when this or an earlier write failed.
 bool putText(FlitterdeckState& s, const std::string& text, bool close) {
-    bool ok = std::fputs(text.c_str(), s.logFile) != EOF;
-    if (std::fflush(s.logFile) == EOF) ok = false;
-    int error = ok ? 0 : errno;
-    if (close) {
-        if (std::fclose(s.logFile) == EOF && ok) {
-            ok = false;
-            error = errno;
-        }
-        s.logFile = nullptr;
-    }
-    if (!ok) std::fprintf(stderr, "flitterdeck: writing to results file %s failed: %s\n", s.logName, std::strerror(error));
+    bool ok = s.log.write(text);
+    if (close) ok = s.log.close();
     return ok;
 }
 
@@ -78,28 +66,22 @@ std::string errorBlockText(const FlitterdeckState& s) {
 }
 
 void takeDate(FlitterdeckState& s) {
-    const time_t now = std::time(nullptr);
-    if (!ctime_r(&now, s.dateText)) std::snprintf(s.dateText, sizeof s.dateText, "?\n");
+    std::snprintf(s.dateText, sizeof s.dateText, "%s", support::ctimeNow().c_str());
 }
 
 bool openLog(FlitterdeckState& s) {
-    const std::string path = support::resolveFileName(s.logName);
-    s.logFile = std::fopen(path.c_str(), "a+");
-    if (!s.logFile) {
-        std::fprintf(stderr, "flitterdeck: cannot open results file %s: %s\n", path.c_str(), std::strerror(errno));
-        return false;
-    }
+    if (!s.log.open(s.logName)) return false;
     takeDate(s);
     return true;
 }
 
 bool writeLogHeader(FlitterdeckState& s) {
-    if (!s.logFile) return true;
+    if (!s.log.isOpen()) return true;
     return putText(s, logHeaderText(s), false);
 }
 
 bool writeResultsText(FlitterdeckState& s) {
-    if (!s.logFile) return true;
+    if (!s.log.isOpen()) return true;
     if (s.writeSystemInfo) {
         support::getDetails(s.systemInfo, s.timer);
         takeDate(s);
@@ -108,7 +90,7 @@ bool writeResultsText(FlitterdeckState& s) {
 }
 
 bool writeErrorBlock(FlitterdeckState& s) {
-    if (!s.logFile) return true;
+    if (!s.log.isOpen()) return true;
     return putText(s, errorBlockText(s), true);
 }
 

@@ -65,25 +65,21 @@ bool enumDriverCallback(FlitterdeckState& s, const platform::DriverIdentity* ide
     return recordDriver(s, identity, description, name);
 }
 
-bool startUp(FlitterdeckState& s, int argc, const char* const* argv) {
-    s.exitStatus = 1;
-    if (!platform::openDisplay()) return false;
-    const platform::ScreenFacts screen = platform::screenFacts();
+namespace {
+
+// The borderless full-screen window on the primary monitor; closing it ends
+// the run.
+void createProgramWindow(FlitterdeckState& s, const platform::ScreenFacts& screen) {
     s.window = std::make_unique<platform::ProgramWindow>(screen.x, screen.y, screen.width, screen.height, kWindowTitle);
+    s.window->setClassName("DDTest");
     s.window->setBorderless();
     s.window->requestFullScreen();
     s.window->onClose([&s] { releaseAll(s); });
+}
 
-    // The keywords are read now, so that a failure while the drivers are
-    // looked for already knows whether the run is unattended, and again
-    // once the drivers are known, for "G2".
-    readCommandLine(s, argc, argv);
-
-    s.screenBits = screen.bitsPerPixel;
-    s.screenWidth = screen.width;
-    s.screenHeight = screen.height;
-
-    s.escapeBaseline = platform::escapeKeyStateFromServer();
+// Fills driverTable; false after failExit when the drivers cannot be
+// listed or there is none.
+bool enumerateDrivers(FlitterdeckState& s) {
     s.driverCount = 0;
     const platform::BlitResult r = platform::DirectDrawEnumerate(
         [&s](const platform::DriverIdentity* id, const char* description, const char* name) {
@@ -97,36 +93,78 @@ bool startUp(FlitterdeckState& s, int argc, const char* const* argv) {
         setErrorText(s, "Display Driver not found");
         return failExit(s);
     }
+    return true;
+}
+
+// The confirmation box; false when the user cancels.
+bool confirmRun(const FlitterdeckState& s) {
+    return platform::messageBox(kConfirmCaption, confirmText(s).c_str(), platform::Buttons::OkCancel,
+                                platform::Icon::Information) != platform::Answer::Cancel;
+}
+
+}  // namespace
+
+bool startUp(FlitterdeckState& s, int argc, const char* const* argv) {
+    s.exitStatus = 1;
+    if (!platform::openDisplay()) return false;
+    const platform::ScreenFacts screen = platform::screenFacts();
+    createProgramWindow(s, screen);
+
+    // The keywords are read now, so that a failure while the drivers are
+    // looked for already knows whether the run is unattended, and again
+    // once the drivers are known, for "G2".
+    readCommandLine(s, argc, argv);
+
+    s.screenBits = screen.bitsPerPixel;
+    s.screenWidth = screen.width;
+    s.screenHeight = screen.height;
+
+    s.escapeBaseline = platform::escapeKeyStateFromServer();
+    if (!enumerateDrivers(s)) return false;
 
     if (s.commandText[0] != '\0') readCommandLine(s, s.commandText);
     fillTestNames(s);
     s.window->show();
 
-    if (!s.unattended) {
-        if (platform::messageBox(kConfirmCaption, confirmText(s).c_str(), platform::Buttons::OkCancel,
-                                 platform::Icon::Information) == platform::Answer::Cancel) {
-            s.exitStatus = 0;
-            return false;
-        }
-    }
     s.exitStatus = 0;
-    return true;
+    return s.unattended || confirmRun(s);
 }
+
+namespace {
+
+// Opens the log; when it cannot be opened, asks whether to end the run
+// (unattended, nobody can answer: the run ends as if told to). False when
+// the run ends.
+bool openLogOrAsk(FlitterdeckState& s) {
+    if (openLog(s)) return true;
+    const bool exitNow = s.unattended || platform::messageBox("Error", "Cannot open results file - Exit ?",
+                                                              platform::Buttons::YesNo,
+                                                              platform::Icon::Question) == platform::Answer::Yes;
+    if (!exitNow) return true;  // the tests run, and no block is written
+    std::fprintf(stderr, "flitterdeck: Cannot open results file - the run ends\n");
+    s.exitStatus = 1;
+    s.quitRequested = true;
+    return false;
+}
+
+// A black screen with "Test Starting" in red on top.
+void drawStartingScreen(FlitterdeckState& s) {
+    platform::DrawContext* dc = nullptr;
+    if (s.primarySurface->GetDC(&dc) != DD_OK) return;
+    const platform::Brush black = dc->createSolidBrush(platform::rgb(0, 0, 0));
+    dc->fillRect(0, 0, s.screenWidth, s.screenHeight, black);
+    dc->setBackgroundColour(platform::rgb(0, 0, 0));
+    dc->setTextColour(platform::rgb(255, 0, 0));
+    const std::string text = startingText(s);
+    dc->textOut(10, 1, text.c_str(), static_cast<int>(text.size()), 0, 0, s.screenWidth, s.screenHeight);
+    s.primarySurface->ReleaseDC(dc);
+}
+
+}  // namespace
 
 bool beginTests(FlitterdeckState& s) {
     s.escapePressed = false;
-    if (!openLog(s)) {
-        // Unattended, nobody can answer: the run ends as if told to.
-        const bool exitNow = s.unattended || platform::messageBox("Error", "Cannot open results file - Exit ?",
-                                                                  platform::Buttons::YesNo,
-                                                                  platform::Icon::Question) == platform::Answer::Yes;
-        if (exitNow) {
-            std::fprintf(stderr, "flitterdeck: Cannot open results file - the run ends\n");
-            s.exitStatus = 1;
-            s.quitRequested = true;
-            return false;
-        }
-    }
+    if (!openLogOrAsk(s)) return false;
     if (s.writeHeader && !writeLogHeader(s)) s.exitStatus = 1;
     for (int i = 0; i < kRateSlots; ++i) s.pixelRate[i] = s.frameRate[i] = 0;
     s.escapeBaseline = platform::escapeKeyStateFromServer();
@@ -139,17 +177,7 @@ bool beginTests(FlitterdeckState& s) {
         s.quitRequested = true;
         return false;
     }
-
-    platform::DrawContext* dc = nullptr;
-    if (s.primarySurface->GetDC(&dc) == DD_OK) {
-        const platform::Brush black = dc->createSolidBrush(platform::rgb(0, 0, 0));
-        dc->fillRect(0, 0, s.screenWidth, s.screenHeight, black);
-        dc->setBackgroundColour(platform::rgb(0, 0, 0));
-        dc->setTextColour(platform::rgb(255, 0, 0));
-        const std::string text = startingText(s);
-        dc->textOut(10, 1, text.c_str(), static_cast<int>(text.size()), 0, 0, s.screenWidth, s.screenHeight);
-        s.primarySurface->ReleaseDC(dc);
-    }
+    drawStartingScreen(s);
     return true;
 }
 

@@ -4,10 +4,10 @@
 // in main and passed by reference.
 #pragma once
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 
 #include "platform/x11/blit_types.h"
+#include "support/results_log.h"
 #include "support/sysinfo.h"
 #include "support/timer.h"
 
@@ -80,7 +80,7 @@ struct FlitterdeckState {
     char statusText[160] = {};
 
     // Results log.
-    FILE* logFile = nullptr;
+    support::ResultsLog log{"flitterdeck"};
     const char* logName = "VideoLog.txt";
     char dateText[32] = {};
     // Exit status the run ends with.

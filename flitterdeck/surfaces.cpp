@@ -1,9 +1,11 @@
 #include "flitterdeck/surfaces.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include <stb/stb_image.h>
 
@@ -149,26 +151,39 @@ BlitResult reloadBitmap(BlitSurface* surface, const char* name) {
     return r;
 }
 
-void paletteColours(const char* name, platform::PaletteColour (&entries)[256]) {
+namespace {
+
+// How many colours a bitmap header's table holds: none for a header too
+// short or more than 8 bits per pixel, else the colours used (2 to the bit
+// count when that is 0).
+uint32_t colourCount(uint32_t headerSize, uint16_t bitCount, uint32_t used) {
+    if (headerSize < 40 || bitCount > 8) return 0;
+    return used ? std::min<uint32_t>(used, 256) : (1u << bitCount);
+}
+
+// The 3-3-2 colour cube.
+void defaultPalette(platform::PaletteColour (&entries)[256]) {
     for (int i = 0; i < 256; ++i) {
         entries[i].red = static_cast<uint8_t>(((i >> 5) & 7) * 255 / 7);
         entries[i].green = static_cast<uint8_t>(((i >> 2) & 7) * 255 / 7);
         entries[i].blue = static_cast<uint8_t>((i & 3) * 255 / 3);
     }
-    if (!name) return;
-    auto colourCount = [](uint32_t headerSize, uint16_t bitCount, uint32_t used) -> uint32_t {
-        if (headerSize < 40 || bitCount > 8) return 0;
-        return used ? std::min<uint32_t>(used, 256) : (1u << bitCount);
-    };
-    if (const BitmapResource* r = findBitmapResource(name)) {
-        const uint32_t headerSize = read32(r->dib);
-        const uint32_t n = colourCount(headerSize, read16(r->dib + 14), read32(r->dib + 32));
-        for (uint32_t i = 0; i < n && headerSize + 4 * (i + 1) <= r->size; ++i) {
-            const unsigned char* q = r->dib + headerSize + 4 * i;
-            entries[i] = platform::PaletteColour{q[2], q[1], q[0]};
-        }
-        return;
+}
+
+// The colour table of a built-in picture over the first entries.
+void resourcePalette(const BitmapResource& r, platform::PaletteColour (&entries)[256]) {
+    const uint32_t headerSize = read32(r.dib);
+    const uint32_t n = colourCount(headerSize, read16(r.dib + 14), read32(r.dib + 32));
+    for (uint32_t i = 0; i < n && headerSize + 4 * (i + 1) <= r.size; ++i) {
+        const unsigned char* q = r.dib + headerSize + 4 * i;
+        entries[i] = platform::PaletteColour{q[2], q[1], q[0]};
     }
+}
+
+// The 1024 bytes behind a BMP file's headers read straight into the
+// entries; the table's colours are then turned from blue-green-red into
+// red-green-blue. Nothing changes when the headers cannot be read.
+void filePalette(const char* name, platform::PaletteColour (&entries)[256]) {
     const std::string path = support::resolveFileName(name);
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return;
@@ -177,12 +192,23 @@ void paletteColours(const char* name, platform::PaletteColour (&entries)[256]) {
     const size_t tableBytes = headerRead ? std::fread(table, 1, sizeof table, f) : 0;
     std::fclose(f);
     if (!headerRead) return;
-    // The bytes read stand in the entries as they are; the colours of the
-    // table are turned from blue-green-red into red-green-blue.
-    for (size_t i = 0; i < tableBytes / 4; ++i) entries[i] = platform::PaletteColour{table[4 * i], table[4 * i + 1], table[4 * i + 2]};
+    for (size_t i = 0; i < tableBytes / 4; ++i)
+        entries[i] = platform::PaletteColour{table[4 * i], table[4 * i + 1], table[4 * i + 2]};
     const uint32_t headerSize = read32(info);
     const uint32_t n = headerSize == 40 ? colourCount(headerSize, read16(info + 14), read32(info + 32)) : 0;
     for (uint32_t i = 0; i < n; ++i) std::swap(entries[i].red, entries[i].blue);
+}
+
+}  // namespace
+
+void paletteColours(const char* name, platform::PaletteColour (&entries)[256]) {
+    defaultPalette(entries);
+    if (!name) return;
+    if (const BitmapResource* r = findBitmapResource(name)) {
+        resourcePalette(*r, entries);
+        return;
+    }
+    filePalette(name, entries);
 }
 
 std::unique_ptr<platform::BlitPalette> DDLoadPalette(platform::BlitDevice& device, const char* name) {

@@ -1,11 +1,7 @@
 #include "pencaster/results_log.h"
 
-#include <cerrno>
-#include <cstdarg>
 #include <cstdio>
-#include <cstring>
 
-#include "support/file_names.h"
 #include "support/local_time.h"
 #include "support/sysinfo.h"
 #include "support/text_format.h"
@@ -15,10 +11,6 @@ namespace pencaster {
 namespace {
 
 constexpr const char* kCreditLine = "                  Pencaster: 2D drawing speed of the X server on Linux\n\n";
-
-void reportWriteFailure(const char* what, const std::string& path, int error) {
-    std::fprintf(stderr, "pencaster: %s results file %s failed: %s\n", what, path.c_str(), std::strerror(error));
-}
 
 }  // namespace
 
@@ -61,52 +53,30 @@ std::string endOfRunText(const PencasterState& s) {
 }
 
 bool openLog(PencasterState& s) {
-    const std::string path = support::resolveFileName(s.logPath);
-    s.logFile = std::fopen(path.c_str(), "a+");
-    if (s.logFile == nullptr) {
-        std::fprintf(stderr, "pencaster: cannot open results file %s: %s\n", path.c_str(), std::strerror(errno));
-        return false;
-    }
-    bool ok = true;
+    if (!s.log.open(s.logPath)) return false;
     if (s.writeHeader) {
-        ok = std::fputs(logHeaderText(s).c_str(), s.logFile) != EOF;
         s.writeHeader = false;
+        // Written and flushed at once, so a run that is ended by closing
+        // the window still leaves its header in the file.
+        if (!s.log.write(logHeaderText(s))) {
+            s.log.close();
+            return false;
+        }
     }
-    // Flushed in every case, so a run that is ended by closing the window
-    // still leaves its header in the file.
-    if (std::fflush(s.logFile) == EOF) ok = false;
-    if (!ok) {
-        reportWriteFailure("writing the header to", path, errno);
-        std::fclose(s.logFile);
-        s.logFile = nullptr;
-    }
-    return ok;
+    return true;
 }
 
 bool writeResults(PencasterState& s) {
-    const std::string path = s.logPath;
-    if (s.logFile == nullptr) {
-        std::fprintf(stderr, "pencaster: results file %s is not open, results not written\n", path.c_str());
+    if (!s.log.isOpen()) {
+        std::fprintf(stderr, "pencaster: results file %s is not open, results not written\n", s.logPath);
         return false;
     }
     if (s.writeSystemInfo) {
         support::formatLocalTime(s.endTimeText, sizeof s.endTimeText);
         support::getDetails(s.systemInfo, s.timer);
     }
-    bool ok = true;
-    int error = 0;
-    if (std::fputs(endOfRunText(s).c_str(), s.logFile) == EOF || std::fflush(s.logFile) == EOF ||
-        std::ferror(s.logFile)) {
-        ok = false;
-        error = errno;
-    }
-    if (std::fclose(s.logFile) == EOF && ok) {
-        ok = false;
-        error = errno;
-    }
-    s.logFile = nullptr;
-    if (!ok) reportWriteFailure("writing to", path, error);
-    return ok;
+    s.log.write(endOfRunText(s));
+    return s.log.close();  // false after any failure of the run's writes
 }
 
 }  // namespace pencaster

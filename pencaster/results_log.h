@@ -25,16 +25,17 @@ std::string pixelErrorText(uint32_t pixelErrors);
 // s.systemInfo.lines and s.endTimeText as they stand.
 std::string endOfRunText(const PencasterState& s);
 
-// Opens logPath for appending and reading ("a+") into s.logFile; writes the
-// header when writeHeader is set and clears writeHeader; flushes. Returns
-// false, with the reason on standard error, when the file cannot be opened
-// or the header cannot be written; the file is then closed again.
+// Opens logPath for appending into s.log (the existing file that matches
+// it ignoring case, else a new one); writes the header when writeHeader is
+// set and clears writeHeader. Returns false, with the reason on standard
+// error, when the file cannot be opened or the header cannot be written;
+// the log is then closed again.
 bool openLog(PencasterState& s);
 
 // Appends the end of the block: reads the local time into endTimeText and
 // runs support::getDetails, both only when writeSystemInfo is set; then
-// flushes and closes the log. Returns false, with the reason on standard
-// error, when the log was not open or any write, flush or close failed.
+// closes the log. Returns false, with the reason on standard error, when
+// the log was not open or any write or the close failed.
 bool writeResults(PencasterState& s);
 
 }  // namespace pencaster

@@ -3,9 +3,9 @@
 // One PencasterState is created in main and passed by reference.
 #pragma once
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 
+#include "support/results_log.h"
 #include "support/sysinfo.h"
 #include "support/timer.h"
 
@@ -84,7 +84,7 @@ struct PencasterState {
     char statusText[96] = {};
 
     // Results log.
-    FILE* logFile = nullptr;
+    support::ResultsLog log{"pencaster"};
     const char* logTitle = "Windows Video Test Version 3.2x - 64 bit";
     char startTimeText[64] = {};
     char endTimeText[64] = {};

@@ -42,6 +42,39 @@ wait_exit() {
   wait "$pid"
 }
 
+# cancel_leaves_log_untouched BOX CMD...: runs the command, answers its
+# confirmation box (named BOX) with Cancel, and checks the run ends with
+# status 0 and no log.
+cancel_leaves_log_untouched() {
+  local box=$1 id pid
+  shift
+  "$@" >out.txt 2>err.txt &
+  pid=$!
+  id=$(wait_window "$box") || fail "no confirmation box"
+  press_in "$id" Escape
+  wait_exit $pid 10 || fail "exit status $? after Cancel"
+  [[ -e VideoLog.txt ]] && fail "Cancel must not touch the log"
+  return 0
+}
+
+# checked_result_line BITS: prints the one result line of VideoLog.txt after
+# checking it holds the resolution 1024 768 BITS and eight cells above zero,
+# nothing more; exits the test on a failed check (call it as
+# result=$(checked_result_line BITS) || exit 1).
+checked_result_line() {
+  local bits=$1 result w h b cells extra cell
+  result=$(grep -E '^ +[0-9]+ +[0-9]+ +[0-9]+ +[0-9.]+ ' VideoLog.txt)
+  [[ -n $result && $(wc -l <<<"$result") == 1 ]] || fail "expected one result line"
+  read -r w h b cells <<<"$result"
+  [[ $w == 1024 && $h == 768 && $b == "$bits" ]] || fail "resolution columns $w $h $b, expected 1024 768 $bits"
+  read -ra cells <<<"$cells"
+  (( ${#cells[@]} == 8 )) || fail "expected eight cells: $result"
+  for cell in "${cells[@]}"; do
+    awk -v c="$cell" 'BEGIN { exit !(c > 0) }' || fail "a cell is not above zero: $result"
+  done
+  echo "$result"
+}
+
 # closed_window_keeps_header WINDOW HEADER RESULT REQUEST-CLOSE CMD...: runs
 # the command, asks its window to close a second after it appears, and
 # checks the run ends with status 0 and a log holding the line matching

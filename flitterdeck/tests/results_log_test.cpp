@@ -1,17 +1,16 @@
 #include "flitterdeck/results_log.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "flitterdeck/command_line.h"
 #include "flitterdeck/drivers.h"
+#include "flitterdeck/tests/work_folder.h"
 
 namespace flitterdeck {
 namespace {
@@ -104,25 +103,8 @@ TEST(LogText, ErrorBlock) {
 
 class LogFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/flitterdeck-log-XXXXXX";
-        dir_ = mkdtemp(pattern);
-        ASSERT_FALSE(dir_.empty());
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
-    }
-    void TearDown() override {
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(dir_);
-    }
-    static std::string contents(const char* name) {
-        std::ifstream in(name);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-    std::string dir_;
-    std::filesystem::path previous_;
+    void SetUp() override { ASSERT_FALSE(folder_.path().empty()); }
+    WorkFolder folder_{"flitterdeck-log"};
 };
 
 TEST_F(LogFileTest, AppendsToALogWhoseNameDiffersInCase) {
@@ -134,8 +116,8 @@ TEST_F(LogFileTest, AppendsToALogWhoseNameDiffersInCase) {
     EXPECT_EQ(s.dateText[24], '\n');
     ASSERT_TRUE(writeLogHeader(s));
     ASSERT_TRUE(writeResultsText(s));
-    EXPECT_EQ(s.logFile, nullptr);
-    const std::string text = contents("videolog.TXT");
+    EXPECT_FALSE(s.log.isOpen());
+    const std::string text = fileText("videolog.TXT");
     EXPECT_EQ(text.rfind("earlier\n\n\n      ****", 0), 0u);
     EXPECT_EQ(text.substr(text.size() - std::strlen(kResultLine)), kResultLine);
     EXPECT_FALSE(std::filesystem::exists("VideoLog.txt"));
@@ -145,7 +127,7 @@ TEST_F(LogFileTest, UnopenableLogAndAFullDiskAreReported) {
     std::filesystem::create_directory("VideoLog.txt");
     FlitterdeckState s;
     EXPECT_FALSE(openLog(s));
-    EXPECT_EQ(s.logFile, nullptr);
+    EXPECT_FALSE(s.log.isOpen());
     EXPECT_TRUE(writeLogHeader(s));  // no log: nothing to write, nothing failed
 
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
@@ -154,7 +136,7 @@ TEST_F(LogFileTest, UnopenableLogAndAFullDiskAreReported) {
     full.logName = "/dev/full";
     ASSERT_TRUE(openLog(full));
     EXPECT_FALSE(writeResultsText(full));
-    EXPECT_EQ(full.logFile, nullptr);
+    EXPECT_FALSE(full.log.isOpen());
 }
 
 }  // namespace

@@ -117,7 +117,7 @@ TEST_F(LogFile, FourRunsAppendOneBlockWithSystemInfoLast) {
         // The header is in the file as soon as the log is open.
         EXPECT_EQ(readFile(logPath), expected) << command;
         ASSERT_TRUE(writeResults(*s)) << command;
-        EXPECT_EQ(s->logFile, nullptr);
+        EXPECT_FALSE(s->log.isOpen());
         expected += kResultLine;
         if (lastRun) {
             // The last run measured this machine and read the clock: its
@@ -156,7 +156,7 @@ TEST_F(LogFile, LogThatCannotBeOpenedIsReported) {
     auto s = runFor("");
     s->logPath = missing.c_str();
     EXPECT_FALSE(openLog(*s));
-    EXPECT_EQ(s->logFile, nullptr);
+    EXPECT_FALSE(s->log.isOpen());
     EXPECT_FALSE(writeResults(*s));
 }
 
@@ -165,13 +165,13 @@ TEST(LogFull, WriteFailuresAreReportedNotHidden) {
     auto withHeader = finishedRun("");
     withHeader->logPath = "/dev/full";
     EXPECT_FALSE(openLog(*withHeader));
-    EXPECT_EQ(withHeader->logFile, nullptr);
+    EXPECT_FALSE(withHeader->log.isOpen());
 
     auto resultsOnly = finishedRun("SAVER");
     resultsOnly->logPath = "/dev/full";
     ASSERT_TRUE(openLog(*resultsOnly));  // nothing to write yet
     EXPECT_FALSE(writeResults(*resultsOnly));
-    EXPECT_EQ(resultsOnly->logFile, nullptr);
+    EXPECT_FALSE(resultsOnly->log.isOpen());
 }
 
 }  // namespace

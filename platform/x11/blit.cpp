@@ -204,105 +204,156 @@ BlitResult BlitDevice::SetCooperativeLevel(ProgramWindow& window, uint32_t flags
     return DD_OK;
 }
 
+namespace {
+
+// A GC that sends no exposure events for copies.
+GC createGC(Display* d, Drawable drawable) {
+    XGCValues values;
+    values.graphics_exposures = False;
+    return XCreateGC(d, drawable, GCGraphicsExposures, &values);
+}
+
+// A pixmap of the screen's depth; 0 when the server refuses it (BadAlloc
+// arrives only at the next round trip, so this waits for the answer).
+Pixmap createCheckedPixmap(Display* d, int screen, int width, int height) {
+    XErrorTrap trap;
+    const Pixmap pixmap = XCreatePixmap(d, RootWindow(d, screen), static_cast<unsigned>(width),
+                                        static_cast<unsigned>(height),
+                                        static_cast<unsigned>(DefaultDepth(d, screen)));
+    return trap.failed() ? 0 : pixmap;
+}
+
+struct SharedImage {
+    XImage* image = nullptr;
+    XShmSegmentInfo* info = nullptr;
+};
+
+// An image in a shared memory segment that the server has attached; none,
+// with every step undone, when any step fails.
+SharedImage createSharedImage(Display* d, int screen, int width, int height) {
+    auto info = std::make_unique<XShmSegmentInfo>();
+    XImage* image = XShmCreateImage(d, DefaultVisual(d, screen), static_cast<unsigned>(DefaultDepth(d, screen)),
+                                    ZPixmap, nullptr, info.get(), static_cast<unsigned>(width),
+                                    static_cast<unsigned>(height));
+    if (!image) return {};
+    const auto dropImage = [image] {
+        image->data = nullptr;
+        XDestroyImage(image);
+    };
+    const size_t bytes = static_cast<size_t>(image->bytes_per_line) * image->height;
+    info->shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (info->shmid < 0) {
+        dropImage();
+        return {};
+    }
+    info->shmaddr = image->data = static_cast<char*>(shmat(info->shmid, nullptr, 0));
+    if (info->shmaddr == reinterpret_cast<char*>(-1)) {
+        shmctl(info->shmid, IPC_RMID, nullptr);
+        dropImage();
+        return {};
+    }
+    info->readOnly = False;
+    bool attached;
+    {
+        XErrorTrap trap;
+        XShmAttach(d, info.get());
+        attached = !trap.failed();
+    }
+    // Marked for removal at once: the segment goes when both sides have let
+    // go of it, also if the program is killed.
+    shmctl(info->shmid, IPC_RMID, nullptr);
+    if (!attached) {
+        shmdt(info->shmaddr);
+        dropImage();
+        return {};
+    }
+    return {image, info.release()};
+}
+
+// A zero-filled image in our own memory; null when there is no memory.
+XImage* createLocalImage(Display* d, int screen, int width, int height) {
+    XImage* image = XCreateImage(d, DefaultVisual(d, screen), static_cast<unsigned>(DefaultDepth(d, screen)),
+                                 ZPixmap, 0, nullptr, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                 32, 0);
+    if (!image) return nullptr;
+    image->data = static_cast<char*>(std::calloc(static_cast<size_t>(image->bytes_per_line), image->height));
+    if (!image->data) {
+        XDestroyImage(image);
+        return nullptr;
+    }
+    return image;
+}
+
+bool validSurfaceSize(const SurfaceDesc& desc) {
+    return (desc.flags & DDSD_WIDTH) && (desc.flags & DDSD_HEIGHT) && desc.width > 0 && desc.height > 0 &&
+           desc.width <= 32767 && desc.height <= 32767;
+}
+
+}  // namespace
+
 BlitResult BlitDevice::CreateSurface(const SurfaceDesc& desc, std::unique_ptr<BlitSurface>& out) {
     out.reset();
     if (BlitResult r = seam(BlitCall::CreateSurface)) return r;
     if (!(desc.flags & DDSD_CAPS)) return DDERR_INVALIDPARAMS;
+    if (desc.caps & DDSCAPS_PRIMARYSURFACE) return createPrimarySurface(out);
+    if (!validSurfaceSize(desc)) return DDERR_INVALIDPARAMS;
+    if (desc.caps & DDSCAPS_SYSTEMMEMORY) return createSystemMemorySurface(desc.width, desc.height, out);
+    return createVideoMemorySurface(desc.width, desc.height, out);
+}
+
+BlitResult BlitDevice::createPrimarySurface(std::unique_ptr<BlitSurface>& out) {
+    if (!window_) return DDERR_NOCOOPERATIVELEVELSET;
+    out = drawableSurface(window_, windowWidth_, windowHeight_);
+    out->primary_ = true;
+    return DD_OK;
+}
+
+BlitResult BlitDevice::createVideoMemorySurface(int width, int height, std::unique_ptr<BlitSurface>& out) {
+    const Pixmap pixmap = createCheckedPixmap(xDisplay(), screen_, width, height);
+    if (!pixmap) return DDERR_OUTOFVIDEOMEMORY;
+    out = drawableSurface(pixmap, width, height);
+    out->ownsPixmap_ = true;
+    return DD_OK;
+}
+
+BlitResult BlitDevice::createSystemMemorySurface(int width, int height, std::unique_ptr<BlitSurface>& out) {
     Display* d = xDisplay();
     std::unique_ptr<BlitSurface> s(new BlitSurface(*this));
-    XGCValues values;
-    values.graphics_exposures = False;
-
-    if (desc.caps & DDSCAPS_PRIMARYSURFACE) {
-        if (!window_) return DDERR_NOCOOPERATIVELEVELSET;
-        s->primary_ = true;
-        s->drawable_ = window_;
-        s->width_ = windowWidth_;
-        s->height_ = windowHeight_;
-    } else {
-        if (!(desc.flags & DDSD_WIDTH) || !(desc.flags & DDSD_HEIGHT) || desc.width <= 0 || desc.height <= 0 ||
-            desc.width > 32767 || desc.height > 32767)
-            return DDERR_INVALIDPARAMS;
-        s->width_ = desc.width;
-        s->height_ = desc.height;
-        const unsigned depth = static_cast<unsigned>(DefaultDepth(d, screen_));
-        if (desc.caps & DDSCAPS_SYSTEMMEMORY) {
-            Visual* visual = DefaultVisual(d, screen_);
-            if (caps_.sharedMemory) {
-                auto* info = new XShmSegmentInfo{};
-                XImage* image = XShmCreateImage(d, visual, depth, ZPixmap, nullptr, info,
-                                                static_cast<unsigned>(desc.width), static_cast<unsigned>(desc.height));
-                if (image) {
-                    const size_t bytes = static_cast<size_t>(image->bytes_per_line) * image->height;
-                    info->shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-                    if (info->shmid >= 0) {
-                        info->shmaddr = image->data = static_cast<char*>(shmat(info->shmid, nullptr, 0));
-                        if (info->shmaddr != reinterpret_cast<char*>(-1)) {
-                            info->readOnly = False;
-                            bool attached;
-                            {
-                                XErrorTrap trap;
-                                XShmAttach(d, info);
-                                attached = !trap.failed();
-                            }
-                            // Marked for removal at once: the segment goes
-                            // when both sides have let go of it, also if the
-                            // program is killed.
-                            shmctl(info->shmid, IPC_RMID, nullptr);
-                            if (attached) {
-                                s->image_ = image;
-                                s->shared_ = true;
-                                s->shmInfo_ = info;
-                            } else {
-                                shmdt(info->shmaddr);
-                            }
-                        } else {
-                            shmctl(info->shmid, IPC_RMID, nullptr);
-                        }
-                    }
-                    if (!s->image_) {
-                        image->data = nullptr;
-                        XDestroyImage(image);
-                    }
-                }
-                if (!s->image_) delete info;
-            }
-            if (!s->image_) {
-                // No shared memory with the server (a remote display): an
-                // image in our memory, sent with each copy.
-                XImage* image = XCreateImage(d, visual, depth, ZPixmap, 0, nullptr, static_cast<unsigned>(desc.width),
-                                             static_cast<unsigned>(desc.height), 32, 0);
-                if (!image) return DDERR_OUTOFMEMORY;
-                image->data = static_cast<char*>(std::calloc(static_cast<size_t>(image->bytes_per_line), image->height));
-                if (!image->data) {
-                    XDestroyImage(image);
-                    return DDERR_OUTOFMEMORY;
-                }
-                s->image_ = image;
-            }
-            s->gc_ = XCreateGC(d, RootWindow(d, screen_), GCGraphicsExposures, &values);
-            out = std::move(s);
-            return DD_OK;
-        }
-        XErrorTrap trap;
-        const Pixmap pixmap = XCreatePixmap(d, RootWindow(d, screen_), static_cast<unsigned>(desc.width),
-                                            static_cast<unsigned>(desc.height), depth);
-        if (trap.failed()) return DDERR_OUTOFVIDEOMEMORY;
-        s->drawable_ = pixmap;
-        s->ownsPixmap_ = true;
+    s->width_ = width;
+    s->height_ = height;
+    if (caps_.sharedMemory) {
+        const SharedImage shared = createSharedImage(d, screen_, width, height);
+        s->image_ = shared.image;
+        s->shmInfo_ = shared.info;
+        s->shared_ = shared.image != nullptr;
     }
-    s->gc_ = XCreateGC(d, s->drawable_, GCGraphicsExposures, &values);
-    if (caps_.render) {
-        XRenderPictFormat* format = XRenderFindVisualFormat(d, DefaultVisual(d, screen_));
-        if (format) {
-            XRenderPictureAttributes attrs;
-            attrs.repeat = RepeatNone;
-            s->picture_ = XRenderCreatePicture(d, s->drawable_, format, CPRepeat, &attrs);
-        }
+    if (!s->image_) {
+        // No shared memory with the server (a remote display): an image in
+        // our memory, sent with each copy.
+        s->image_ = createLocalImage(d, screen_, width, height);
+        if (!s->image_) return DDERR_OUTOFMEMORY;
     }
-    s->dc_ = std::make_unique<DrawContext>(s->drawable_);
+    s->gc_ = createGC(d, RootWindow(d, screen_));
     out = std::move(s);
     return DD_OK;
+}
+
+std::unique_ptr<BlitSurface> BlitDevice::drawableSurface(Drawable drawable, int width, int height) {
+    Display* d = xDisplay();
+    std::unique_ptr<BlitSurface> s(new BlitSurface(*this));
+    s->drawable_ = drawable;
+    s->width_ = width;
+    s->height_ = height;
+    s->gc_ = createGC(d, drawable);
+    if (caps_.render) {
+        if (XRenderPictFormat* format = XRenderFindVisualFormat(d, DefaultVisual(d, screen_))) {
+            XRenderPictureAttributes attrs;
+            attrs.repeat = RepeatNone;
+            s->picture_ = XRenderCreatePicture(d, drawable, format, CPRepeat, &attrs);
+        }
+    }
+    s->dc_ = std::make_unique<DrawContext>(drawable);
+    return s;
 }
 
 BlitPalette::~BlitPalette() = default;
@@ -361,83 +412,95 @@ bool clipToSurface(BlitRect& r, int width, int height) {
 }  // namespace
 
 BlitResult BlitSurface::copyInto(const BlitRect& dest, BlitSurface& source, const BlitRect& src) {
+    if (!drawable()) {
+        if (source.drawable()) return readBackInto(dest, source, src);
+        return copyImageRows(dest, source, src);
+    }
     Display* d = xDisplay();
     const unsigned w = static_cast<unsigned>(src.width()), h = static_cast<unsigned>(src.height());
-    if (drawable()) {
-        if (source.drawable()) {
-            XCopyArea(d, source.drawable_, drawable_, gc_, src.left, src.top, w, h, dest.left, dest.top);
-        } else if (source.shared_) {
-            XShmPutImage(d, drawable_, gc_, source.image_, src.left, src.top, dest.left, dest.top, w, h, False);
-        } else {
-            XPutImage(d, drawable_, gc_, source.image_, src.left, src.top, dest.left, dest.top, w, h);
-        }
-        return DD_OK;
-    }
     if (source.drawable()) {
-        // Into system memory: the server sends the pixels back.
-        if (source.shared_ || shared_) {
-            if (dest.left == 0 && dest.top == 0 && static_cast<int>(w) == width_ && static_cast<int>(h) == height_) {
-                if (!XShmGetImage(d, source.drawable_, image_, src.left, src.top, AllPlanes)) return E_FAIL;
-                return DD_OK;
-            }
-        }
-        if (!XGetSubImage(d, source.drawable_, src.left, src.top, w, h, AllPlanes, ZPixmap, image_, dest.left,
-                          dest.top))
-            return E_FAIL;
-        return DD_OK;
-    }
-    // System memory to system memory.
-    const int bytesPerPixel = image_->bits_per_pixel / 8;
-    if (bytesPerPixel <= 0 || source.image_->bits_per_pixel != image_->bits_per_pixel) return DDERR_UNSUPPORTED;
-    for (unsigned y = 0; y < h; ++y) {
-        std::memmove(image_->data + (dest.top + y) * image_->bytes_per_line + dest.left * bytesPerPixel,
-                     source.image_->data + (src.top + y) * source.image_->bytes_per_line + src.left * bytesPerPixel,
-                     w * bytesPerPixel);
+        XCopyArea(d, source.drawable_, drawable_, gc_, src.left, src.top, w, h, dest.left, dest.top);
+    } else if (source.shared_) {
+        XShmPutImage(d, drawable_, gc_, source.image_, src.left, src.top, dest.left, dest.top, w, h, False);
+    } else {
+        XPutImage(d, drawable_, gc_, source.image_, src.left, src.top, dest.left, dest.top, w, h);
     }
     return DD_OK;
 }
 
-BlitResult BlitSurface::stretchInto(const BlitRect& dest, BlitSurface& source, const BlitRect& src) {
+// Into system memory from a window or pixmap: the server sends the pixels
+// back, through the shared segment when the copy fills the whole image.
+BlitResult BlitSurface::readBackInto(const BlitRect& dest, BlitSurface& source, const BlitRect& src) {
     Display* d = xDisplay();
-    if (!device_.caps_.render) return DDERR_UNSUPPORTED;
-    // The destination is drawn from the source through a transform that
-    // maps destination pixels to source pixels, in 16.16 fixed point.
+    const unsigned w = static_cast<unsigned>(src.width()), h = static_cast<unsigned>(src.height());
+    const bool wholeImage = dest.left == 0 && dest.top == 0 && static_cast<int>(w) == width_ &&
+                            static_cast<int>(h) == height_;
+    if ((source.shared_ || shared_) && wholeImage)
+        return XShmGetImage(d, source.drawable_, image_, src.left, src.top, AllPlanes) ? DD_OK : E_FAIL;
+    if (!XGetSubImage(d, source.drawable_, src.left, src.top, w, h, AllPlanes, ZPixmap, image_, dest.left, dest.top))
+        return E_FAIL;
+    return DD_OK;
+}
+
+// System memory to system memory, row by row; both images must have the
+// same pixel size.
+BlitResult BlitSurface::copyImageRows(const BlitRect& dest, const BlitSurface& source, const BlitRect& src) {
+    const int bytesPerPixel = image_->bits_per_pixel / 8;
+    if (bytesPerPixel <= 0 || source.image_->bits_per_pixel != image_->bits_per_pixel) return DDERR_UNSUPPORTED;
+    const size_t rowBytes = static_cast<size_t>(src.width()) * bytesPerPixel;
+    for (int y = 0; y < src.height(); ++y) {
+        std::memmove(image_->data + (dest.top + y) * image_->bytes_per_line + dest.left * bytesPerPixel,
+                     source.image_->data + (src.top + y) * source.image_->bytes_per_line + src.left * bytesPerPixel,
+                     rowBytes);
+    }
+    return DD_OK;
+}
+
+namespace {
+
+// Draws src of one picture onto dest of another, scaled: through a
+// transform that maps destination pixels to source pixels, in 16.16 fixed
+// point, which is reset to the identity afterwards.
+void compositeScaled(Display* d, Picture from, const BlitRect& src, Picture to, const BlitRect& dest) {
     const double sx = static_cast<double>(src.width()) / dest.width();
     const double sy = static_cast<double>(src.height()) / dest.height();
-    XTransform t = {{{XDoubleToFixed(sx), 0, XDoubleToFixed(src.left)},
-                     {0, XDoubleToFixed(sy), XDoubleToFixed(src.top)},
-                     {0, 0, XDoubleToFixed(1.0)}}};
+    XTransform scale = {{{XDoubleToFixed(sx), 0, XDoubleToFixed(src.left)},
+                         {0, XDoubleToFixed(sy), XDoubleToFixed(src.top)},
+                         {0, 0, XDoubleToFixed(1.0)}}};
+    XRenderSetPictureTransform(d, from, &scale);
+    XRenderComposite(d, PictOpSrc, from, None, to, 0, 0, 0, 0, dest.left, dest.top,
+                     static_cast<unsigned>(dest.width()), static_cast<unsigned>(dest.height()));
+    XTransform identity = {{{XDoubleToFixed(1), 0, 0}, {0, XDoubleToFixed(1), 0}, {0, 0, XDoubleToFixed(1)}}};
+    XRenderSetPictureTransform(d, from, &identity);
+}
 
-    // A source or destination in system memory goes through a pixmap.
-    std::unique_ptr<BlitSurface> staging;
+}  // namespace
+
+BlitResult BlitSurface::stretchInto(const BlitRect& dest, BlitSurface& source, const BlitRect& src) {
+    if (!device_.caps_.render) return DDERR_UNSUPPORTED;
+    // XRender scales only between drawables: a source in system memory is
+    // copied into a pixmap first, and a destination in system memory is
+    // drawn through a pixmap that is then copied into it.
+    std::unique_ptr<BlitSurface> stagedSource, stagedTarget;
     BlitSurface* from = &source;
+    BlitRect fromRect = src;
     if (!source.drawable()) {
-        std::unique_ptr<BlitSurface> tmp;
         SurfaceDesc desc{DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT, DDSCAPS_OFFSCREENPLAIN, src.width(), src.height()};
-        if (BlitResult r = device_.CreateSurface(desc, tmp)) return r;
-        const BlitRect all{0, 0, src.width(), src.height()};
-        tmp->copyInto(all, source, src);
-        staging = std::move(tmp);
-        from = staging.get();
-        t.matrix[0][2] = 0;
-        t.matrix[1][2] = 0;
+        if (BlitResult r = device_.CreateSurface(desc, stagedSource)) return r;
+        fromRect = BlitRect{0, 0, src.width(), src.height()};
+        stagedSource->copyInto(fromRect, source, src);
+        from = stagedSource.get();
     }
     if (!from->picture_) return DDERR_UNSUPPORTED;
-    XRenderSetPictureTransform(d, from->picture_, &t);
     if (drawable()) {
-        XRenderComposite(d, PictOpSrc, from->picture_, None, picture_, 0, 0, 0, 0, dest.left, dest.top,
-                         static_cast<unsigned>(dest.width()), static_cast<unsigned>(dest.height()));
-    } else {
-        std::unique_ptr<BlitSurface> target;
-        SurfaceDesc desc{DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT, DDSCAPS_OFFSCREENPLAIN, dest.width(), dest.height()};
-        if (BlitResult r = device_.CreateSurface(desc, target)) return r;
-        XRenderComposite(d, PictOpSrc, from->picture_, None, target->picture_, 0, 0, 0, 0, 0, 0,
-                         static_cast<unsigned>(dest.width()), static_cast<unsigned>(dest.height()));
-        const BlitRect all{0, 0, dest.width(), dest.height()};
-        copyInto(dest, *target, all);
+        compositeScaled(xDisplay(), from->picture_, fromRect, picture_, dest);
+        return DD_OK;
     }
-    XTransform identity = {{{XDoubleToFixed(1), 0, 0}, {0, XDoubleToFixed(1), 0}, {0, 0, XDoubleToFixed(1)}}};
-    XRenderSetPictureTransform(d, from->picture_, &identity);
+    SurfaceDesc desc{DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT, DDSCAPS_OFFSCREENPLAIN, dest.width(), dest.height()};
+    if (BlitResult r = device_.CreateSurface(desc, stagedTarget)) return r;
+    const BlitRect all{0, 0, dest.width(), dest.height()};
+    compositeScaled(xDisplay(), from->picture_, fromRect, stagedTarget->picture_, all);
+    copyInto(dest, *stagedTarget, all);
     return DD_OK;
 }
 

@@ -82,6 +82,13 @@ public:
 private:
     friend class BlitSurface;
     BlitDevice() = default;
+    // The three kinds of surface CreateSurface makes.
+    BlitResult createPrimarySurface(std::unique_ptr<BlitSurface>& out);
+    BlitResult createVideoMemorySurface(int width, int height, std::unique_ptr<BlitSurface>& out);
+    BlitResult createSystemMemorySurface(int width, int height, std::unique_ptr<BlitSurface>& out);
+    // A surface drawn through a window or pixmap, with its GC, XRender
+    // picture and drawing context.
+    std::unique_ptr<BlitSurface> drawableSurface(Drawable drawable, int width, int height);
     int screen_ = 0;
     int bitsPerPixel_ = 0;
     Window window_ = 0;
@@ -149,6 +156,8 @@ private:
     bool drawable() const { return drawable_ != 0; }
     BlitResult bltFastChecked(int x, int y, BlitSurface* source, const BlitRect* srcRect, uint32_t flags);
     BlitResult copyInto(const BlitRect& dest, BlitSurface& source, const BlitRect& src);
+    BlitResult readBackInto(const BlitRect& dest, BlitSurface& source, const BlitRect& src);
+    BlitResult copyImageRows(const BlitRect& dest, const BlitSurface& source, const BlitRect& src);
     BlitResult stretchInto(const BlitRect& dest, BlitSurface& source, const BlitRect& src);
     void fillImage(const BlitRect& dest, uint32_t value);
 

@@ -3,18 +3,16 @@
 // message reaches the log's error block, and an unattended run never waits
 // for a box (it would hang the test).
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "flitterdeck/startup.h"
 #include "flitterdeck/state.h"
+#include "flitterdeck/tests/work_folder.h"
 #include "platform/x11/blit.h"
 
 namespace flitterdeck {
@@ -32,18 +30,10 @@ struct Injection {
 class RunTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/flitterdeck-run-XXXXXX";
-        dir_ = mkdtemp(pattern);
-        ASSERT_FALSE(dir_.empty());
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
+        ASSERT_FALSE(folder_.path().empty());
         platform::clearBlitFailures();
     }
-    void TearDown() override {
-        platform::clearBlitFailures();
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(dir_);
-    }
+    void TearDown() override { platform::clearBlitFailures(); }
 
     int run(FlitterdeckState& s, const std::string& commandLine, const std::vector<Injection>& injections = {}) {
         platform::clearBlitFailures();
@@ -52,18 +42,12 @@ protected:
         return runProgram(s, 2, argv);
     }
 
-    static std::string log() {
-        std::ifstream in("VideoLog.txt");
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    static std::string log() { return fileText("VideoLog.txt"); }
     static bool endsWith(const std::string& text, const std::string& tail) {
         return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
     }
 
-    std::string dir_;
-    std::filesystem::path previous_;
+    WorkFolder folder_{"flitterdeck-run"};
 };
 
 TEST_F(RunTest, FailuresBeforeTheLogIsOpenWriteNothing) {

@@ -1,17 +1,19 @@
-// The blit objects of a run on a real X server: pictures loaded into
-// surfaces (built in or from files), palettes, colour matching and keys,
-// and restoreAll bringing the pictures back.
+// The blit objects of a run on a real X server: the three kinds of surface,
+// pictures loaded into surfaces (built in or from files), palettes, colour
+// matching and keys, and restoreAll bringing the pictures back.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
+#include <X11/Xutil.h>
+
 #include "flitterdeck/drivers.h"
 #include "flitterdeck/startup.h"
 #include "flitterdeck/surfaces.h"
+#include "flitterdeck/tests/work_folder.h"
 #include "flitterdeck/texts.h"
 #include "platform/x11/blit.h"
 #include "platform/x11/display.h"
@@ -62,10 +64,7 @@ class SurfacesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(platform::openDisplay());
-        char pattern[] = "/tmp/flitterdeck-surfaces-XXXXXX";
-        dir_ = mkdtemp(pattern);
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
+        ASSERT_FALSE(folder_.path().empty());
         platform::clearBlitFailures();
         const platform::ScreenFacts screen = platform::screenFacts();
         s_.screenWidth = screen.width;
@@ -82,8 +81,6 @@ protected:
     void TearDown() override {
         releaseAll(s_);
         s_.window.reset();
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(dir_);
     }
     static platform::Colour pixelAt(BlitSurface& surface, int x, int y) {
         platform::DrawContext* dc = nullptr;
@@ -96,10 +93,68 @@ protected:
         ASSERT_EQ(surface.Blt(nullptr, nullptr, nullptr, platform::DDBLT_COLORFILL | platform::DDBLT_WAIT, value), DD_OK);
     }
 
+    WorkFolder folder_{"flitterdeck-surfaces"};
     FlitterdeckState s_;
-    std::string dir_;
-    std::filesystem::path previous_;
 };
+
+TEST_F(SurfacesTest, EachKindOfSurfaceAndTheDescriptionsThatAreRefused) {
+    using platform::SurfaceDesc;
+    platform::BlitDevice& dd = *s_.directDraw;
+    constexpr uint32_t kSized = platform::DDSD_CAPS | platform::DDSD_WIDTH | platform::DDSD_HEIGHT;
+    struct Refused {
+        SurfaceDesc desc;
+        const char* why;
+    };
+    const Refused refused[] = {
+        {{platform::DDSD_WIDTH | platform::DDSD_HEIGHT, platform::DDSCAPS_OFFSCREENPLAIN, 8, 8}, "no caps flag"},
+        {{platform::DDSD_CAPS, platform::DDSCAPS_OFFSCREENPLAIN, 8, 8}, "no size flags"},
+        {{kSized, platform::DDSCAPS_OFFSCREENPLAIN, 0, 8}, "no width"},
+        {{kSized, platform::DDSCAPS_OFFSCREENPLAIN, 8, 32768}, "too tall"},
+        {{kSized, platform::DDSCAPS_SYSTEMMEMORY, -1, 8}, "negative width"},
+    };
+    for (const Refused& r : refused) {
+        std::unique_ptr<BlitSurface> surface;
+        EXPECT_EQ(dd.CreateSurface(r.desc, surface), platform::DDERR_INVALIDPARAMS) << r.why;
+        EXPECT_EQ(surface, nullptr) << r.why;
+    }
+    std::unique_ptr<platform::BlitDevice> fresh;
+    ASSERT_EQ(platform::BlitDevice::DirectDrawCreate(nullptr, fresh), DD_OK);
+    std::unique_ptr<BlitSurface> primary;
+    EXPECT_EQ(fresh->CreateSurface({platform::DDSD_CAPS, platform::DDSCAPS_PRIMARYSURFACE}, primary),
+              platform::DDERR_NOCOOPERATIVELEVELSET);
+
+    // The window, a pixmap with its picture, a shared image.
+    EXPECT_EQ(s_.primarySurface->xDrawable(), s_.window->xid());
+    EXPECT_EQ(s_.primarySurface->width(), s_.screenWidth);
+    EXPECT_NE(s_.tileSurface->xDrawable(), 0u);
+    EXPECT_NE(s_.tileSurface->xPicture(), 0u);
+    EXPECT_EQ(s_.tileSurface->xImage(), nullptr);
+    BlitSurface& system = *s_.systemSurface;
+    EXPECT_EQ(system.xDrawable(), 0u);
+    ASSERT_NE(system.xImage(), nullptr);
+    EXPECT_TRUE(system.xShared());
+
+    // A stretch from system memory into system memory goes through a pixmap
+    // on each side: the right half of an 8 x 8 picture (value b) onto the
+    // part of a cleared 8 x 8 picture from (2, 2) on.
+    const int bits = s_.screenBits;
+    const uint32_t mask = bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1;
+    const uint32_t a = 0x00123456u & mask, b = 0x00654321u & mask;
+    std::unique_ptr<BlitSurface> from, to;
+    ASSERT_EQ(dd.CreateSurface({kSized, platform::DDSCAPS_SYSTEMMEMORY, 8, 8}, from), DD_OK);
+    ASSERT_EQ(dd.CreateSurface({kSized, platform::DDSCAPS_SYSTEMMEMORY, 8, 8}, to), DD_OK);
+    fill(*from, a);
+    const platform::BlitRect rightHalf{4, 0, 8, 8};
+    ASSERT_EQ(from->Blt(&rightHalf, nullptr, nullptr, platform::DDBLT_COLORFILL, b), DD_OK);
+    fill(*to, 0);
+    const platform::BlitRect src{4, 0, 8, 4}, dest{2, 2, 8, 8};
+    ASSERT_EQ(to->Blt(&dest, from.get(), &src, platform::DDBLT_WAIT, 0), DD_OK);
+    XImage* image = to->xImage();
+    EXPECT_EQ(XGetPixel(image, 1, 1), 0u);
+    EXPECT_EQ(XGetPixel(image, 2, 2), b);
+    EXPECT_EQ(XGetPixel(image, 7, 7), b);
+    EXPECT_EQ(XGetPixel(image, 7, 1), 0u);
+}
 
 TEST_F(SurfacesTest, PicturesAreLoadedAndRestoreAllBringsThemBack) {
     ASSERT_EQ(s_.tileSurface->width(), 128);

@@ -7,12 +7,7 @@ flitterdeck=$1
 box="Flitterdeck Direct Draw Speed Tests"
 window=" Tarrowby's Direct Draw Function Timingf Test "
 
-"$flitterdeck" >out.txt 2>err.txt &
-pid=$!
-id=$(wait_window "$box") || fail "no confirmation box"
-press_in "$id" Escape
-wait_exit $pid 10 || fail "exit status $? after Cancel"
-[[ -e VideoLog.txt ]] && fail "Cancel must not touch the log"
+cancel_leaves_log_untouched "$box" "$flitterdeck"
 
 "$flitterdeck" >out.txt 2>err.txt &
 pid=$!

@@ -5,12 +5,7 @@ source "$(dirname "$0")/../../../scripts/e2e-lib.sh"
 pencaster=$1
 box="Pencaster Windows Speed Tests"
 
-"$pencaster" >out.txt 2>err.txt &
-pid=$!
-id=$(wait_window "$box") || fail "no confirmation box"
-press_in "$id" Escape
-wait_exit $pid 10 || fail "exit status $? after Cancel"
-[[ -e VideoLog.txt ]] && fail "Cancel must not touch the log"
+cancel_leaves_log_untouched "$box" "$pencaster"
 
 "$pencaster" >out.txt 2>err.txt &
 pid=$!

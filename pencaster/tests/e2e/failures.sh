@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # failures.sh PENCASTER X-REQUEST-CLOSE: a log that cannot be opened stops the
-# run before any test with a message and a failure status; closing the window
+# run before any test with a message and a failure status; a log that cannot
+# be written ends the run with the reason and status 1; closing the window
 # during a test ends the run with the header alone; a window destroyed by
 # another program or a lost X server end it with a message and a failure
 # status, never a crash.
@@ -21,6 +22,21 @@ if [[ $(id -u) != 0 ]]; then
   grep -q 'Cannot open results file' err.txt || fail "no message in a read-only folder"
   [[ -e ro/VideoLog.txt ]] && fail "a log appeared in a read-only folder"
 fi
+
+note "log on a full device"
+ln -s /dev/full VideoLog.txt
+full_reason='writing to results file VideoLog.txt failed: No space left on device'
+start=$SECONDS
+"$pencaster" SECS 1 SAVEHR >out.txt 2>err.txt
+status=$?
+(( status == 1 )) || fail "exit status $status when the header cannot be written"
+(( $(count_lines "$full_reason" err.txt) == 1 )) || fail "reason not given once: $(cat err.txt)"
+(( SECONDS - start < 5 )) || fail "tests ran although the header could not be written"
+"$pencaster" SECS 1 SAVER >out.txt 2>err.txt
+status=$?
+(( status == 1 )) || fail "exit status $status when the results cannot be written"
+(( $(count_lines "$full_reason" err.txt) == 1 )) || fail "reason not given once: $(cat err.txt)"
+rm VideoLog.txt
 
 note "window closed during a test"
 closed_window_keeps_header "$window" 'Millions of Pixels Per Second' '^ +1024 +768 ' "$request_close" \
