@@ -27,8 +27,9 @@ bool startUp(PencasterState& s, int argc, char** argv) {
     if (!platform::openDisplay()) return false;
     const platform::ScreenFacts screen = platform::screenFacts();
 
-    s.window = std::make_unique<platform::ProgramWindow>(0, 0, screen.width, screen.height,
+    s.window = std::make_unique<platform::ProgramWindow>(screen.x, screen.y, screen.width, screen.height,
                                                          " Tarrowby's Windows Function Timing Test ");
+    s.window->setClassName("WinTest");
     s.window->onClose([&s] { releaseAll(s); });
 
     readCommandLine(s, argc, argv);
