@@ -54,9 +54,7 @@ bool startUp(D3DTestState& s, int argc, char** argv, int& status) {
 
     for (int i = 0; i < 5; ++i) boundedCopy(s.textureNames[i], 15, kDefaultTextures[i]);
 
-    char commandLine[1024];
-    joinArguments(argc, argv, commandLine, sizeof commandLine);
-    parseCommandLine(s, commandLine);
+    parseCommandLine(s, commandLineText(argc, argv).c_str());
     applyWindowRequest(s);
     s.window = std::make_unique<platform::GlWindow>(s.windowX, s.windowY, s.windowWidth, s.windowHeight,
                                                     "D3D9 Benchmark ");
