@@ -10,19 +10,6 @@
 
 namespace trellisor {
 
-const char* const kTestTable[10] = {
-    "",
-    " Egg Gouraud shading",
-    " Egg Wireframe, Vsync",
-    " Wireframe 500 Cubes",
-    " Textured Tunnel",
-    " Plain Colour Objects",
-    " Textured Objects",
-    " Pixel Shader 2.0",
-    " Vertex Shader 2.0",
-    " Finished",
-};
-
 namespace {
 
 constexpr int kMinWindowSide = 100, kMaxWindowSide = 5000;
@@ -93,7 +80,7 @@ void readLetterKeywords(D3DTestState& s, char (*typedTokens)[kTokenSize]) {
                 s.testSecs = seconds;
                 break;
             case 'T':
-                readBounded(next, test, 1, 8);
+                readBounded(next, test, 1, kSceneCount);
                 s.currentTest = s.lastTest = test;
                 break;
             case 'W':
@@ -157,10 +144,6 @@ void applyWindowRequest(D3DTestState& s) {
         s.windowX = 0;
         s.windowY = 0;
     }
-}
-
-void copyTestNames(D3DTestState& s) {
-    for (int i = 1; i <= 9; ++i) boundedCopy(s.testNames[i], 60, kTestTable[i]);
 }
 
 void confirmationText(const D3DTestState& s, char* out, size_t size) {

@@ -1,9 +1,13 @@
 #include "trellisor/results_log.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <strings.h>
 
+#include "support/text_format.h"
 #include "trellisor/reports.h"
+#include "trellisor/scenes.h"
 
 namespace trellisor {
 
@@ -12,6 +16,21 @@ namespace {
 constexpr const char* kCreditLine = "                      Trellisor: OpenGL 3D rendering speed on Linux\n\n";
 
 }  // namespace
+
+std::string columnHeadings() {
+    // The row is a 14-character resolution, then 8-character cells ("%7.1f "):
+    // each heading word ends above the last digit of its cell, and the title
+    // stands in a line of dots over the cells.
+    constexpr const char* kTitle = " Frames Per Second ";
+    const int span = kSceneCount * 8 - 2;
+    const int dots = std::max(0, span - static_cast<int>(std::strlen(kTitle)));
+    std::string text = std::string(15, ' ') + std::string(dots / 2, '.') + kTitle +
+                       std::string(dots - dots / 2, '.') + "\n Resolution  ";
+    for (const Scene& scene : kScenes) support::appendFormatted(text, " %7s", scene.heading[0]);
+    text += "\n" + std::string(13, ' ');
+    for (const Scene& scene : kScenes) support::appendFormatted(text, " %7s", scene.heading[1]);
+    return text + "\n\n";
+}
 
 void writeLogHeader(D3DTestState& s) {
     if (!s.logFile) return;
@@ -27,11 +46,7 @@ void writeRunHeading(D3DTestState& s) {
                      s.windowHeight, s.colourBits);
         return;
     }
-    if (s.headerWanted) {
-        std::fputs("               ..................... Frames Per Second ......................\n", s.logFile);
-        std::fputs(" Resolution    Shaded WireEgg     500 Texture  Colour Texture   Pixel  Vertex\n", s.logFile);
-        std::fputs("                  Egg   Vsync   Cubes  Tunnel Objects Objects Shader2 Shader2\n\n", s.logFile);
-    }
+    if (s.headerWanted) std::fputs(columnHeadings().c_str(), s.logFile);
     std::fprintf(s.logFile, "%5d %4d %2d ", s.windowWidth, s.windowHeight, s.colourBits);
 }
 
@@ -42,29 +57,22 @@ void writeIntervalRate(D3DTestState& s, double rate) {
 }
 
 void writeTestResult(D3DTestState& s) {
-    const bool noPixel = s.currentTest == 7 && !s.ps2Available;
-    const bool noVertex = s.currentTest == 8 && !s.vs2Available;
+    const ShaderModel needs = sceneOf(s.currentTest).effect.needs;
+    const bool skipped = !shaderModelAvailable(s, needs);
     if (s.singleTestMode) {
-        if (noPixel) {
-            logText(s, "  Pixel Shader Not Available\n");
+        if (skipped) {
+            logText(s, missingShaderTexts(needs).singleTestLine);
             showCursor(s, true);
-            errorBox(s, "Pixel Shader 2 Not Available");
-        } else if (noVertex) {
-            logText(s, "  Vertex Shader Not Available\n");
-            showCursor(s, true);
-            errorBox(s, "Vertex Shader 2 Not Available");
+            errorBox(s, missingShaderTexts(needs).box);
         } else if (s.logFile) {
             std::fprintf(s.logFile, "%7.1f ", s.results[s.currentTest]);
             std::fputs("Frames Per Second Overall\n", s.logFile);
         }
         return;
     }
-    if (noPixel) {
+    if (skipped) {
         showCursor(s, true);
-        logText(s, "PS2 N/A ");
-    } else if (noVertex) {
-        showCursor(s, true);
-        logText(s, "VS2 N/A ");
+        logText(s, missingShaderTexts(needs).cell);
     } else if (s.logFile) {
         std::fprintf(s.logFile, "%7.1f ", s.results[s.currentTest]);
     }

@@ -3,11 +3,16 @@
 // and the ending with the run details and the system information. Each
 // writes to s.logFile; the caller flushes and closes it.
 #pragma once
+#include <string>
+
 #include "trellisor/state.h"
 
 namespace trellisor {
 
 void writeLogHeader(D3DTestState& s);
+// The three heading lines over the table row's cells, and an empty line:
+// one column per scene, headed by its two words.
+std::string columnHeadings();
 void writeRunHeading(D3DTestState& s);
 void writeIntervalRate(D3DTestState& s, double rate);
 void writeTestResult(D3DTestState& s);

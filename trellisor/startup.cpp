@@ -17,6 +17,7 @@
 #include "trellisor/geometry.h"
 #include "trellisor/reports.h"
 #include "trellisor/results_log.h"
+#include "trellisor/scenes.h"
 
 namespace trellisor {
 
@@ -124,59 +125,71 @@ void endRun(D3DTestState& s, bool failed) {
     s.runEnded = true;
 }
 
+namespace {
+
+// A new device and the scene of the current test, then the timing starts.
+void initTest(D3DTestState& s) {
+    const Scene& scene = sceneOf(s.currentTest);
+    if (InitD3D(s) != kOk) {
+        failBoxThenLog(s, "InitD3D Failed", "\n InitD3D Failed\n\n");
+        endRun(s, true);
+        return;
+    }
+    if (InitGeometry(s) != kOk) {
+        failBoxThenLog(s, "InitGeometry Failed", "\n InitGeometry Failed\n\n");
+        endRun(s, true);
+        return;
+    }
+    if (scene.setUp && scene.setUp(s) != kOk) {
+        failBoxThenLog(s, "InitVB Failed", "\n InitVB Failed\n\n");
+        endRun(s, true);
+        return;
+    }
+    if (!scene.lit) s.device->setLighting(false);
+    if (s.window) s.window->show();
+    s.framesSinceReport = 0;
+    s.framesTotal = 0;
+    s.firstBatch = true;
+    showCursor(s, false);
+    support::startTimer(s.timer);
+    s.phase = RunTest;
+}
+
+// One batch of frames, unless Escape ends the run or the device lacks the
+// scene's shader model.
+void runTest(D3DTestState& s) {
+    if (s.window && s.window->escapeKeyState() != s.escapeBaseline) {
+        logText(s, "\n ESCAPE PRESSED\n\n");
+        endRun(s, false);
+        return;
+    }
+    if (!shaderModelAvailable(s, sceneOf(s.currentTest).effect.needs)) {
+        s.phase = RecordTest;
+        return;
+    }
+    measureStep(s);
+}
+
+// The test's result into the log, its device released, on to the next.
+void recordTest(D3DTestState& s) {
+    s.results[s.currentTest] = s.fps;
+    writeTestResult(s);
+    showCursor(s, true);
+    s.currentTest += 1;
+    cleanup(s);
+    s.phase = s.currentTest == s.lastTest + 1 ? Finish : InitTest;
+    char caption[30];
+    boundedFormat(caption, sizeof caption, "   %s ", s.testNames[s.currentTest]);
+    setCaption(s, caption);
+}
+
+}  // namespace
+
 void phaseStep(D3DTestState& s) {
     switch (s.phase) {
-        case InitTest:
-            if (InitD3D(s) != kOk) {
-                failBoxThenLog(s, "InitD3D Failed", "\n InitD3D Failed\n\n");
-                endRun(s, true);
-                return;
-            }
-            if (InitGeometry(s) != kOk) {
-                failBoxThenLog(s, "InitGeometry Failed", "\n InitGeometry Failed\n\n");
-                endRun(s, true);
-                return;
-            }
-            if (s.currentTest >= 3) {
-                if (InitVB(s) != kOk) {
-                    failBoxThenLog(s, "InitVB Failed", "\n InitVB Failed\n\n");
-                    endRun(s, true);
-                    return;
-                }
-                s.device->setLighting(false);
-            }
-            if (s.window) s.window->show();
-            s.framesSinceReport = 0;
-            s.framesTotal = 0;
-            s.firstBatch = true;
-            showCursor(s, false);
-            support::startTimer(s.timer);
-            s.phase = RunTest;
-            return;
-        case RunTest:
-            if (s.window && s.window->escapeKeyState() != s.escapeBaseline) {
-                logText(s, "\n ESCAPE PRESSED\n\n");
-                endRun(s, false);
-                return;
-            }
-            if ((s.currentTest == 7 && !s.ps2Available) || (s.currentTest == 8 && !s.vs2Available)) {
-                s.phase = RecordTest;
-                return;
-            }
-            measureStep(s);
-            return;
-        case RecordTest: {
-            s.results[s.currentTest] = s.fps;
-            writeTestResult(s);
-            showCursor(s, true);
-            s.currentTest += 1;
-            cleanup(s);
-            s.phase = s.currentTest == s.lastTest + 1 ? Finish : InitTest;
-            char caption[30];
-            boundedFormat(caption, sizeof caption, "   %s ", s.testNames[s.currentTest]);
-            setCaption(s, caption);
-            return;
-        }
+        case InitTest: initTest(s); return;
+        case RunTest: runTest(s); return;
+        case RecordTest: recordTest(s); return;
         case Finish:
             writeLogEnding(s);
             endRun(s, false);

@@ -12,6 +12,7 @@
 #include "platform/geometry/mesh_data.h"
 #include "support/sysinfo.h"
 #include "support/timer.h"
+#include "trellisor/scenes.h"
 
 namespace platform {
 class GlWindow;
@@ -38,10 +39,11 @@ constexpr const char* kVersionText = "32 Bit Version 1.1";
 constexpr const char* kVersionText = "64 Bit Version 1.1";
 #endif
 
-// The techniques and parameters the scenes set on an effect, found by name
-// once when the effect is made; -1 where the effect has none.
+// The technique a scene draws an effect with and the parameters the scenes
+// set on it, found by name once when the effect is made; -1 where the
+// effect has none.
 struct EffectHandles {
-    int oneTexture = -1, pshade = -1;
+    int technique = -1;
     int texture0 = -1, worldViewProj = -1, f4Vary = -1, fVary = -1;
 };
 
@@ -54,12 +56,12 @@ struct D3DTestState {
     // Run control.
     int phase = InitTest;
     int currentTest = 1;
-    int lastTest = 8;
+    int lastTest = kSceneCount;
     double testSecs = 10.0;
     double reportSecs = 60.0;
     double fps = 1.0;
-    double results[9] = {};          // by test number 1..8
-    char testNames[10][80] = {};     // by test number 1..9
+    double results[kSceneCount + 1] = {};       // by test number 1..kSceneCount
+    char testNames[kSceneCount + 2][80] = {};   // by test number, and " Finished" after the last
     char adapterText[40] = "                  ";
     char commandText[kCommandSize] = "None";
     char logPath[kCommandSize] = "VideoLog.txt";

@@ -360,12 +360,15 @@ TEST_F(Render, EachTestGetsItsEffectsAndTextures) {
         EXPECT_EQ(s.mainEffect != nullptr, c.main != nullptr);
         if (c.main) {
             EXPECT_GE(s.mainEffect->techniqueHandle(c.main), 0);
-            EXPECT_EQ(s.mainHandles.pshade >= 0, std::string(c.main) == "Pshade");
+            // The technique the scene draws with; a shader test without
+            // its shader model (skipped then) finds none in the stand-in.
+            EXPECT_EQ(s.mainHandles.technique >= 0, c.shaders);
             EXPECT_GE(s.mainHandles.texture0, 0);
         }
         EXPECT_EQ(s.secondEffect != nullptr, c.second);
         if (c.second) {
-            EXPECT_GE(s.secondHandles.oneTexture, 0);
+            EXPECT_EQ(s.secondHandles.technique, s.secondEffect->techniqueHandle("OneTexture"));
+            EXPECT_GE(s.secondHandles.technique, 0);
         }
         const bool vertexShader = c.test == 8 && c.shaders;
         EXPECT_EQ(s.mainHandles.worldViewProj >= 0, vertexShader);
