@@ -9,7 +9,5 @@ namespace trellisor {
 
 // The data file's path, or name itself when it is found nowhere.
 std::string dataFilePath(const char* name);
-// The log's path: the existing file matching it, or the name as given.
-std::string logFilePath(const char* name);
 
 }  // namespace trellisor

@@ -1,11 +1,11 @@
 #include "trellisor/results_log.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <strings.h>
 
 #include "support/text_format.h"
+#include "trellisor/bounded_text.h"
 #include "trellisor/reports.h"
 #include "trellisor/scenes.h"
 
@@ -33,27 +33,27 @@ std::string columnHeadings() {
 }
 
 void writeLogHeader(D3DTestState& s) {
-    if (!s.logFile) return;
-    std::fputs("\n\n ###########################################################################\n", s.logFile);
-    std::fprintf(s.logFile, "      DirectX9 D3D Test %s, %s", s.versionText, s.dateText);
-    std::fputs(kCreditLine, s.logFile);
+    std::string text = "\n\n ###########################################################################\n";
+    support::appendFormatted(text, "      DirectX9 D3D Test %s, %s", s.versionText, s.dateText);
+    logText(s, text + kCreditLine);
 }
 
 void writeRunHeading(D3DTestState& s) {
-    if (!s.logFile) return;
     if (s.singleTestMode) {
-        std::fprintf(s.logFile, " %s at %d x %d x %d bits\n", s.testNames[s.currentTest], s.windowWidth,
-                     s.windowHeight, s.colourBits);
+        logText(s, support::formatText(" %s at %d x %d x %d bits\n", s.testNames[s.currentTest], s.windowWidth,
+                                       s.windowHeight, s.colourBits));
         return;
     }
-    if (s.headerWanted) std::fputs(columnHeadings().c_str(), s.logFile);
-    std::fprintf(s.logFile, "%5d %4d %2d ", s.windowWidth, s.windowHeight, s.colourBits);
+    std::string text = s.headerWanted ? columnHeadings() : "";
+    support::appendFormatted(text, "%5d %4d %2d ", s.windowWidth, s.windowHeight, s.colourBits);
+    logText(s, text);
 }
 
 void writeIntervalRate(D3DTestState& s, double rate) {
-    if (!s.logFile) return;
-    std::fprintf(s.logFile, "%7.1f ", rate);
-    std::fprintf(s.logFile, "Frames Per Second over %d seconds\n", static_cast<int>(s.reportSecs));
+    // The test is being timed: the line is held and written after it.
+    char line[80];
+    boundedFormat(line, sizeof line, "%7.1f Frames Per Second over %d seconds\n", rate, static_cast<int>(s.reportSecs));
+    holdLogText(s, line);
 }
 
 void writeTestResult(D3DTestState& s) {
@@ -64,30 +64,29 @@ void writeTestResult(D3DTestState& s) {
             logText(s, missingShaderTexts(needs).singleTestLine);
             showCursor(s, true);
             errorBox(s, missingShaderTexts(needs).box);
-        } else if (s.logFile) {
-            std::fprintf(s.logFile, "%7.1f ", s.results[s.currentTest]);
-            std::fputs("Frames Per Second Overall\n", s.logFile);
+        } else {
+            logText(s, support::formatText("%7.1f Frames Per Second Overall\n", s.results[s.currentTest]));
         }
         return;
     }
     if (skipped) {
         showCursor(s, true);
         logText(s, missingShaderTexts(needs).cell);
-    } else if (s.logFile) {
-        std::fprintf(s.logFile, "%7.1f ", s.results[s.currentTest]);
+    } else {
+        logText(s, support::formatText("%7.1f ", s.results[s.currentTest]));
     }
 }
 
 void writeLogEnding(D3DTestState& s) {
-    if (!s.logFile) return;
-    if (s.singleTestMode) std::fputs("\n", s.logFile);
-    else std::fputs(s.detailsWanted ? "\n\n" : "\n", s.logFile);
-    if (!s.detailsWanted) return;
-    std::fprintf(s.logFile, "  Test Seconds %d\n", static_cast<int>(s.testSecs));
-    if (strncasecmp(s.commandText, "None", 4) != 0) std::fprintf(s.logFile, "  Commands: %s\n", s.commandText);
-    std::fprintf(s.logFile, "  Adapter %s\n", s.adapterText);
-    for (const auto& line : s.systemInfo.lines) std::fprintf(s.logFile, "%s\n", line);
-    std::fputs("\n", s.logFile);
+    std::string text = s.singleTestMode || !s.detailsWanted ? "\n" : "\n\n";
+    if (s.detailsWanted) {
+        support::appendFormatted(text, "  Test Seconds %d\n", static_cast<int>(s.testSecs));
+        if (strncasecmp(s.commandText, "None", 4) != 0) support::appendFormatted(text, "  Commands: %s\n", s.commandText);
+        support::appendFormatted(text, "  Adapter %s\n", s.adapterText);
+        for (const auto& line : s.systemInfo.lines) support::appendFormatted(text, "%s\n", line);
+        text += "\n";
+    }
+    logText(s, text);
 }
 
 }  // namespace trellisor

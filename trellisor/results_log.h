@@ -1,7 +1,7 @@
 // Trellisor's block in the results log: the header, the run heading (a
 // table row's start or a single test's heading), interim and final rates,
 // and the ending with the run details and the system information. Each
-// writes to s.logFile; the caller flushes and closes it.
+// writes to s.log (see logText); endRun closes it.
 #pragma once
 #include <string>
 

@@ -1,14 +1,12 @@
 #include "trellisor/startup.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <ctime>
 
 #include "platform/x11/message_box.h"
 #include "platform/x11/display.h"
 #include "platform/gl/device.h"
 #include "platform/gl/window.h"
+#include "support/local_time.h"
 #include "trellisor/bounded_text.h"
 #include "trellisor/command_line.h"
 #include "trellisor/data_files.h"
@@ -80,18 +78,19 @@ bool startUp(D3DTestState& s, int argc, char** argv, int& status) {
         }
     }
 
-    s.logFile = std::fopen(logFilePath(s.logPath).c_str(), "a+");
-    if (!s.logFile) {
-        std::perror(("trellisor: " + logFilePath(s.logPath)).c_str());
+    if (!s.log.open(s.logPath)) {
         std::fprintf(stderr, "trellisor: Cannot open results file\n");
         if (!s.autoRun)
             platform::messageBox("Error", "Cannot open results file", platform::Buttons::Ok, platform::Icon::Question);
         return false;
     }
-    const time_t now = std::time(nullptr);
-    char when[32];
-    boundedCopy(s.dateText, sizeof s.dateText, ctime_r(&now, when));
+    boundedCopy(s.dateText, sizeof s.dateText, support::ctimeNow().c_str());
     if (s.headerWanted) writeLogHeader(s);
+    // A log that takes no header (a full disk) ends the program here.
+    if (s.log.failed()) {
+        closeLog(s);
+        return false;
+    }
 
     s.aspect = static_cast<float>(s.windowWidth) / static_cast<float>(s.windowHeight);
     s.tunnelHalfWidth = (static_cast<float>(s.windowWidth) / static_cast<float>(s.windowHeight) - 1.0f) * 0.5f + 1.1f;
@@ -107,20 +106,9 @@ bool startUp(D3DTestState& s, int argc, char** argv, int& status) {
 }
 
 void endRun(D3DTestState& s, bool failed) {
-    if (s.logFile) {
-        // A log that could not be written (a full disk) must not pass for
-        // a completed run.
-        const bool writeFailed = std::ferror(s.logFile) != 0;
-        int error = 0;
-        if (std::fflush(s.logFile) != 0) error = errno;
-        if (std::fclose(s.logFile) != 0 && error == 0) error = errno;
-        s.logFile = nullptr;
-        if (writeFailed || error != 0) {
-            std::fprintf(stderr, "trellisor: writing the results file %s failed: %s\n", s.logPath,
-                         std::strerror(error != 0 ? error : EIO));
-            failed = true;
-        }
-    }
+    // A log that could not be written (a full disk) must not pass for a
+    // completed run.
+    if (s.log.isOpen() && !closeLog(s)) failed = true;
     if (failed) s.runFailed = true;
     s.runEnded = true;
 }
@@ -187,17 +175,22 @@ void recordTest(D3DTestState& s) {
 
 void phaseStep(D3DTestState& s) {
     switch (s.phase) {
-        case InitTest: initTest(s); return;
-        case RunTest: runTest(s); return;
-        case RecordTest: recordTest(s); return;
+        case InitTest: initTest(s); break;
+        case RunTest: runTest(s); break;
+        case RecordTest: recordTest(s); break;
         case Finish:
             writeLogEnding(s);
             endRun(s, false);
-            return;
+            break;
     }
+    // A log that can no longer be written ends the run at once: what the
+    // tests measure would be lost.
+    if (!s.runEnded && s.log.failed()) endRun(s, true);
 }
 
-int exitStatus(const D3DTestState& s) {
+int exitStatus(D3DTestState& s) {
+    // A run ended by closing the window leaves the log to be closed here.
+    if (s.log.isOpen() && !closeLog(s)) s.runFailed = true;
     return platform::runEndStatus("trellisor", s.window.get(), s.runFailed ? 1 : 0);
 }
 

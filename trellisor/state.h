@@ -4,12 +4,13 @@
 // passed by reference.
 #pragma once
 #include <cstdint>
-#include <cstdio>
 #include <memory>
+#include <string>
 
 #include <glm/mat4x4.hpp>
 
 #include "platform/geometry/mesh_data.h"
+#include "support/results_log.h"
 #include "support/sysinfo.h"
 #include "support/timer.h"
 #include "trellisor/scenes.h"
@@ -81,7 +82,10 @@ struct D3DTestState {
     int16_t escapeBaseline = 0;
     float aspect = 1.0f;
     float tunnelHalfWidth = 1.1f;
-    FILE* logFile = nullptr;
+    support::ResultsLog log{"trellisor"};
+    // Log text made while a test is timed, written once the timing ends so
+    // that no write falls inside it (room for it is made at start-up).
+    std::string heldLogText;
 
     // The command line as tokens, and the start-up working values of the
     // parser.
