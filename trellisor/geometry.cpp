@@ -57,8 +57,9 @@ bool shapeFailed(D3DTestState& s, const char* text) {
     return false;
 }
 
-// Clones the created shape to the test's format into field and rewrites its
-// vertices; false (after reporting text) when any step fails.
+// Clones the created shape to the vertex format of the scene's look into
+// field and rewrites its vertices; false (after reporting text) when any
+// step fails.
 bool finishShape(D3DTestState& s, platform::MeshData created, std::unique_ptr<platform::Mesh>& field,
                  uint32_t colourA, uint32_t colourB, const char* text) {
     const bool textured = sceneOf(s.currentTest).look == ObjectLook::Textured;
