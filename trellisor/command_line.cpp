@@ -1,135 +1,137 @@
 #include "trellisor/command_line.h"
 
-#include <cstdio>
+#include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <strings.h>
 
+#include "support/command_text.h"
 #include "trellisor/bounded_text.h"
 
 namespace trellisor {
 
-const char* const kTestTable[10] = {
-    "",
-    " Egg Gouraud shading",
-    " Egg Wireframe, Vsync",
-    " Wireframe 500 Cubes",
-    " Textured Tunnel",
-    " Plain Colour Objects",
-    " Textured Objects",
-    " Pixel Shader 2.0",
-    " Vertex Shader 2.0",
-    " Finished",
-};
-
 namespace {
+
+constexpr int kMinWindowSide = 100, kMaxWindowSide = 5000;
+constexpr int kMinTestSeconds = 5;
 
 int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
-}  // namespace
-
-void joinArguments(int argc, char** argv, char* out, size_t size) {
-    if (size == 0) return;
-    out[0] = '\0';
-    size_t used = 0;
-    for (int i = 1; i < argc; ++i) {
-        const int n = std::snprintf(out + used, size - used, i > 1 ? " %s" : "%s", argv[i]);
-        if (n < 0 || used + static_cast<size_t>(n) >= size) {
-            out[size - 1] = '\0';
-            return;
-        }
-        used += static_cast<size_t>(n);
-    }
+// Splits line (changed in place) at blanks and commas into at most
+// kMaxTokens tokens of at most kTokenSize - 1 characters; returns how many.
+int splitTokens(char* line, char (*tokens)[kTokenSize]) {
+    int n = 0;
+    char* save = nullptr;
+    for (char* t = strtok_r(line, " ,", &save); t && n < kMaxTokens; t = strtok_r(nullptr, " ,", &save))
+        boundedCopy(tokens[n++], kTokenSize, t);
+    return n;
 }
 
-void parseCommandLine(D3DTestState& s, const char* commandLine) {
+// The tokens of the upper-cased line into commandTokens, the same tokens as
+// typed into typedTokens (file names are taken as the user wrote them, since
+// Linux file names differ by case), and commandText.
+void readTokens(D3DTestState& s, const char* commandLine, char (*typedTokens)[kTokenSize]) {
     char asTyped[kCommandSize];
     boundedCopy(asTyped, sizeof asTyped, commandLine);
     char upper[kCommandSize];
-    boundedCopy(upper, sizeof upper, asTyped);
-    for (char* c = upper; *c; ++c)
-        if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
+    support::copyUpperCase(upper, sizeof upper, asTyped);
+    s.tokenCount = splitTokens(upper, s.commandTokens);
+    splitTokens(asTyped, typedTokens);
+    boundedCopy(s.commandText, sizeof s.commandText, s.tokenCount > 0 ? commandLine : "None");
+}
 
-    boundedCopy(s.commandText, sizeof s.commandText, upper);
-    s.tokenCount = 0;
-    char* save = nullptr;
-    for (char* t = strtok_r(upper, " ,", &save); t && s.tokenCount < kMaxTokens; t = strtok_r(nullptr, " ,", &save))
-        boundedCopy(s.commandTokens[s.tokenCount++], kTokenSize, t);
-    // The same tokens as typed: file names are taken as the user wrote them,
-    // since Linux file names differ by case.
-    char typedTokens[kMaxTokens][kTokenSize] = {};
-    {
-        char typedLine[kCommandSize];
-        boundedCopy(typedLine, sizeof typedLine, asTyped);
-        int n = 0;
-        save = nullptr;
-        for (char* t = strtok_r(typedLine, " ,", &save); t && n < kMaxTokens; t = strtok_r(nullptr, " ,", &save))
-            boundedCopy(typedTokens[n++], kTokenSize, t);
-    }
-    if (s.tokenCount > 0) boundedCopy(s.commandText, sizeof s.commandText, asTyped);
-    else boundedCopy(s.commandText, sizeof s.commandText, "None");
+// Reads the token as an integer into value when it is one (value is left
+// alone otherwise), then holds value within lo..hi. A number beyond the
+// integer range counts as the nearest end of it.
+void readBounded(const char* token, int& value, int lo, int hi) {
+    support::readInteger(token, value);
+    value = clamp(value, lo, hi);
+}
 
-    s.autoRun = 0;
+// The word at the start of token, up to the first white space.
+void copyWord(char* out, size_t size, const char* token) {
+    size_t n = 0;
+    for (; n + 1 < size && token[n] != '\0' && !std::isspace(static_cast<unsigned char>(token[n])); ++n)
+        out[n] = token[n];
+    out[n] = '\0';
+}
+
+// The first pass: keywords known by their first character, most of which
+// take the next token as their value (a keyword without one is ignored).
+// Every token is looked at, also one that was a value.
+void readLetterKeywords(D3DTestState& s, char (*typedTokens)[kTokenSize]) {
     int seconds = 5, test = 1;
     for (int i = 0; i < s.tokenCount; ++i) {
-        const char* next = i + 1 < s.tokenCount ? s.commandTokens[i + 1] : nullptr;
-        switch (s.commandTokens[i][0]) {
-            case 'A': s.autoRun = 1; break;
+        const char first = s.commandTokens[i][0];
+        if (first == 'A') {
+            s.autoRun = 1;
+            continue;
+        }
+        if (i + 1 >= s.tokenCount) continue;
+        const char* next = s.commandTokens[i + 1];
+        switch (first) {
             case 'H':
-                if (!next) break;
-                std::sscanf(next, "%d", &s.requestedHeight);
-                s.requestedHeight = clamp(s.requestedHeight, 100, 5000);
+                readBounded(next, s.requestedHeight, kMinWindowSide, kMaxWindowSide);
                 s.windowed = true;
                 break;
-            case 'L':
-                if (next) std::sscanf(typedTokens[i + 1], "%249s", s.logPath);
-                break;
+            case 'L': copyWord(s.logPath, sizeof s.logPath, typedTokens[i + 1]); break;
             case 'S':
-                if (!next) break;
-                std::sscanf(next, "%d", &seconds);
-                if (seconds < 5) seconds = 5;
+                readBounded(next, seconds, kMinTestSeconds, INT32_MAX);
                 s.testSecs = seconds;
                 break;
             case 'T':
-                if (!next) break;
-                std::sscanf(next, "%d", &test);
-                test = clamp(test, 1, 8);
+                readBounded(next, test, 1, kSceneCount);
                 s.currentTest = s.lastTest = test;
                 break;
             case 'W':
-                if (!next) break;
-                std::sscanf(next, "%d", &s.requestedWidth);
-                s.requestedWidth = clamp(s.requestedWidth, 100, 5000);
+                readBounded(next, s.requestedWidth, kMinWindowSide, kMaxWindowSide);
                 s.windowed = true;
                 break;
             default: break;
         }
     }
+}
 
+// P1 to P4: the window in a corner of the screen, for the requested size.
+void placeWindow(D3DTestState& s, int corner) {
+    const int belowY = s.screenHeight - s.requestedHeight - 35;
+    const int rightX = s.screenWidth - s.requestedWidth;
+    const bool right = corner == 3 || corner == 4;
+    const bool bottom = corner == 2 || corner == 4;
+    s.windowX = right && rightX > 0 ? rightX : 0;
+    s.windowY = bottom && belowY > 0 ? belowY : 0;
+}
+
+// The second pass: keywords known by their first two or three characters,
+// in any case.
+void readWordKeywords(D3DTestState& s, char (*typedTokens)[kTokenSize]) {
+    static const char* const fileKeys[5] = {"F1", "F2", "F3", "F4", "F5"};
+    static const char* const cornerKeys[4] = {"P1", "P2", "P3", "P4"};
     for (int i = 0; i < s.tokenCount; ++i) {
         const char* token = s.commandTokens[i];
-        const char* next = i + 1 < s.tokenCount ? s.commandTokens[i + 1] : nullptr;
-        static const char* const fileKeys[5] = {"F1", "F2", "F3", "F4", "F5"};
+        const bool hasNext = i + 1 < s.tokenCount;
         for (int f = 0; f < 5; ++f)
-            if (strncasecmp(token, fileKeys[f], 2) == 0 && next)
+            if (strncasecmp(token, fileKeys[f], 2) == 0 && hasNext)
                 boundedCopy(s.textureNames[f], sizeof s.textureNames[f], typedTokens[i + 1]);
-        const int belowY = s.screenHeight - s.requestedHeight - 35;
-        const int rightX = s.screenWidth - s.requestedWidth;
-        if (strncasecmp(token, "P1", 2) == 0) {
-            s.windowX = 0;
-            s.windowY = 0;
-        } else if (strncasecmp(token, "P2", 2) == 0) {
-            s.windowX = 0;
-            s.windowY = belowY < 0 ? 0 : belowY;
-        } else if (strncasecmp(token, "P3", 2) == 0) {
-            s.windowX = rightX < 0 ? 0 : rightX;
-            s.windowY = 0;
-        } else if (strncasecmp(token, "P4", 2) == 0) {
-            s.windowX = rightX < 0 ? 0 : rightX;
-            s.windowY = belowY < 0 ? 0 : belowY;
-        }
+        for (int p = 0; p < 4; ++p)
+            if (strncasecmp(token, cornerKeys[p], 2) == 0) placeWindow(s, p + 1);
         if (strncasecmp(token, "NOH", 3) == 0) s.headerWanted = 0;
         if (strncasecmp(token, "NOC", 3) == 0) s.detailsWanted = 0;
     }
+}
+
+}  // namespace
+
+std::string commandLineText(int argc, const char* const* argv) {
+    return support::joinCommandLine(argc, argv, kCommandSize - 1);
+}
+
+void parseCommandLine(D3DTestState& s, const char* commandLine) {
+    char typedTokens[kMaxTokens][kTokenSize] = {};
+    readTokens(s, commandLine, typedTokens);
+    s.autoRun = 0;
+    readLetterKeywords(s, typedTokens);
+    readWordKeywords(s, typedTokens);
 }
 
 void applyWindowRequest(D3DTestState& s) {
@@ -142,10 +144,6 @@ void applyWindowRequest(D3DTestState& s) {
         s.windowX = 0;
         s.windowY = 0;
     }
-}
-
-void copyTestNames(D3DTestState& s) {
-    for (int i = 1; i <= 9; ++i) boundedCopy(s.testNames[i], 60, kTestTable[i]);
 }
 
 void confirmationText(const D3DTestState& s, char* out, size_t size) {

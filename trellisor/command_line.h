@@ -1,23 +1,23 @@
-// Trellisor's command line: tokens, the keyword passes and the test table.
+// Trellisor's command line: tokens, the keyword passes, the window request
+// and the confirmation text.
 #pragma once
+#include <string>
+
 #include "trellisor/state.h"
 
 namespace trellisor {
-
-// The test names of test numbers 1..9.
-extern const char* const kTestTable[10];
 
 // Fills commandTokens, commandText and the settings from the command line as
 // typed (start-up working values as the state holds them).
 void parseCommandLine(D3DTestState& s, const char* commandLine);
 
-// The command line as one text: the arguments joined by single spaces.
-void joinArguments(int argc, char** argv, char* out, size_t size);
+// The command line as one text: the arguments joined by single blanks, as
+// much of it as parseCommandLine keeps.
+std::string commandLineText(int argc, const char* const* argv);
 
 // After parseCommandLine: the window's size and place on a screen of the
-// state's screenWidth x screenHeight (start-up step 4), and the test names.
+// state's screenWidth x screenHeight.
 void applyWindowRequest(D3DTestState& s);
-void copyTestNames(D3DTestState& s);
 
 // The text of the confirmation box.
 void confirmationText(const D3DTestState& s, char* out, size_t size);

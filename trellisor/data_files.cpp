@@ -53,6 +53,4 @@ std::string dataFilePath(const char* name) {
     return name;
 }
 
-std::string logFilePath(const char* name) { return support::resolveFileName(name); }
-
 }  // namespace trellisor

@@ -15,7 +15,5 @@ std::vector<std::string> dataFolders();
 // The data file's path, or name itself when it is found nowhere (then the
 // folders searched are listed on standard error).
 std::string dataFilePath(const char* name);
-// The log's path: the existing file matching it, or the name as given.
-std::string logFilePath(const char* name);
 
 }  // namespace trellisor

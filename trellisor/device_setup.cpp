@@ -11,6 +11,7 @@
 #include "trellisor/bounded_text.h"
 #include "trellisor/reports.h"
 #include "trellisor/results_log.h"
+#include "trellisor/scenes.h"
 
 namespace trellisor {
 
@@ -28,11 +29,10 @@ int InitD3D(D3DTestState& s) {
     if (caps.pixelShaderVersion < 0xFFFF0200u) s.ps2Available = 0;
     if (caps.vertexShaderVersion < 0xFFFE0200u) s.vs2Available = 0;
 
+    const Scene& scene = sceneOf(s.currentTest);
     std::string why;
     if (s.window) {
-        s.device = s.d3d->createDevice(
-            *s.window, s.currentTest == 2 ? platform::PresentInterval::One : platform::PresentInterval::Immediate,
-            why);
+        s.device = s.d3d->createDevice(*s.window, scene.present, why);
     } else {
         why = "there is no window";
     }
@@ -55,13 +55,11 @@ int InitD3D(D3DTestState& s) {
         failBoxThenLog(s, "SetRenderState  1 Failed", "\n SetRenderState 1 Failed\n\n");
         return kFail;
     }
-    if (s.currentTest == 2 || s.currentTest == 3) {
-        if (!s.device->setFillMode(platform::FillMode::Wireframe)) {
+    if (!s.device->setFillMode(scene.fill)) {
+        if (scene.fill == platform::FillMode::Wireframe)
             failBoxThenLog(s, "SetRenderState 2 Failed", "\n SetRenderState 2 Failed\n\n");
-            return kFail;
-        }
-    } else if (!s.device->setFillMode(platform::FillMode::Solid)) {
-        failBoxThenLog(s, "SetRenderState 3 Failed", "\n SetRenderState 3 Failed\n\n");
+        else
+            failBoxThenLog(s, "SetRenderState 3 Failed", "\n SetRenderState 3 Failed\n\n");
         return kFail;
     }
     setupLights(s);
@@ -81,7 +79,7 @@ void setupLights(D3DTestState& s) {
     s.device->setLight(light);
     s.device->lightEnable(true);
     s.device->setLighting(true);
-    s.device->setAmbient(s.currentTest == 2 ? 0x00FFFFFFu : 0x00203020u);
+    s.device->setAmbient(sceneOf(s.currentTest).ambient);
 }
 
 void cleanup(D3DTestState& s) {

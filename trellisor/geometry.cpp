@@ -16,6 +16,7 @@
 #include "trellisor/data_files.h"
 #include "trellisor/device_setup.h"
 #include "trellisor/reports.h"
+#include "trellisor/scenes.h"
 #include "trellisor/shape_paint.h"
 #include "trellisor/vertex_data.h"
 
@@ -56,11 +57,12 @@ bool shapeFailed(D3DTestState& s, const char* text) {
     return false;
 }
 
-// Clones the created shape to the test's format into field and rewrites its
-// vertices; false (after reporting text) when any step fails.
+// Clones the created shape to the vertex format of the scene's look into
+// field and rewrites its vertices; false (after reporting text) when any
+// step fails.
 bool finishShape(D3DTestState& s, platform::MeshData created, std::unique_ptr<platform::Mesh>& field,
                  uint32_t colourA, uint32_t colourB, const char* text) {
-    const bool textured = s.currentTest == 4 || s.currentTest >= 6;
+    const bool textured = sceneOf(s.currentTest).look == ObjectLook::Textured;
     auto mesh = platform::Mesh::create(*s.device, std::move(created));
     if (!mesh) return shapeFailed(s, text);
     field = mesh->cloneFVF(textured ? kTexVertexFormat : kPlainVertexFormat);
@@ -77,13 +79,15 @@ bool finishShape(D3DTestState& s, platform::MeshData created, std::unique_ptr<pl
     return true;
 }
 
-bool makeEffect(D3DTestState& s, std::unique_ptr<platform::Effect>& field, EffectHandles& handles, const char* file,
-                const char* logLine, const char* boxText) {
+// The effect from file into field, with the handles of the technique it is
+// drawn with and of the parameters; on failure the log line and the box of
+// "D3DXCreateEffectFromFile n failed".
+bool makeEffect(D3DTestState& s, std::unique_ptr<platform::Effect>& field, EffectHandles& handles,
+                const SceneEffect& effect) {
     std::string why;
-    field = platform::Effect::fromFile(*s.device, dataFilePath(file).c_str(), why);
+    field = platform::Effect::fromFile(*s.device, dataFilePath(effect.file).c_str(), why);
     if (field) {
-        handles.oneTexture = field->techniqueHandle("OneTexture");
-        handles.pshade = field->techniqueHandle("Pshade");
+        handles.technique = field->techniqueHandle(effect.technique);
         handles.texture0 = field->parameterHandle("texture0");
         handles.worldViewProj = field->parameterHandle("WorldViewProj");
         handles.f4Vary = field->parameterHandle("f4Vary");
@@ -91,7 +95,10 @@ bool makeEffect(D3DTestState& s, std::unique_ptr<platform::Effect>& field, Effec
         return true;
     }
     explain(why);
-    failLogThenBox(s, logLine, boxText);
+    char box[60], line[64];
+    boundedFormat(box, sizeof box, "D3DXCreateEffectFromFile %d failed", effect.failNumber);
+    boundedFormat(line, sizeof line, "\n%s\n", box);
+    failLogThenBox(s, line, box);
     return false;
 }
 
@@ -133,126 +140,155 @@ int InitGeometry(D3DTestState& s) {
     return kOk;
 }
 
-int InitVB(D3DTestState& s) {
-    // 1. The 500 cubes.
+namespace {
+
+// The plain texture effect: what a scene under a shader effect draws its
+// backdrop with, and what such a scene gets as mainEffect on a device
+// without the shader model.
+constexpr SceneEffect kBackdropEffect{"OneEffect.fx", "OneTexture", ShaderModel::Any, 2};
+constexpr int kFallbackEffectFailNumber = 5;
+
+// 1. The 500 cubes.
+bool makeCubes500(D3DTestState& s) {
     s.cubes500VB = s.device->createVertexBuffer(kCubes500Vertices * sizeof(PlainVertex), kPlainVertexFormat);
     if (!s.cubes500VB) {
         failBoxThenLog(s, "CreateVertexBuffer 1 Failed", "\n CreateVertexBuffer 1 Failed\n\n");
-        return kFail;
+        return false;
     }
     void* cubes = s.cubes500VB->lock(0, kCubes500Vertices * sizeof(PlainVertex));
     if (!cubes) {
         failBoxThenLog(s, "Lock 1 Failed", "\n Lock 1 Failed\n\n");
-        return kFail;
+        return false;
     }
     buildCubes500(static_cast<PlainVertex*>(cubes));
     s.cubes500VB->unlock();
+    return true;
+}
 
-    // 2. The six shapes.
-    if (!finishShape(s, platform::createSphere(1.8f, 50, 50), s.sphereMesh, 0xFFFFFF00, 0xFFFF0000,
-                     "GetVertexBuffer 1 Failed") ||
-        !finishShape(s, platform::createTeapot(), s.teapotMesh, 0xFF00FFFF, 0xFF0000FF, "GetVertexBuffer 2 Failed") ||
-        !finishShape(s, platform::createTorus(1.0f, 2.0f, 30, 30), s.torusMesh, 0xFF00FFFF, 0xFF007F00,
-                     "GetVertexBuffer 3 Failed") ||
-        !finishShape(s, platform::createPolygon(25.0f, 10), s.polygonMesh, 0xFFB200B2, 0xFF0000FF,
-                     "GetVertexBuffer 3 Failed") ||
-        !finishShape(s, platform::createCylinder(2.0f, 2.0f, 4.0f, 20, 2), s.cylinderMesh, 0xFFFF9900, 0xFF4CFF00,
-                     "GetVertexBuffer 4 Failed") ||
-        !finishShape(s, platform::createBox(4.0f, 3.0f, 4.0f), s.boxMesh, 0xFFE50000, 0xFF4C00FF,
-                     "GetVertexBuffer 5 Failed"))
-        return kFail;
+// 2. The six shapes, in the vertex format of the scene's look.
+bool makeShapes(D3DTestState& s) {
+    return finishShape(s, platform::createSphere(1.8f, 50, 50), s.sphereMesh, 0xFFFFFF00, 0xFFFF0000,
+                       "GetVertexBuffer 1 Failed") &&
+           finishShape(s, platform::createTeapot(), s.teapotMesh, 0xFF00FFFF, 0xFF0000FF, "GetVertexBuffer 2 Failed") &&
+           finishShape(s, platform::createTorus(1.0f, 2.0f, 30, 30), s.torusMesh, 0xFF00FFFF, 0xFF007F00,
+                       "GetVertexBuffer 3 Failed") &&
+           finishShape(s, platform::createPolygon(25.0f, 10), s.polygonMesh, 0xFFB200B2, 0xFF0000FF,
+                       "GetVertexBuffer 3 Failed") &&
+           finishShape(s, platform::createCylinder(2.0f, 2.0f, 4.0f, 20, 2), s.cylinderMesh, 0xFFFF9900, 0xFF4CFF00,
+                       "GetVertexBuffer 4 Failed") &&
+           finishShape(s, platform::createBox(4.0f, 3.0f, 4.0f), s.boxMesh, 0xFFE50000, 0xFF4C00FF,
+                       "GetVertexBuffer 5 Failed");
+}
 
-    // 3. The text " DirectX 9 " in bold Courier New, always plain vertices.
-    {
-        platform::MeshData text;
-        std::string why;
-        std::unique_ptr<platform::Mesh> created;
-        if (platform::createTextMesh("Courier New:bold", " DirectX 9 ", 0.001f, 0.4f, text, why))
-            created = platform::Mesh::create(*s.device, std::move(text));
-        if (created) s.textMesh = created->cloneFVF(kPlainVertexFormat);
-        created.reset();
-        platform::VertexBuffer* vb = s.textMesh ? s.textMesh->getVertexBuffer() : nullptr;
-        void* vertices = vb ? vb->lock(0, 0) : nullptr;
-        if (!vertices) {
-            explain(why);
-            failBoxThenLog(s, "GetVertexBuffer 6 Failed", "\n GetVertexBuffer 6 Failed\n\n");
-            return kFail;
-        }
-        paintAll(static_cast<PlainVertex*>(vertices), s.textMesh->numVertices(), s.currentTest == 5 ? kGreen : kRed);
-        vb->unlock();
+// 3. The text " DirectX 9 " in bold Courier New, always plain vertices in
+// the scene's text colour.
+bool makeText(D3DTestState& s) {
+    platform::MeshData text;
+    std::string why;
+    std::unique_ptr<platform::Mesh> created;
+    if (platform::createTextMesh("Courier New:bold", " DirectX 9 ", 0.001f, 0.4f, text, why))
+        created = platform::Mesh::create(*s.device, std::move(text));
+    if (created) s.textMesh = created->cloneFVF(kPlainVertexFormat);
+    created.reset();
+    platform::VertexBuffer* vb = s.textMesh ? s.textMesh->getVertexBuffer() : nullptr;
+    void* vertices = vb ? vb->lock(0, 0) : nullptr;
+    if (!vertices) {
+        explain(why);
+        failBoxThenLog(s, "GetVertexBuffer 6 Failed", "\n GetVertexBuffer 6 Failed\n\n");
+        return false;
     }
+    paintAll(static_cast<PlainVertex*>(vertices), s.textMesh->numVertices(), sceneOf(s.currentTest).textColour);
+    vb->unlock();
+    return true;
+}
 
-    // 4, 5. The tunnel.
+// 4, 5. The tunnel's walls, then its roof and floor.
+bool makeTunnel(D3DTestState& s) {
     s.tunnelVertexCount = 8;
     TexVertex tunnel[8];
     tunnelWallVertices(s.tunnelHalfWidth, tunnel);
     if (!makeBuffer(s, s.tunnelWallsVB, 160, kTexVertexFormat, tunnel, 160, "CreateVertexBuffer 2 Failed",
                     "Lock 2 Failed"))
-        return kFail;
+        return false;
     tunnelRoofVertices(s.tunnelHalfWidth, tunnel);
-    if (!makeBuffer(s, s.tunnelRoofVB, static_cast<uint32_t>(s.tunnelVertexCount) * 20, kTexVertexFormat, tunnel,
-                    160, "CreateVertexBuffer 3 Failed", "Lock 3 Failed"))
-        return kFail;
+    return makeBuffer(s, s.tunnelRoofVB, static_cast<uint32_t>(s.tunnelVertexCount) * 20, kTexVertexFormat, tunnel,
+                      160, "CreateVertexBuffer 3 Failed", "Lock 3 Failed");
+}
 
-    // 6. Textures and the first effect, for the tests that draw them.
-    if (s.currentTest > 3) {
-        struct Load {
-            std::unique_ptr<platform::Texture>* field;
-            int file;
-        };
-        const Load loads[5] = {{&s.texWindows, 4}, {&s.texTile1, 0}, {&s.texTile4, 2}, {&s.texATile, 3},
-                               {&s.texTile2, 1}};
-        for (const Load& l : loads) {
-            std::string why;
-            *l.field = platform::Texture::fromFile(dataFilePath(s.textureNames[l.file]).c_str(), why);
-            if (!*l.field) {
-                explain(why);
-                char text[60], line[120];
-                boundedFormat(text, sizeof text, " %s file not found", s.textureNames[l.file]);
-                errorBox(s, text);
-                boundedFormat(line, sizeof line, "\n %s\n", text);
-                logText(s, line);
-                char commands[kCommandSize + 16];
-                boundedFormat(commands, sizeof commands, "  Commands: %s\n", s.commandText);
-                logText(s, commands);
-                return kFail;
-            }
-        }
-        const bool second = s.currentTest >= 7;
-        if (!makeEffect(s, second ? s.secondEffect : s.mainEffect, second ? s.secondHandles : s.mainHandles,
-                        "OneEffect.fx",
-                        second ? "\nD3DXCreateEffectFromFile 2 failed\n" : "\nD3DXCreateEffectFromFile 1 failed\n",
-                        second ? "D3DXCreateEffectFromFile 2 failed" : "D3DXCreateEffectFromFile 1 failed"))
-            return kFail;
+// 6. The five textures, for the scenes that use them; the first that
+// cannot be loaded ends the set-up with " NAME file not found".
+bool loadTextures(D3DTestState& s) {
+    struct Load {
+        std::unique_ptr<platform::Texture>* field;
+        int file;
+    };
+    const Load loads[5] = {{&s.texWindows, 4}, {&s.texTile1, 0}, {&s.texTile4, 2}, {&s.texATile, 3},
+                           {&s.texTile2, 1}};
+    for (const Load& l : loads) {
+        std::string why;
+        *l.field = platform::Texture::fromFile(dataFilePath(s.textureNames[l.file]).c_str(), why);
+        if (*l.field) continue;
+        explain(why);
+        char text[60], line[120];
+        boundedFormat(text, sizeof text, " %s file not found", s.textureNames[l.file]);
+        errorBox(s, text);
+        boundedFormat(line, sizeof line, "\n %s\n", text);
+        logText(s, line);
+        char commands[kCommandSize + 16];
+        boundedFormat(commands, sizeof commands, "  Commands: %s\n", s.commandText);
+        logText(s, commands);
+        return false;
     }
+    return true;
+}
 
-    // 7. The object cube in three colour sets.
+// 6. The first effect: the scene's own, or under a shader effect the
+// backdrop's.
+bool makeFirstEffect(D3DTestState& s, const Scene& scene) {
+    if (underShaderEffect(scene.effect)) return makeEffect(s, s.secondEffect, s.secondHandles, kBackdropEffect);
+    return makeEffect(s, s.mainEffect, s.mainHandles, scene.effect);
+}
+
+// 7. The object cube in its three colour sets.
+bool makePlainCubes(D3DTestState& s) {
     s.plainCubeSetBytes = 1728;
     if (!makeBuffer(s, s.plainCubesVB, 1728, kPlainVertexFormat, plainCubeVertices(),
                     static_cast<uint32_t>(s.plainCubeSetBytes), "CreateVertexBuffer 4 Failed", "Lock 4 Failed"))
-        return kFail;
+        return false;
     s.plainCubeSetBytes = 1728 / 3;
+    return true;
+}
 
-    // 8. The textured object cube.
-    // Its lock has no text of its own; it is numbered like the others.
-    if (!makeBuffer(s, s.texCubeVB, 480, kTexVertexFormat, texCubeVertices, 480, "CreateVertexBuffer 5 Failed",
-                    "Lock 5 Failed"))
-        return kFail;
+// 8. The textured object cube. Its lock has no text of its own; it is
+// numbered like the others.
+bool makeTexCube(D3DTestState& s) {
+    return makeBuffer(s, s.texCubeVB, 480, kTexVertexFormat, texCubeVertices, 480, "CreateVertexBuffer 5 Failed",
+                      "Lock 5 Failed");
+}
 
-    // 9. The shader effect of tests 7 and 8.
-    if (s.currentTest == 7 && s.ps2Available) {
-        if (!makeEffect(s, s.mainEffect, s.mainHandles, "pixel.shd", "\nD3DXCreateEffectFromFile 3 failed\n",
-                        "D3DXCreateEffectFromFile 3 failed"))
-            return kFail;
-    } else if (s.currentTest == 8 && s.vs2Available) {
-        if (!makeEffect(s, s.mainEffect, s.mainHandles, "vertex.shd", "\nD3DXCreateEffectFromFile 4 failed\n",
-                        "D3DXCreateEffectFromFile 4 failed"))
-            return kFail;
-    } else if (s.currentTest >= 7) {
-        if (!makeEffect(s, s.mainEffect, s.mainHandles, "OneEffect.fx", "\nD3DXCreateEffectFromFile 5 failed\n",
-                        "D3DXCreateEffectFromFile 5 failed"))
-            return kFail;
-    }
+// 9. The shader effect, where the device has the shader model; else the
+// plain texture effect in its place.
+bool makeShaderEffect(D3DTestState& s, const Scene& scene) {
+    if (shaderModelAvailable(s, scene.effect.needs)) return makeEffect(s, s.mainEffect, s.mainHandles, scene.effect);
+    SceneEffect fallback = kBackdropEffect;
+    fallback.technique = scene.effect.technique;
+    fallback.failNumber = kFallbackEffectFailNumber;
+    return makeEffect(s, s.mainEffect, s.mainHandles, fallback);
+}
+
+}  // namespace
+
+// The vertex buffers, shapes, text, textures and effects of the scenes that
+// draw more than the egg, built in the numbered order above; the row of the
+// current test says which vertex format, text colour, textures and effects.
+// A failure is reported before it returns and leaves what was made so far.
+int InitVB(D3DTestState& s) {
+    const Scene& scene = sceneOf(s.currentTest);
+    if (!makeCubes500(s) || !makeShapes(s) || !makeText(s) || !makeTunnel(s)) return kFail;
+    if (scene.textures && !loadTextures(s)) return kFail;
+    if (scene.effect.file && !makeFirstEffect(s, scene)) return kFail;
+    if (!makePlainCubes(s) || !makeTexCube(s)) return kFail;
+    if (underShaderEffect(scene.effect) && !makeShaderEffect(s, scene)) return kFail;
     return kOk;
 }
 

@@ -8,8 +8,31 @@
 
 namespace trellisor {
 
+namespace {
+
+void writeHeld(D3DTestState& s) {
+    if (s.heldLogText.empty()) return;
+    s.log.write(s.heldLogText);
+    s.heldLogText.clear();
+}
+
+}  // namespace
+
 void logText(D3DTestState& s, const char* text) {
-    if (s.logFile) std::fputs(text, s.logFile);
+    if (!s.log.isOpen()) return;
+    writeHeld(s);
+    s.log.write(text);
+}
+
+void logText(D3DTestState& s, const std::string& text) { logText(s, text.c_str()); }
+
+void holdLogText(D3DTestState& s, const char* text) {
+    if (s.log.isOpen()) s.heldLogText += text;
+}
+
+bool closeLog(D3DTestState& s) {
+    if (s.log.isOpen()) writeHeld(s);
+    return s.log.close();
 }
 
 void errorBox(D3DTestState& s, const char* text, const char* caption) {

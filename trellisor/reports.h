@@ -5,8 +5,16 @@
 
 namespace trellisor {
 
-// Appends text to the log, when it is open.
+// Appends text to the log, when it is open, after any held text. A failure
+// is reported on standard error by the log, which then takes nothing more.
 void logText(D3DTestState& s, const char* text);
+void logText(D3DTestState& s, const std::string& text);
+// Keeps text for the log without writing it, for use while a test is
+// timed; the next logText or closeLog writes it first.
+void holdLogText(D3DTestState& s, const char* text);
+// Writes any held text, flushes and closes the log; false when anything
+// written to it since it was opened failed.
+bool closeLog(D3DTestState& s);
 // Shows a box with the text (caption "ERROR", OK) unless autoRun, and
 // writes the text on standard error.
 void errorBox(D3DTestState& s, const char* text, const char* caption = "ERROR");

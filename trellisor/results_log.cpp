@@ -1,9 +1,13 @@
 #include "trellisor/results_log.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <cstring>
 #include <strings.h>
 
+#include "support/text_format.h"
+#include "trellisor/bounded_text.h"
 #include "trellisor/reports.h"
+#include "trellisor/scenes.h"
 
 namespace trellisor {
 
@@ -13,73 +17,76 @@ constexpr const char* kCreditLine = "                      Trellisor: OpenGL 3D 
 
 }  // namespace
 
+std::string columnHeadings() {
+    // The row is a 14-character resolution, then 8-character cells ("%7.1f "):
+    // each heading word ends above the last digit of its cell, and the title
+    // stands in a line of dots over the cells.
+    constexpr const char* kTitle = " Frames Per Second ";
+    const int span = kSceneCount * 8 - 2;
+    const int dots = std::max(0, span - static_cast<int>(std::strlen(kTitle)));
+    std::string text = std::string(15, ' ') + std::string(dots / 2, '.') + kTitle +
+                       std::string(dots - dots / 2, '.') + "\n Resolution  ";
+    for (const Scene& scene : kScenes) support::appendFormatted(text, " %7s", scene.heading[0]);
+    text += "\n" + std::string(13, ' ');
+    for (const Scene& scene : kScenes) support::appendFormatted(text, " %7s", scene.heading[1]);
+    return text + "\n\n";
+}
+
 void writeLogHeader(D3DTestState& s) {
-    if (!s.logFile) return;
-    std::fputs("\n\n ###########################################################################\n", s.logFile);
-    std::fprintf(s.logFile, "      DirectX9 D3D Test %s, %s", s.versionText, s.dateText);
-    std::fputs(kCreditLine, s.logFile);
+    std::string text = "\n\n ###########################################################################\n";
+    support::appendFormatted(text, "      DirectX9 D3D Test %s, %s", s.versionText, s.dateText);
+    logText(s, text + kCreditLine);
 }
 
 void writeRunHeading(D3DTestState& s) {
-    if (!s.logFile) return;
     if (s.singleTestMode) {
-        std::fprintf(s.logFile, " %s at %d x %d x %d bits\n", s.testNames[s.currentTest], s.windowWidth,
-                     s.windowHeight, s.colourBits);
+        logText(s, support::formatText(" %s at %d x %d x %d bits\n", s.testNames[s.currentTest], s.windowWidth,
+                                       s.windowHeight, s.colourBits));
         return;
     }
-    if (s.headerWanted) {
-        std::fputs("               ..................... Frames Per Second ......................\n", s.logFile);
-        std::fputs(" Resolution    Shaded WireEgg     500 Texture  Colour Texture   Pixel  Vertex\n", s.logFile);
-        std::fputs("                  Egg   Vsync   Cubes  Tunnel Objects Objects Shader2 Shader2\n\n", s.logFile);
-    }
-    std::fprintf(s.logFile, "%5d %4d %2d ", s.windowWidth, s.windowHeight, s.colourBits);
+    std::string text = s.headerWanted ? columnHeadings() : "";
+    support::appendFormatted(text, "%5d %4d %2d ", s.windowWidth, s.windowHeight, s.colourBits);
+    logText(s, text);
 }
 
 void writeIntervalRate(D3DTestState& s, double rate) {
-    if (!s.logFile) return;
-    std::fprintf(s.logFile, "%7.1f ", rate);
-    std::fprintf(s.logFile, "Frames Per Second over %d seconds\n", static_cast<int>(s.reportSecs));
+    // The test is being timed: the line is held and written after it.
+    char line[80];
+    boundedFormat(line, sizeof line, "%7.1f Frames Per Second over %d seconds\n", rate, static_cast<int>(s.reportSecs));
+    holdLogText(s, line);
 }
 
 void writeTestResult(D3DTestState& s) {
-    const bool noPixel = s.currentTest == 7 && !s.ps2Available;
-    const bool noVertex = s.currentTest == 8 && !s.vs2Available;
+    const ShaderModel needs = sceneOf(s.currentTest).effect.needs;
+    const bool skipped = !shaderModelAvailable(s, needs);
     if (s.singleTestMode) {
-        if (noPixel) {
-            logText(s, "  Pixel Shader Not Available\n");
+        if (skipped) {
+            logText(s, missingShaderTexts(needs).singleTestLine);
             showCursor(s, true);
-            errorBox(s, "Pixel Shader 2 Not Available");
-        } else if (noVertex) {
-            logText(s, "  Vertex Shader Not Available\n");
-            showCursor(s, true);
-            errorBox(s, "Vertex Shader 2 Not Available");
-        } else if (s.logFile) {
-            std::fprintf(s.logFile, "%7.1f ", s.results[s.currentTest]);
-            std::fputs("Frames Per Second Overall\n", s.logFile);
+            errorBox(s, missingShaderTexts(needs).box);
+        } else {
+            logText(s, support::formatText("%7.1f Frames Per Second Overall\n", s.results[s.currentTest]));
         }
         return;
     }
-    if (noPixel) {
+    if (skipped) {
         showCursor(s, true);
-        logText(s, "PS2 N/A ");
-    } else if (noVertex) {
-        showCursor(s, true);
-        logText(s, "VS2 N/A ");
-    } else if (s.logFile) {
-        std::fprintf(s.logFile, "%7.1f ", s.results[s.currentTest]);
+        logText(s, missingShaderTexts(needs).cell);
+    } else {
+        logText(s, support::formatText("%7.1f ", s.results[s.currentTest]));
     }
 }
 
 void writeLogEnding(D3DTestState& s) {
-    if (!s.logFile) return;
-    if (s.singleTestMode) std::fputs("\n", s.logFile);
-    else std::fputs(s.detailsWanted ? "\n\n" : "\n", s.logFile);
-    if (!s.detailsWanted) return;
-    std::fprintf(s.logFile, "  Test Seconds %d\n", static_cast<int>(s.testSecs));
-    if (strncasecmp(s.commandText, "None", 4) != 0) std::fprintf(s.logFile, "  Commands: %s\n", s.commandText);
-    std::fprintf(s.logFile, "  Adapter %s\n", s.adapterText);
-    for (const auto& line : s.systemInfo.lines) std::fprintf(s.logFile, "%s\n", line);
-    std::fputs("\n", s.logFile);
+    std::string text = s.singleTestMode || !s.detailsWanted ? "\n" : "\n\n";
+    if (s.detailsWanted) {
+        support::appendFormatted(text, "  Test Seconds %d\n", static_cast<int>(s.testSecs));
+        if (strncasecmp(s.commandText, "None", 4) != 0) support::appendFormatted(text, "  Commands: %s\n", s.commandText);
+        support::appendFormatted(text, "  Adapter %s\n", s.adapterText);
+        for (const auto& line : s.systemInfo.lines) support::appendFormatted(text, "%s\n", line);
+        text += "\n";
+    }
+    logText(s, text);
 }
 
 }  // namespace trellisor

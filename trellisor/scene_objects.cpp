@@ -1,12 +1,14 @@
 #include "trellisor/scene_objects.h"
 
+#include "trellisor/state.h"
+
 namespace trellisor {
 
 namespace {
 constexpr float kTwoPi = 6.2831855f;
 }
 
-const Drawer drawTextZ{"drawTextZ", Shape::Text, Axis::Z, Turn::Decreasing, TextureSlot::None, 0};
+const Drawer drawTextZ{"drawTextZ", Shape::Text, Axis::Z, Turn::Decreasing, TextureSlot::Untextured, 0};
 const Drawer drawBoxZ{"drawBoxZ", Shape::Box, Axis::Z, Turn::Decreasing, TextureSlot::Tile4, 0};
 const Drawer drawCylinderZ{"drawCylinderZ", Shape::Cylinder, Axis::Z, Turn::Increasing, TextureSlot::Tile2, 0};
 const Drawer drawPolygonZ{"drawPolygonZ", Shape::Polygon, Axis::Z, Turn::Decreasing, TextureSlot::Tile1, 0};

@@ -1,31 +1,32 @@
-// The objects of the tunnel and object scenes (tests 4 to 8): the eleven
-// object drawers with their axis, turning direction and texture, the two
-// object lists with slots, speeds and positions, and the per-frame values
-// the scenes advance: an object's angle, the camera of the tunnel flight and
-// the shader sweep fVary.
+// The objects of the tunnel and object scenes: the eleven object drawers
+// with their axis, turning direction and texture, the two object lists with
+// slots, speeds and positions, and the per-frame values the scenes advance:
+// an object's angle, the camera of the tunnel flight and the shader sweep
+// fVary.
 #pragma once
-#include "trellisor/state.h"
 
 namespace trellisor {
+
+struct D3DTestState;
 
 enum class Axis { X, Y, Z };
 enum class Turn { Increasing, Decreasing };
 enum class Shape { Text, Box, Cylinder, Polygon, Torus, Teapot, Sphere, Cube };
-enum class TextureSlot { None, Windows, Tile1, Tile2, Tile4, ATile };
+enum class TextureSlot { Untextured, Windows, Tile1, Tile2, Tile4, ATile };
 
 struct Drawer {
     const char* name;
     Shape shape;
     Axis axis;
     Turn turn;
-    TextureSlot texture;  // in the textured tests 4, 6, 7 and 8
-    int colourSet;        // of a cube in test 5
+    TextureSlot texture;  // in a scene of the textured look
+    int colourSet;        // of a cube in a scene of vertex colours
 };
 
 extern const Drawer drawTextZ, drawBoxZ, drawCylinderZ, drawPolygonZ, drawTorusX, drawTeapotY, drawSphereX,
     drawCubeX, drawCubeY, drawCubeZ, drawCubeZBack;
 
-// The colour pattern tests 7 and 8 put into f4Vary before an object.
+// The colour pattern the shader scenes put into f4Vary before an object.
 enum class F4Pattern { Keep, Green, Red, Blue };  // (1-v, v, 1-v), (v, 1-v, 1-v), (1-v, 1-v, v)
 
 struct PlacedObject {

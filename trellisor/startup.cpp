@@ -1,14 +1,12 @@
 #include "trellisor/startup.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <ctime>
 
 #include "platform/x11/message_box.h"
 #include "platform/x11/display.h"
 #include "platform/gl/device.h"
 #include "platform/gl/window.h"
+#include "support/local_time.h"
 #include "trellisor/bounded_text.h"
 #include "trellisor/command_line.h"
 #include "trellisor/data_files.h"
@@ -17,6 +15,7 @@
 #include "trellisor/geometry.h"
 #include "trellisor/reports.h"
 #include "trellisor/results_log.h"
+#include "trellisor/scenes.h"
 
 namespace trellisor {
 
@@ -54,9 +53,7 @@ bool startUp(D3DTestState& s, int argc, char** argv, int& status) {
 
     for (int i = 0; i < 5; ++i) boundedCopy(s.textureNames[i], 15, kDefaultTextures[i]);
 
-    char commandLine[1024];
-    joinArguments(argc, argv, commandLine, sizeof commandLine);
-    parseCommandLine(s, commandLine);
+    parseCommandLine(s, commandLineText(argc, argv).c_str());
     applyWindowRequest(s);
     s.window = std::make_unique<platform::GlWindow>(s.windowX, s.windowY, s.windowWidth, s.windowHeight,
                                                     "D3D9 Benchmark ");
@@ -81,18 +78,19 @@ bool startUp(D3DTestState& s, int argc, char** argv, int& status) {
         }
     }
 
-    s.logFile = std::fopen(logFilePath(s.logPath).c_str(), "a+");
-    if (!s.logFile) {
-        std::perror(("trellisor: " + logFilePath(s.logPath)).c_str());
+    if (!s.log.open(s.logPath)) {
         std::fprintf(stderr, "trellisor: Cannot open results file\n");
         if (!s.autoRun)
             platform::messageBox("Error", "Cannot open results file", platform::Buttons::Ok, platform::Icon::Question);
         return false;
     }
-    const time_t now = std::time(nullptr);
-    char when[32];
-    boundedCopy(s.dateText, sizeof s.dateText, ctime_r(&now, when));
+    boundedCopy(s.dateText, sizeof s.dateText, support::ctimeNow().c_str());
     if (s.headerWanted) writeLogHeader(s);
+    // A log that takes no header (a full disk) ends the program here.
+    if (s.log.failed()) {
+        closeLog(s);
+        return false;
+    }
 
     s.aspect = static_cast<float>(s.windowWidth) / static_cast<float>(s.windowHeight);
     s.tunnelHalfWidth = (static_cast<float>(s.windowWidth) / static_cast<float>(s.windowHeight) - 1.0f) * 0.5f + 1.1f;
@@ -108,85 +106,91 @@ bool startUp(D3DTestState& s, int argc, char** argv, int& status) {
 }
 
 void endRun(D3DTestState& s, bool failed) {
-    if (s.logFile) {
-        // A log that could not be written (a full disk) must not pass for
-        // a completed run.
-        const bool writeFailed = std::ferror(s.logFile) != 0;
-        int error = 0;
-        if (std::fflush(s.logFile) != 0) error = errno;
-        if (std::fclose(s.logFile) != 0 && error == 0) error = errno;
-        s.logFile = nullptr;
-        if (writeFailed || error != 0) {
-            std::fprintf(stderr, "trellisor: writing the results file %s failed: %s\n", s.logPath,
-                         std::strerror(error != 0 ? error : EIO));
-            failed = true;
-        }
-    }
+    // A log that could not be written (a full disk) must not pass for a
+    // completed run.
+    if (s.log.isOpen() && !closeLog(s)) failed = true;
     if (failed) s.runFailed = true;
     s.runEnded = true;
 }
 
+namespace {
+
+// A new device and the scene of the current test, then the timing starts.
+void initTest(D3DTestState& s) {
+    const Scene& scene = sceneOf(s.currentTest);
+    if (InitD3D(s) != kOk) {
+        failBoxThenLog(s, "InitD3D Failed", "\n InitD3D Failed\n\n");
+        endRun(s, true);
+        return;
+    }
+    if (InitGeometry(s) != kOk) {
+        failBoxThenLog(s, "InitGeometry Failed", "\n InitGeometry Failed\n\n");
+        endRun(s, true);
+        return;
+    }
+    if (scene.setUp && scene.setUp(s) != kOk) {
+        failBoxThenLog(s, "InitVB Failed", "\n InitVB Failed\n\n");
+        endRun(s, true);
+        return;
+    }
+    if (!scene.lit) s.device->setLighting(false);
+    if (s.window) s.window->show();
+    s.framesSinceReport = 0;
+    s.framesTotal = 0;
+    s.firstBatch = true;
+    showCursor(s, false);
+    support::startTimer(s.timer);
+    s.phase = RunTest;
+}
+
+// One batch of frames, unless Escape ends the run or the device lacks the
+// scene's shader model.
+void runTest(D3DTestState& s) {
+    if (s.window && s.window->escapeKeyState() != s.escapeBaseline) {
+        logText(s, "\n ESCAPE PRESSED\n\n");
+        endRun(s, false);
+        return;
+    }
+    if (!shaderModelAvailable(s, sceneOf(s.currentTest).effect.needs)) {
+        s.phase = RecordTest;
+        return;
+    }
+    measureStep(s);
+}
+
+// The test's result into the log, its device released, on to the next.
+void recordTest(D3DTestState& s) {
+    s.results[s.currentTest] = s.fps;
+    writeTestResult(s);
+    showCursor(s, true);
+    s.currentTest += 1;
+    cleanup(s);
+    s.phase = s.currentTest == s.lastTest + 1 ? Finish : InitTest;
+    char caption[30];
+    boundedFormat(caption, sizeof caption, "   %s ", s.testNames[s.currentTest]);
+    setCaption(s, caption);
+}
+
+}  // namespace
+
 void phaseStep(D3DTestState& s) {
     switch (s.phase) {
-        case InitTest:
-            if (InitD3D(s) != kOk) {
-                failBoxThenLog(s, "InitD3D Failed", "\n InitD3D Failed\n\n");
-                endRun(s, true);
-                return;
-            }
-            if (InitGeometry(s) != kOk) {
-                failBoxThenLog(s, "InitGeometry Failed", "\n InitGeometry Failed\n\n");
-                endRun(s, true);
-                return;
-            }
-            if (s.currentTest >= 3) {
-                if (InitVB(s) != kOk) {
-                    failBoxThenLog(s, "InitVB Failed", "\n InitVB Failed\n\n");
-                    endRun(s, true);
-                    return;
-                }
-                s.device->setLighting(false);
-            }
-            if (s.window) s.window->show();
-            s.framesSinceReport = 0;
-            s.framesTotal = 0;
-            s.firstBatch = true;
-            showCursor(s, false);
-            support::startTimer(s.timer);
-            s.phase = RunTest;
-            return;
-        case RunTest:
-            if (s.window && s.window->escapeKeyState() != s.escapeBaseline) {
-                logText(s, "\n ESCAPE PRESSED\n\n");
-                endRun(s, false);
-                return;
-            }
-            if ((s.currentTest == 7 && !s.ps2Available) || (s.currentTest == 8 && !s.vs2Available)) {
-                s.phase = RecordTest;
-                return;
-            }
-            measureStep(s);
-            return;
-        case RecordTest: {
-            s.results[s.currentTest] = s.fps;
-            writeTestResult(s);
-            showCursor(s, true);
-            s.currentTest += 1;
-            cleanup(s);
-            s.phase = s.currentTest == s.lastTest + 1 ? Finish : InitTest;
-            char caption[30];
-            boundedFormat(caption, sizeof caption, "   %s ", s.testNames[s.currentTest]);
-            setCaption(s, caption);
-            return;
-        }
+        case InitTest: initTest(s); break;
+        case RunTest: runTest(s); break;
+        case RecordTest: recordTest(s); break;
         case Finish:
             writeLogEnding(s);
             endRun(s, false);
-            return;
+            break;
     }
+    // A log that can no longer be written ends the run at once: what the
+    // tests measure would be lost.
+    if (!s.runEnded && s.log.failed()) endRun(s, true);
 }
 
-int exitStatus(const D3DTestState& s) {
+int exitStatus(D3DTestState& s) {
+    // A run ended by closing the window leaves the log to be closed here.
+    if (s.log.isOpen() && !closeLog(s)) s.runFailed = true;
     return platform::runEndStatus("trellisor", s.window.get(), s.runFailed ? 1 : 0);
 }
 

@@ -17,6 +17,6 @@ void phaseStep(D3DTestState& s);
 void endRun(D3DTestState& s, bool failed);
 
 // What the program's exit status is once the loop has ended.
-int exitStatus(const D3DTestState& s);
+int exitStatus(D3DTestState& s);
 
 }  // namespace trellisor

@@ -7,7 +7,7 @@
 
 namespace trellisor {
 
-D3DTestState::D3DTestState() = default;
+D3DTestState::D3DTestState() { heldLogText.reserve(4096); }
 
 // The scene objects go before the device, the device before the window.
 D3DTestState::~D3DTestState() {
@@ -35,7 +35,6 @@ D3DTestState::~D3DTestState() {
     sphereMesh.reset();
     device.reset();
     d3d.reset();
-    if (logFile) std::fclose(logFile);
     window.reset();
 }
 

@@ -4,14 +4,16 @@
 // passed by reference.
 #pragma once
 #include <cstdint>
-#include <cstdio>
 #include <memory>
+#include <string>
 
 #include <glm/mat4x4.hpp>
 
 #include "platform/geometry/mesh_data.h"
+#include "support/results_log.h"
 #include "support/sysinfo.h"
 #include "support/timer.h"
+#include "trellisor/scenes.h"
 
 namespace platform {
 class GlWindow;
@@ -38,10 +40,11 @@ constexpr const char* kVersionText = "32 Bit Version 1.1";
 constexpr const char* kVersionText = "64 Bit Version 1.1";
 #endif
 
-// The techniques and parameters the scenes set on an effect, found by name
-// once when the effect is made; -1 where the effect has none.
+// The technique a scene draws an effect with and the parameters the scenes
+// set on it, found by name once when the effect is made; -1 where the
+// effect has none.
 struct EffectHandles {
-    int oneTexture = -1, pshade = -1;
+    int technique = -1;
     int texture0 = -1, worldViewProj = -1, f4Vary = -1, fVary = -1;
 };
 
@@ -54,12 +57,12 @@ struct D3DTestState {
     // Run control.
     int phase = InitTest;
     int currentTest = 1;
-    int lastTest = 8;
+    int lastTest = kSceneCount;
     double testSecs = 10.0;
     double reportSecs = 60.0;
     double fps = 1.0;
-    double results[9] = {};          // by test number 1..8
-    char testNames[10][80] = {};     // by test number 1..9
+    double results[kSceneCount + 1] = {};       // by test number 1..kSceneCount
+    char testNames[kSceneCount + 2][80] = {};   // by test number, and " Finished" after the last
     char adapterText[40] = "                  ";
     char commandText[kCommandSize] = "None";
     char logPath[kCommandSize] = "VideoLog.txt";
@@ -79,7 +82,10 @@ struct D3DTestState {
     int16_t escapeBaseline = 0;
     float aspect = 1.0f;
     float tunnelHalfWidth = 1.1f;
-    FILE* logFile = nullptr;
+    support::ResultsLog log{"trellisor"};
+    // Log text made while a test is timed, written once the timing ends so
+    // that no write falls inside it (room for it is made at start-up).
+    std::string heldLogText;
 
     // The command line as tokens, and the start-up working values of the
     // parser.

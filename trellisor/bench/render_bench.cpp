@@ -1,4 +1,4 @@
-// Times render() of tests 1 to 8 through the 3D layer for a fixed number of
+// Times render() of every test's scene through the 3D layer for a fixed number of
 // frames and prints the frame times, so that changes to the layer can be
 // compared. Run it on the X server to be judged, for example
 //   scripts/with-xvfb 1024x768x24 -- build/bin/trellisor_render_bench 300
@@ -16,6 +16,7 @@
 #include "trellisor/device_setup.h"
 #include "trellisor/frame_loop.h"
 #include "trellisor/geometry.h"
+#include "trellisor/scenes.h"
 #include "trellisor/state.h"
 
 using namespace trellisor;
@@ -36,19 +37,20 @@ int main(int argc, char** argv) {
     s.window->show();
     s.window->waitUntilMapped();
 
-    std::printf("render() of tests 1 to 8, %d frames each, %d x %d x %d\n", frames, s.windowWidth, s.windowHeight,
+    std::printf("render() of tests 1 to %d, %d frames each, %d x %d x %d\n", kSceneCount, frames, s.windowWidth, s.windowHeight,
                 s.colourBits);
     std::printf("test  %-22s %9s %9s %9s %9s %9s\n", "name", "mean ms", "median", "min", "max", "fps");
     // The data files come from the current directory or beside the program,
     // as for the program itself.
-    for (int test = 1; test <= 8; ++test) {
+    for (int test = 1; test <= kSceneCount; ++test) {
+        const Scene& scene = sceneOf(test);
         s.currentTest = s.lastTest = test;
         s.firstInit = 0;
-        if (InitD3D(s) != kOk || InitGeometry(s) != kOk || (test >= 3 && InitVB(s) != kOk)) {
+        if (InitD3D(s) != kOk || InitGeometry(s) != kOk || (scene.setUp && scene.setUp(s) != kOk)) {
             std::fprintf(stderr, "render_bench: test %d cannot be set up\n", test);
             return 1;
         }
-        if (test >= 3) s.device->setLighting(false);
+        if (!scene.lit) s.device->setLighting(false);
         // Objects turn at the rate of a 50-frame batch and the shader
         // sweep runs at 100 frames per second, as a mid-range device has them.
         s.speedFactor = 2.0f;

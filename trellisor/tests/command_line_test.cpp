@@ -80,7 +80,20 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"NOH", 1, 8, 10, 1024, 768, 0, 0, false, 0, 0, 1, "VideoLog.txt", "NOH"},
         Case{"noheader,noc", 1, 8, 10, 1024, 768, 0, 0, false, 0, 0, 0, "VideoLog.txt", "noheader,noc"},
         Case{"A T 2 S 7 W", 2, 2, 7, 1024, 768, 0, 0, false, 1, 1, 1, "VideoLog.txt", "A T 2 S 7 W"},
-        Case{"none", 1, 8, 10, 1024, 768, 0, 0, false, 0, 1, 1, "VideoLog.txt", "none"}));
+        Case{"none", 1, 8, 10, 1024, 768, 0, 0, false, 0, 1, 1, "VideoLog.txt", "none"},
+        // Numbers too large or too small for an integer go to the nearest
+        // limit, never wrap round: 4294967299 is 2^32 + 3, 4294967396 is
+        // 2^32 + 100, 99999999999 wraps to 1215752191.
+        Case{"T 4294967299", 8, 8, 10, 1024, 768, 0, 0, false, 0, 1, 1, "VideoLog.txt", "T 4294967299"},
+        Case{"T -4294967299", 1, 1, 10, 1024, 768, 0, 0, false, 0, 1, 1, "VideoLog.txt", "T -4294967299"},
+        Case{"S 99999999999", 1, 8, 2147483647, 1024, 768, 0, 0, false, 0, 1, 1, "VideoLog.txt", "S 99999999999"},
+        Case{"S -4294967296", 1, 8, 5, 1024, 768, 0, 0, false, 0, 1, 1, "VideoLog.txt", "S -4294967296"},
+        Case{"W 4294967396 H 99999999999", 1, 8, 10, 5000, 5000, 0, 0, true, 0, 1, 1, "VideoLog.txt",
+             "W 4294967396 H 99999999999"},
+        Case{"W -4294967196 H 4294967297", 1, 8, 10, 100, 5000, 0, 0, true, 0, 1, 1, "VideoLog.txt",
+             "W -4294967196 H 4294967297"},
+        // A number is read up to its first non-digit, as far as it goes.
+        Case{"T 7x S +20 W 0640", 7, 7, 20, 640, 480, 0, 0, true, 0, 1, 1, "VideoLog.txt", "T 7x S +20 W 0640"}));
 
 TEST(CommandLineTokens, LongTokenKeepsTwentyNineCharactersAndThirtyTokensAtMost) {
     D3DTestState s;

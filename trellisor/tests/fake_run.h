@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "trellisor/command_line.h"
+#include "trellisor/reports.h"
 #include "trellisor/startup.h"
 #include "trellisor/state.h"
 
@@ -56,7 +57,7 @@ struct FakeRun {
         gClock = &clock;
         s.timer.clock = &clock.source;
         s.renderFrame = fakeRender;
-        s.logFile = std::fopen(path.c_str(), "a+");
+        s.log.open(path.c_str());
     }
     ~FakeRun() { std::remove(path.c_str()); }
 

@@ -273,22 +273,24 @@ TEST_F(Render, EggMaterialNamingAMissingTextureStillLoads) {
     char here[4096];
     ASSERT_NE(getcwd(here, sizeof here), nullptr);
     ASSERT_EQ(chdir(dir), 0);
-    s.logFile = std::tmpfile();
+    const std::string log = std::string(dir) + "/log.txt";
+    ASSERT_TRUE(s.log.open(log.c_str()));
     s.currentTest = s.lastTest = 1;
     ASSERT_EQ(InitD3D(s), kOk);
     EXPECT_EQ(InitGeometry(s), kOk);
     ASSERT_EQ(chdir(here), 0);
-    std::remove(egg.c_str());
-    rmdir(dir);
     EXPECT_EQ(s.eggMaterialCount, 2);
     EXPECT_FALSE(s.eggTextures[1]);
     // Ambient follows diffuse.
     EXPECT_FLOAT_EQ(s.eggMaterials[1].ambient.b, 1.0f);
     EXPECT_FLOAT_EQ(s.eggMaterials[0].ambient.r, 1.0f);
-    std::rewind(s.logFile);
-    char text[200] = {};
-    std::fread(text, 1, sizeof text - 1, s.logFile);
-    EXPECT_STREQ(text, "\n Could not find texture map\n\n");
+    ASSERT_TRUE(closeLog(s));
+    std::ifstream in(log);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "\n Could not find texture map\n\n");
+    std::remove(log.c_str());
+    std::remove(egg.c_str());
+    rmdir(dir);
 }
 
 TEST_F(Render, BrokenEffectFailsToCompile) {
@@ -360,12 +362,15 @@ TEST_F(Render, EachTestGetsItsEffectsAndTextures) {
         EXPECT_EQ(s.mainEffect != nullptr, c.main != nullptr);
         if (c.main) {
             EXPECT_GE(s.mainEffect->techniqueHandle(c.main), 0);
-            EXPECT_EQ(s.mainHandles.pshade >= 0, std::string(c.main) == "Pshade");
+            // The technique the scene draws with; a shader test without
+            // its shader model (skipped then) finds none in the stand-in.
+            EXPECT_EQ(s.mainHandles.technique >= 0, c.shaders);
             EXPECT_GE(s.mainHandles.texture0, 0);
         }
         EXPECT_EQ(s.secondEffect != nullptr, c.second);
         if (c.second) {
-            EXPECT_GE(s.secondHandles.oneTexture, 0);
+            EXPECT_EQ(s.secondHandles.technique, s.secondEffect->techniqueHandle("OneTexture"));
+            EXPECT_GE(s.secondHandles.technique, 0);
         }
         const bool vertexShader = c.test == 8 && c.shaders;
         EXPECT_EQ(s.mainHandles.worldViewProj >= 0, vertexShader);

@@ -61,6 +61,37 @@ TEST(SingleTestBlock, InterimLinesEverySixtySeconds) {
               " 1000.0 Frames Per Second Overall\n\n");
 }
 
+TEST(SingleTestBlock, InterimLinesWaitUntilTheTimingEnds) {
+    FakeRun run("T 1 A S 150 NOH NOC", 1'000'000);
+    D3DTestState& s = run.s;
+    s.singleTestMode = 1;
+    s.phase = RunTest;
+    while (s.lastReportSecs == 0.0 && !s.runEnded) phaseStep(s);
+    EXPECT_EQ(s.phase, RunTest);
+    EXPECT_EQ(run.log(), "") << "nothing is written while the test is timed";
+    while (!s.runEnded) phaseStep(s);
+    EXPECT_EQ(run.log(),
+              " 1000.0 Frames Per Second over 60 seconds\n"
+              " 1000.0 Frames Per Second over 60 seconds\n"
+              " 1000.0 Frames Per Second Overall\n\n");
+}
+
+TEST(Phases, ALogThatCannotBeWrittenEndsTheRunAtOnce) {
+    FakeRun run("A S 5", 1'000'000);
+    D3DTestState& s = run.s;
+    ASSERT_TRUE(s.log.open("/dev/full"));
+    s.phase = RunTest;
+    ::testing::internal::CaptureStderr();
+    while (!s.runEnded) phaseStep(s);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(s.runFailed);
+    // Test 1's cell was the first write; test 2 is never set up.
+    EXPECT_EQ(s.currentTest, 2);
+    EXPECT_EQ(s.phase, InitTest);
+    EXPECT_FALSE(s.log.isOpen());
+    EXPECT_EQ(err, "trellisor: writing to results file /dev/full failed: No space left on device\n");
+}
+
 TEST(TableBlock, HeadingRowCellsAndEnding) {
     FakeRun run("A S 5", 1'000'000);
     D3DTestState& s = run.s;
@@ -72,8 +103,7 @@ TEST(TableBlock, HeadingRowCellsAndEnding) {
         writeTestResult(s);
     }
     writeLogEnding(s);
-    std::fclose(s.logFile);
-    s.logFile = nullptr;
+    EXPECT_TRUE(closeLog(s));
     const std::string row = std::string(" 1024  768 32 ") + "   12.3 " + "   24.7 " + "   37.0 " + "   49.4 " +
                             "   61.7 " + "   74.0 " + "PS2 N/A " + "   98.7 ";
     EXPECT_EQ(row.size(), 14u + 8u * 8u);
@@ -91,8 +121,7 @@ TEST(TableBlock, NohStartsWithTheRowAndNocEndsIt) {
     s.results[1] = 5;
     writeTestResult(s);
     writeLogEnding(s);
-    std::fclose(s.logFile);
-    s.logFile = nullptr;
+    EXPECT_TRUE(closeLog(s));
     EXPECT_EQ(run.log(), " 1024  768 32     5.0 \n");
 }
 
@@ -105,8 +134,7 @@ TEST(SingleTestBlock, MissingShaderLines) {
     s.currentTest = 8;
     s.vs2Available = 0;
     writeTestResult(s);
-    std::fclose(s.logFile);
-    s.logFile = nullptr;
+    EXPECT_TRUE(closeLog(s));
     EXPECT_EQ(run.log(), "  Pixel Shader Not Available\n  Vertex Shader Not Available\n");
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "trellisor/scene_objects.h"
+#include "trellisor/state.h"
 
 namespace trellisor {
 namespace {
@@ -82,7 +83,7 @@ TEST(SceneObjects, DrawersAxesDirectionsTexturesAndColourSets) {
     using T = Turn;
     using X = TextureSlot;
     const Expected table[] = {
-        {&drawTextZ, A::Z, T::Decreasing, X::None, 0},         {&drawBoxZ, A::Z, T::Decreasing, X::Tile4, 0},
+        {&drawTextZ, A::Z, T::Decreasing, X::Untextured, 0},         {&drawBoxZ, A::Z, T::Decreasing, X::Tile4, 0},
         {&drawCylinderZ, A::Z, T::Increasing, X::Tile2, 0},    {&drawPolygonZ, A::Z, T::Decreasing, X::Tile1, 0},
         {&drawTorusX, A::X, T::Decreasing, X::Tile2, 0},       {&drawTeapotY, A::Y, T::Increasing, X::Tile4, 0},
         {&drawSphereX, A::X, T::Increasing, X::Windows, 0},    {&drawCubeX, A::X, T::Increasing, X::Tile4, 0},

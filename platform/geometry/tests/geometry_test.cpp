@@ -266,5 +266,46 @@ TEST(EffectText, ParsesTechniquesPassesAndParameters) {
     for (const char* text : broken) EXPECT_FALSE(parseEffectText(text, e, error)) << text;
 }
 
+TEST(EffectText, FaultsNameTheLineAndWhatIsWrong) {
+    const std::string pass = "pass P\nvertex_shader {{\nx\n}}\nfragment_shader {{\nx\n}}\n";
+    struct Case {
+        std::string text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"", "line 0: no technique"},
+        {"// only a comment\n\n", "line 2: no technique"},
+        {"parameter p\n", "line 1: parameter needs a name and a type"},
+        {"parameter p matrix\n", "line 1: parameter needs a name and a type"},
+        {"parameter p float\nparameter p float4\n", "line 2: parameter p declared twice"},
+        {"technique\n", "line 1: technique needs a name"},
+        {"pass P\n", "line 1: pass outside a technique"},
+        {"technique T\npass\n", "line 2: pass needs a name"},
+        {"technique T\nvertex_shader {{\n", "line 2: vertex_shader outside a pass"},
+        {"technique T\npass P\nfragment_shader {\n", "line 3: fragment_shader must be followed by {{ alone"},
+        {"technique T\npass P\nvertex_shader {{ x\n", "line 3: vertex_shader must be followed by {{ alone"},
+        {"technique T\npass P\nvertex_shader {{\nx\n", "line 4: vertex_shader without closing }}"},
+        {"technique T\npass P\nvertex_shader {{\n}}\n", "line 4: vertex_shader is empty"},
+        {"technique T\n" + pass + "vertex_shader {{\ny\n}}\n", "line 9: vertex_shader given twice in a pass"},
+        {"technique T\n" + pass + "bogus\n", "line 9: unknown word bogus"},
+        {"technique T\n", "line 1: technique T has no pass"},
+        {"technique T\npass P\nvertex_shader {{\nx\n}}\n", "line 5: pass P of technique T lacks a shader"},
+        {"technique T\n" + pass + "technique U\n", "line 9: technique U has no pass"},
+    };
+    for (const Case& c : cases) {
+        EffectSource e;
+        std::string error;
+        EXPECT_FALSE(parseEffectText(c.text, e, error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+    // Blank lines, comments and blanks around words are allowed anywhere.
+    EffectSource e;
+    std::string error;
+    ASSERT_TRUE(parseEffectText("\n  // c\n parameter  t  texture \n\ttechnique T\r\n" + pass, e, error)) << error;
+    EXPECT_EQ(e.parameters[0].name, "t");
+    EXPECT_EQ(e.techniques[0].name, "T");
+    EXPECT_EQ(e.techniques[0].passes[0].fragmentShader, "x\n");
+}
+
 }  // namespace
 }  // namespace platform

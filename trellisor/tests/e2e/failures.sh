@@ -28,8 +28,18 @@ rmdir VideoLog.txt
 
 note "full disk"
 ln -s /dev/full FULL.TXT
-"$run" T 1 A S 5 L FULL.TXT >out.txt 2>err.txt && fail "exit status 0 although the log could not be written"
-grep -q 'writing the results file FULL.TXT failed' err.txt || fail "no message: $(cat err.txt)"
+status=0
+"$run" T 1 A S 5 L FULL.TXT >out.txt 2>err.txt || status=$?
+(( status == 1 )) || fail "exit status $status although the log could not be written"
+grep -qF 'writing to results file FULL.TXT failed: No space left on device' err.txt || fail "no message: $(cat err.txt)"
+# Without the header the first write is the test's heading: the run ends
+# there instead of timing a test whose result would be lost.
+start=$SECONDS
+status=0
+"$run" T 1 A S 60 NOH L FULL.TXT >out.txt 2>err.txt || status=$?
+(( status == 1 )) || fail "exit status $status although the log could not be written"
+(( SECONDS - start < 30 )) || fail "the run went on after the log failed"
+grep -qF 'writing to results file FULL.TXT failed: No space left on device' err.txt || fail "no message: $(cat err.txt)"
 rm FULL.TXT
 
 note "missing egg.x"
