@@ -1,5 +1,6 @@
 #include "trellisor/command_line.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
@@ -144,6 +145,13 @@ void applyWindowRequest(D3DTestState& s) {
         s.windowX = 0;
         s.windowY = 0;
     }
+}
+
+void keepWindowOnMonitor(D3DTestState& s, int originX, int originY) {
+    s.windowWidth = std::min(s.windowWidth, s.screenWidth);
+    s.windowHeight = std::min(s.windowHeight, s.screenHeight);
+    s.windowX = originX + std::clamp(s.windowX, 0, s.screenWidth - s.windowWidth);
+    s.windowY = originY + std::clamp(s.windowY, 0, s.screenHeight - s.windowHeight);
 }
 
 void confirmationText(const D3DTestState& s, char* out, size_t size) {

@@ -18,6 +18,10 @@ std::string commandLineText(int argc, const char* const* argv);
 // After parseCommandLine: the window's size and place on a screen of the
 // state's screenWidth x screenHeight.
 void applyWindowRequest(D3DTestState& s);
+// Keeps the window on the screen (the primary monitor, at originX, originY
+// of the X screen, of screenWidth x screenHeight): no larger than it, its
+// corner placement kept, and moved to the monitor's origin.
+void keepWindowOnMonitor(D3DTestState& s, int originX, int originY);
 
 // The text of the confirmation box.
 void confirmationText(const D3DTestState& s, char* out, size_t size);

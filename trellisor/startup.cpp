@@ -55,8 +55,10 @@ bool startUp(D3DTestState& s, int argc, char** argv, int& status) {
 
     parseCommandLine(s, commandLineText(argc, argv).c_str());
     applyWindowRequest(s);
+    keepWindowOnMonitor(s, screen.x, screen.y);
     s.window = std::make_unique<platform::GlWindow>(s.windowX, s.windowY, s.windowWidth, s.windowHeight,
                                                     "D3D9 Benchmark ");
+    s.window->setClassName("D3D9 Benchmark");
     s.window->onClose([&s] {
         cleanup(s);
         s.runEnded = true;

@@ -6,7 +6,7 @@
 namespace trellisor {
 
 const support::ProgramDescription kProgramDescription{
-    "trellisor", kVersionText,
+    sizeof(void*) == 4 ? "trellisor32" : "trellisor", kVersionText,
     "Usage: trellisor [KEYWORD]...\n"
     "Times OpenGL rendering of eight 3D scenes in frames per second and\n"
     "appends the rates to VideoLog.txt in the current directory.\n"

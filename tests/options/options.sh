@@ -10,7 +10,7 @@ for program in "$@"; do
     out=$(env -u DISPLAY "$program" "$option" 2>err.txt) || fail "$name $option: status $?"
     [[ $out == Usage:\ * ]] || fail "$name $option: no usage: $out"
     grep -q 'Exit status' <<<"$out" || fail "$name $option: no exit statuses"
-    grep -q "$name(1)" <<<"$out" || fail "$name $option: no manual page"
+    grep -q "${name%32}(1)" <<<"$out" || fail "$name $option: no manual page"
     [[ ! -s err.txt ]] || fail "$name $option wrote to standard error: $(cat err.txt)"
   done
   out=$(env -u DISPLAY "$program" --version) || fail "$name --version: status $?"

@@ -116,6 +116,31 @@ TEST(CommandLineTokens, LastFKeywordIsIgnoredAndFilesKeepTheirCase) {
     EXPECT_STREQ(s.textureNames[4], "five.png");
 }
 
+TEST(WindowOnMonitor, NoLargerThanTheMonitorAndFromItsOrigin) {
+    struct Case {
+        const char* line;
+        int x, y, width, height;
+    } cases[] = {
+        {"A", 1024, 0, 1024, 768},
+        {"W 640 H 480 P4 A", 1024 + 384, 768 - 480 - 35, 640, 480},
+        {"W 5000 H 5000 P4 A", 1024, 0, 1024, 768},
+        {"W 2000 H 300 P1 A", 1024, 0, 1024, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        D3DTestState s;
+        s.screenWidth = 1024;
+        s.screenHeight = 768;
+        parseCommandLine(s, c.line);
+        applyWindowRequest(s);
+        keepWindowOnMonitor(s, 1024, 0);
+        EXPECT_EQ(s.windowX, c.x);
+        EXPECT_EQ(s.windowY, c.y);
+        EXPECT_EQ(s.windowWidth, c.width);
+        EXPECT_EQ(s.windowHeight, c.height);
+    }
+}
+
 TEST(Confirmation, NamesTestsCommandAndLog) {
     D3DTestState s;
     s.screenWidth = 1024;
