@@ -132,8 +132,14 @@ void ProgramWindow::show() {
     if (client_) XChangeWindowAttributes(d, fl_xid(client_), CWBackingStore | CWBackPixmap, &attrs);
     // A full-screen window on a server without a window manager is made
     // override-redirect, and FLTK then leaves it without a name; scripts
-    // and tools find windows by name.
+    // and tools find windows by name and class.
     if (win_->label()) XStoreName(d, fl_xid(win_), win_->label());
+    if (win_->xclass()) {
+        XClassHint hint;
+        hint.res_name = const_cast<char*>(win_->xclass());
+        hint.res_class = const_cast<char*>(win_->xclass());
+        XSetClassHint(d, fl_xid(win_), &hint);
+    }
     // Without a window manager nobody else sizes a full-screen window: it
     // covers exactly the primary monitor even where FLTK's idea of the
     // screens differs from XRandR's monitors.
