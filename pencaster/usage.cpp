@@ -23,16 +23,7 @@ const support::ProgramDescription kProgramDescription{
     "  3  Fill rectangle         MP/s     7  10000 lines           frames/s\n"
     "  4  SetPixel               MP/s     8  1000 ellipses         frames/s\n"
     "Hold down Escape to end a run early.\n"
-    "\n"
-    "Exit status:\n"
-    "  0    the run completed, was cancelled, ended with Escape or by closing the window\n"
-    "  1    a failure: a test or its set-up failed, the log could not be written\n"
-    "  2    the X server could not be opened or was lost; or an unknown option\n"
-    "  3    another program destroyed the window, or the X server reported errors\n"
-    "       (the results may not be sound)\n"
-    "  128+N  ended by signal N (SIGINT, SIGTERM, SIGHUP)\n"
-    "\n"
-    "Options: --help, -h  this text;  --version  the version and build.\n"
-    "See the manual page pencaster(1).\n"};
+    "\n",
+    "pencaster"};
 
 }  // namespace pencaster

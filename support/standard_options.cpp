@@ -20,6 +20,21 @@ StandardOption findStandardOption(int argc, const char* const* argv, std::string
     return StandardOption::Proceed;
 }
 
+std::string helpText(const ProgramDescription& program) {
+    return formatText("%s"
+                      "Exit status:\n"
+                      "  0    the run completed, was cancelled, ended with Escape or by closing the window\n"
+                      "  1    a failure: a test or its set-up failed, the log could not be written\n"
+                      "  2    the X server could not be opened or was lost; or an unknown option\n"
+                      "  3    another program destroyed the window, or the X server reported errors\n"
+                      "       (the results may not be sound)\n"
+                      "  128+N  ended by signal N (SIGINT, SIGTERM, SIGHUP)\n"
+                      "\n"
+                      "Options: --help, -h  this text;  --version  the version and build.\n"
+                      "See the manual page %s(1).\n",
+                      program.usage, program.manPage);
+}
+
 std::string versionText(const ProgramDescription& program) {
     return formatText("%s %s (%d-bit build, git %s)\n", program.name, program.version,
                       static_cast<int>(sizeof(void*) * 8), kGitRevision);
@@ -30,7 +45,7 @@ int handleStandardOptions(int argc, const char* const* argv, const ProgramDescri
     std::string unknown;
     switch (findStandardOption(argc, argv, unknown)) {
         case StandardOption::Proceed: return -1;
-        case StandardOption::Help: std::fputs(program.usage, out); return 0;
+        case StandardOption::Help: std::fputs(helpText(program).c_str(), out); return 0;
         case StandardOption::Version: std::fputs(versionText(program).c_str(), out); return 0;
         case StandardOption::Unknown:
             std::fprintf(err, "%s: unknown option %s\nTry '%s --help' for the keywords it takes.\n", program.name,

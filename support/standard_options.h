@@ -12,8 +12,13 @@ namespace support {
 struct ProgramDescription {
     const char* name;     // the command's name, e.g. "pencaster"
     const char* version;  // the program's own version text
-    const char* usage;    // the whole --help text
+    const char* usage;    // the program's own part of the --help text
+    const char* manPage;  // the manual page's name, e.g. "trellisor"
 };
+
+// What every program's --help ends with: the exit statuses, the options
+// and the manual page.
+std::string helpText(const ProgramDescription& program);
 
 // What the options on the command line ask for.
 enum class StandardOption { Proceed, Help, Version, Unknown };

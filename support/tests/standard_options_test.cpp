@@ -17,7 +17,7 @@ std::string readAll(std::FILE* f) {
 }
 
 TEST(StandardOptions, HelpVersionUnknownAndNone) {
-    const ProgramDescription program{"prog", "Version 9.9", "usage: prog [KEYWORDS]\n"};
+    const ProgramDescription program{"prog", "Version 9.9", "usage: prog [KEYWORDS]\n", "progpage"};
     struct Case {
         std::vector<const char*> argv;
         int status;
@@ -43,6 +43,9 @@ TEST(StandardOptions, HelpVersionUnknownAndNone) {
         std::fclose(out);
         std::fclose(err);
     }
+    const std::string help = helpText(program);
+    EXPECT_NE(help.find("  3    another program destroyed the window"), std::string::npos) << help;
+    EXPECT_NE(help.find("See the manual page progpage(1)."), std::string::npos) << help;
     const std::string version = versionText(program);
     EXPECT_NE(version.find(sizeof(void*) == 8 ? "64-bit build, git " : "32-bit build, git "), std::string::npos)
         << version;
