@@ -1,0 +1,75 @@
+// What the logbook knows of one run, whether read from a text log block or
+// from a run record, and what a parser reports about text it could not read.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/run_record.h"
+
+namespace logbook {
+
+using support::RunState;
+
+struct TestValue {
+    std::string name;
+    std::optional<double> value;  // nullopt: the test did not run
+    std::string unit;
+};
+
+enum class SourceKind { text, record };
+
+struct Run {
+    // Stable across imports of the same text: the same block always gives
+    // the same identity, wherever the file lies and whatever it is called.
+    std::string identity;
+    std::string program;  // pencaster, flitterdeck, trellisor, rasterhold
+    std::string version;  // the version text of the log or record
+    int bits = 0;         // 32 or 64; 0 when the block does not say
+    // ISO 8601 times. Text logs give local time only ("2026-12-22T10:26:08");
+    // records give UTC and local time with its offset.
+    std::string startUtc, startLocal, endUtc, endLocal;
+    std::string commandLine;
+    nlohmann::json settings = nlohmann::json::object();
+    nlohmann::json setup = nlohmann::json::object();
+    RunState state = RunState::complete;
+    std::string error;
+    std::vector<TestValue> tests;
+    SourceKind source = SourceKind::text;
+    std::string sourceFile;
+    int sourceLine = 0;  // first line of the block or record
+    // The machine the run belongs to: the record's host, else the name the
+    // user gave on import, else one made from the block's system lines.
+    std::string machine;
+
+    // Program, bits and every value as the text log prints it: the same for
+    // a text block and the record of the same run.
+    std::string signature() const;
+    // The local start time to the second, "" when the block has none.
+    std::string localStartKey() const { return startLocal.substr(0, 19); }
+    // The time to sort by: start, else end, local.
+    std::string sortTime() const;
+    // Program name and bits as the comparison tables group runs.
+    std::string group() const;
+    bool counts() const { return state == RunState::complete; }
+};
+
+struct Problem {
+    std::string file;
+    int line = 0;
+    std::string message;
+    std::string text() const { return file + ":" + std::to_string(line) + ": " + message; }
+};
+
+struct ParseResult {
+    std::vector<Run> runs;
+    std::vector<Problem> problems;
+};
+
+// 64-bit FNV-1a, as 16 hex digits: the identities of blocks and records.
+std::string hashText(std::string_view text);
+
+}  // namespace logbook

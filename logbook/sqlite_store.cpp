@@ -1,0 +1,497 @@
+// The SQLite back end of the store. Every statement is prepared with
+// placeholders and bound: nothing read from a log ever becomes SQL text.
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <unordered_map>
+
+#include "logbook/schema.h"
+#include "logbook/store.h"
+
+namespace logbook {
+
+namespace {
+
+using nlohmann::json;
+
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) : db_(db) {
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK)
+            throw StoreError(std::string("cannot prepare a statement: ") + sqlite3_errmsg(db));
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& bind(int i, const std::string& text) {
+        check(sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
+        return *this;
+    }
+    Statement& bind(int i, int64_t value) {
+        check(sqlite3_bind_int64(stmt_, i, value));
+        return *this;
+    }
+    Statement& bind(int i, int value) { return bind(i, static_cast<int64_t>(value)); }
+    Statement& bind(int i, const std::optional<double>& value) {
+        check(value ? sqlite3_bind_double(stmt_, i, *value) : sqlite3_bind_null(stmt_, i));
+        return *this;
+    }
+    // True while there is a row.
+    bool step() {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        throw StoreError(std::string("database error: ") + sqlite3_errmsg(db_));
+    }
+    void run() {
+        while (step()) {
+        }
+        reset();
+    }
+    void reset() {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+    int64_t integer(int column) const { return sqlite3_column_int64(stmt_, column); }
+    std::string text(int column) const {
+        const unsigned char* t = sqlite3_column_text(stmt_, column);
+        return t ? std::string(reinterpret_cast<const char*>(t), sqlite3_column_bytes(stmt_, column)) : std::string();
+    }
+    std::optional<double> real(int column) const {
+        if (sqlite3_column_type(stmt_, column) == SQLITE_NULL) return std::nullopt;
+        return sqlite3_column_double(stmt_, column);
+    }
+
+private:
+    void check(int rc) {
+        if (rc != SQLITE_OK) throw StoreError(std::string("cannot bind a value: ") + sqlite3_errmsg(db_));
+    }
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+const char* sourceName(SourceKind k) { return k == SourceKind::record ? "record" : "text"; }
+
+// "2026-12-22T10:26:08" moved by seconds; "" for a text that is no time.
+std::string shiftedTime(const std::string& iso, int seconds) {
+    struct tm parts {};
+    if (iso.size() < 19 || !strptime(iso.substr(0, 19).c_str(), "%Y-%m-%dT%H:%M:%S", &parts)) return "";
+    const time_t t = timegm(&parts) + seconds;
+    struct tm out {};
+    gmtime_r(&t, &out);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &out);
+    return text;
+}
+
+std::string nowUtc() {
+    const time_t t = std::time(nullptr);
+    struct tm parts {};
+    gmtime_r(&t, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+    return text;
+}
+
+// A record and a text block describe one run when they are of one program
+// and started within this many seconds of each other.
+constexpr int kSameStartSeconds = 2;
+
+const char* kRunColumns =
+    "r.id, m.name, r.program, r.version, r.bits, r.start_utc, r.start_local, r.end_utc, r.end_local, r.state, "
+    "r.error, r.source_kind, r.source_file, r.source_line, r.command_line, r.settings, r.setup, r.identity";
+
+class SqliteStore : public Store {
+public:
+    explicit SqliteStore(const std::string& path) : path_(path) {
+        std::error_code ec;
+        const auto parent = std::filesystem::path(path).parent_path();
+        if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+            const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
+            sqlite3_close(db_);
+            db_ = nullptr;
+            throw StoreError("cannot open the logbook " + path + ": " + why);
+        }
+        sqlite3_busy_timeout(db_, 5000);
+        try {
+            exec("PRAGMA foreign_keys = ON");
+            exec("PRAGMA journal_mode = WAL");
+            exec("PRAGMA synchronous = NORMAL");
+            migrate();
+        } catch (const StoreError& e) {
+            sqlite3_close(db_);
+            db_ = nullptr;
+            throw StoreError("logbook " + path + ": " + e.what());
+        }
+    }
+    ~SqliteStore() override { sqlite3_close(db_); }
+
+    int schemaVersion() override {
+        Statement s(db_, "SELECT version FROM schema_version");
+        return s.step() ? static_cast<int>(s.integer(0)) : 0;
+    }
+
+    ImportSummary importRuns(const std::vector<Run>& runs) override {
+        ImportSummary summary;
+        exec("BEGIN IMMEDIATE");
+        try {
+            Statement known(db_,
+                            "SELECT 1 FROM runs WHERE identity = ?1 UNION ALL SELECT 1 FROM aliases WHERE identity = ?1");
+            Statement recordByTime(db_,
+                                   "SELECT id FROM runs WHERE program = ?1 AND start_key BETWEEN ?2 AND ?3 "
+                                   "AND source_kind = 'record' LIMIT 1");
+            Statement recordBySignature(db_,
+                                        "SELECT id FROM runs WHERE signature_hash = ?1 AND source_kind = 'record' LIMIT 1");
+            Statement textByTime(db_,
+                                 "SELECT id, identity FROM runs WHERE program = ?1 AND start_key BETWEEN ?2 AND ?3 "
+                                 "AND source_kind = 'text'");
+            Statement textBySignature(db_,
+                                      "SELECT id, identity FROM runs WHERE signature_hash = ?1 AND source_kind = 'text'");
+            Statement insertRun(db_,
+                                "INSERT INTO runs (identity, machine_id, program, version, bits, start_utc, start_local, "
+                                "start_key, end_utc, end_local, sort_time, state, error, source_kind, source_file, "
+                                "source_line, signature_hash, command_line, settings, setup, imported_at) "
+                                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, "
+                                "?18, ?19, ?20, ?21)");
+            Statement insertResult(db_, "INSERT INTO results (run_id, seq, test_id, value) VALUES (?1, ?2, ?3, ?4)");
+            Statement insertAlias(db_, "INSERT OR IGNORE INTO aliases (identity, run_id) VALUES (?1, ?2)");
+            Statement moveAliases(db_, "UPDATE aliases SET run_id = ?2 WHERE run_id = ?1");
+            Statement deleteRun(db_, "DELETE FROM runs WHERE id = ?1");
+            const std::string importedAt = nowUtc();
+
+            for (const Run& run : runs) {
+                known.bind(1, run.identity);
+                const bool isKnown = known.step();
+                known.reset();
+                if (isKnown) {
+                    ++summary.duplicates;
+                    continue;
+                }
+                const std::string startKey = run.localStartKey();
+                const std::string early = startKey.empty() ? "" : shiftedTime(startKey, -kSameStartSeconds);
+                const std::string late = startKey.empty() ? "" : shiftedTime(startKey, kSameStartSeconds);
+                bool measured = false;
+                for (const TestValue& t : run.tests) measured = measured || t.value.has_value();
+                const std::string signature = measured ? hashText(run.signature()) : "";
+
+                if (run.source == SourceKind::text) {
+                    int64_t record = 0;
+                    if (!early.empty()) {
+                        recordByTime.bind(1, run.program).bind(2, early).bind(3, late);
+                        if (recordByTime.step()) record = recordByTime.integer(0);
+                        recordByTime.reset();
+                    }
+                    if (!record && !signature.empty()) {
+                        recordBySignature.bind(1, signature);
+                        if (recordBySignature.step()) record = recordBySignature.integer(0);
+                        recordBySignature.reset();
+                    }
+                    if (record) {
+                        insertAlias.bind(1, run.identity).bind(2, record).run();
+                        ++summary.describedByRecord;
+                        continue;
+                    }
+                }
+
+                const int64_t runId = storeRun(insertRun, insertResult, run, startKey, signature, importedAt);
+                ++summary.added;
+
+                if (run.source == SourceKind::record) {
+                    // The text blocks of the same run give way to the record.
+                    std::vector<std::pair<int64_t, std::string>> texts;
+                    if (!early.empty()) {
+                        textByTime.bind(1, run.program).bind(2, early).bind(3, late);
+                        while (textByTime.step()) texts.emplace_back(textByTime.integer(0), textByTime.text(1));
+                        textByTime.reset();
+                    }
+                    if (!signature.empty()) {
+                        textBySignature.bind(1, signature);
+                        while (textBySignature.step())
+                            texts.emplace_back(textBySignature.integer(0), textBySignature.text(1));
+                        textBySignature.reset();
+                    }
+                    std::sort(texts.begin(), texts.end());
+                    texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
+                    for (const auto& [id, identity] : texts) {
+                        moveAliases.bind(1, id).bind(2, runId).run();
+                        insertAlias.bind(1, identity).bind(2, runId).run();
+                        deleteRun.bind(1, id).run();
+                        ++summary.replaced;
+                    }
+                }
+            }
+            exec("COMMIT");
+        } catch (...) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            // Ids made in the transaction are gone with it.
+            machineIds_.clear();
+            testIds_.clear();
+            throw;
+        }
+        return summary;
+    }
+
+    std::vector<RunSummary> listRuns(const RunFilter& filter) override {
+        std::vector<RunSummary> out;
+        Statement s(db_,
+                    "SELECT r.id, m.name, r.program, r.version, r.bits, r.sort_time, r.state, r.error, r.source_file, "
+                    "r.source_line, r.source_kind, (SELECT count(*) FROM results x WHERE x.run_id = r.id) "
+                    "FROM runs r JOIN machines m ON m.id = r.machine_id "
+                    "WHERE (?1 = '' OR m.name = ?1) AND (?2 = '' OR r.program = ?2) AND (?3 = '' OR r.state = ?3) "
+                    "ORDER BY r.sort_time DESC, r.id DESC LIMIT ?4");
+        bindFilter(s, filter);
+        while (s.step()) {
+            RunSummary r;
+            r.id = s.integer(0);
+            r.machine = s.text(1);
+            r.program = s.text(2);
+            r.version = s.text(3);
+            r.bits = static_cast<int>(s.integer(4));
+            r.sortTime = s.text(5);
+            r.state = s.text(6);
+            r.error = s.text(7);
+            r.sourceFile = s.text(8);
+            r.sourceLine = static_cast<int>(s.integer(9));
+            r.source = s.text(10) == "record" ? SourceKind::record : SourceKind::text;
+            r.tests = static_cast<int>(s.integer(11));
+            out.push_back(std::move(r));
+        }
+        return out;
+    }
+
+    int64_t countRuns(const RunFilter& filter) override {
+        Statement s(db_,
+                    "SELECT count(*) FROM runs r JOIN machines m ON m.id = r.machine_id "
+                    "WHERE (?1 = '' OR m.name = ?1) AND (?2 = '' OR r.program = ?2) AND (?3 = '' OR r.state = ?3)");
+        s.bind(1, filter.machine).bind(2, filter.program).bind(3, filter.state);
+        return s.step() ? s.integer(0) : 0;
+    }
+
+    std::optional<StoredRun> loadRun(int64_t id) override {
+        RunFilter filter;
+        filter.ids = {id};
+        auto runs = loadRuns(filter);
+        if (runs.empty()) return std::nullopt;
+        return std::move(runs.front());
+    }
+
+    std::vector<StoredRun> loadRuns(const RunFilter& filter) override {
+        std::vector<StoredRun> out;
+        if (!filter.ids.empty()) {
+            Statement s(db_, (std::string("SELECT ") + kRunColumns +
+                              " FROM runs r JOIN machines m ON m.id = r.machine_id WHERE r.id = ?1").c_str());
+            for (int64_t id : filter.ids) {
+                s.bind(1, id);
+                if (s.step()) out.push_back(readRun(s));
+                s.reset();
+            }
+        } else {
+            Statement s(db_, (std::string("SELECT ") + kRunColumns +
+                              " FROM runs r JOIN machines m ON m.id = r.machine_id "
+                              "WHERE (?1 = '' OR m.name = ?1) AND (?2 = '' OR r.program = ?2) AND (?3 = '' OR r.state = ?3) "
+                              "ORDER BY r.sort_time DESC, r.id DESC LIMIT ?4")
+                                 .c_str());
+            bindFilter(s, filter);
+            while (s.step()) out.push_back(readRun(s));
+        }
+        loadTests(out);
+        return out;
+    }
+
+    std::vector<StoredRun> latestRuns(const std::string& machine) override {
+        std::vector<StoredRun> out;
+        Statement groups(db_,
+                         "SELECT DISTINCT r.program, r.bits FROM runs r JOIN machines m ON m.id = r.machine_id "
+                         "WHERE m.name = ?1 AND r.state = 'complete'");
+        Statement newest(db_, (std::string("SELECT ") + kRunColumns +
+                               " FROM runs r JOIN machines m ON m.id = r.machine_id WHERE m.name = ?1 AND r.program = ?2 "
+                               "AND r.bits = ?3 AND r.state = 'complete' ORDER BY r.sort_time DESC, r.id DESC LIMIT 1")
+                                  .c_str());
+        groups.bind(1, machine);
+        while (groups.step()) {
+            newest.bind(1, machine).bind(2, groups.text(0)).bind(3, groups.integer(1));
+            if (newest.step()) out.push_back(readRun(newest));
+            newest.reset();
+        }
+        loadTests(out);
+        return out;
+    }
+
+    std::vector<std::string> machines() override {
+        std::vector<std::string> out;
+        Statement s(db_, "SELECT name FROM machines ORDER BY name");
+        while (s.step()) out.push_back(s.text(0));
+        return out;
+    }
+
+private:
+    void exec(const char* sql) {
+        char* message = nullptr;
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+            const std::string why = message ? message : sqlite3_errmsg(db_);
+            sqlite3_free(message);
+            throw StoreError(why);
+        }
+    }
+
+    void migrate() {
+        exec("BEGIN IMMEDIATE");
+        try {
+            exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
+            int version = schemaVersion();
+            const int newest = kMigrations[std::size(kMigrations) - 1].version;
+            if (version > newest)
+                throw StoreError("its schema is version " + std::to_string(version) +
+                                 ", newer than this logbook knows (" + std::to_string(newest) + ")");
+            bool any = false;
+            for (const Migration& m : kMigrations) {
+                if (m.version <= version) continue;
+                exec(m.sql);
+                version = m.version;
+                any = true;
+            }
+            if (any) {
+                exec("DELETE FROM schema_version");
+                Statement s(db_, "INSERT INTO schema_version (version) VALUES (?1)");
+                s.bind(1, version).run();
+            }
+            exec("COMMIT");
+        } catch (...) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
+
+    static void bindFilter(Statement& s, const RunFilter& f) {
+        s.bind(1, f.machine).bind(2, f.program).bind(3, f.state).bind(4, f.limit > 0 ? f.limit : int64_t{-1});
+    }
+
+    int64_t machineId(const std::string& name) {
+        const auto it = machineIds_.find(name);
+        if (it != machineIds_.end()) return it->second;
+        Statement find(db_, "SELECT id FROM machines WHERE name = ?1");
+        find.bind(1, name);
+        int64_t id = 0;
+        if (find.step()) {
+            id = find.integer(0);
+        } else {
+            Statement insert(db_, "INSERT INTO machines (name) VALUES (?1)");
+            insert.bind(1, name).run();
+            id = sqlite3_last_insert_rowid(db_);
+        }
+        machineIds_[name] = id;
+        return id;
+    }
+
+    int64_t testId(const std::string& name, const std::string& unit) {
+        const std::string key = name + '\x1f' + unit;
+        const auto it = testIds_.find(key);
+        if (it != testIds_.end()) return it->second;
+        Statement find(db_, "SELECT id FROM tests WHERE name = ?1 AND unit = ?2");
+        find.bind(1, name).bind(2, unit);
+        int64_t id = 0;
+        if (find.step()) {
+            id = find.integer(0);
+        } else {
+            Statement insert(db_, "INSERT INTO tests (name, unit) VALUES (?1, ?2)");
+            insert.bind(1, name).bind(2, unit).run();
+            id = sqlite3_last_insert_rowid(db_);
+        }
+        testIds_[key] = id;
+        return id;
+    }
+
+    int64_t storeRun(Statement& insertRun, Statement& insertResult, const Run& run, const std::string& startKey,
+                     const std::string& signature, const std::string& importedAt) {
+        const auto dump = [](const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); };
+        insertRun.bind(1, run.identity)
+            .bind(2, machineId(run.machine.empty() ? "unknown" : run.machine))
+            .bind(3, run.program)
+            .bind(4, run.version)
+            .bind(5, run.bits)
+            .bind(6, run.startUtc)
+            .bind(7, run.startLocal)
+            .bind(8, startKey)
+            .bind(9, run.endUtc)
+            .bind(10, run.endLocal)
+            .bind(11, run.sortTime())
+            .bind(12, std::string(support::runStateName(run.state)))
+            .bind(13, run.error)
+            .bind(14, std::string(sourceName(run.source)))
+            .bind(15, run.sourceFile)
+            .bind(16, run.sourceLine)
+            .bind(17, signature)
+            .bind(18, run.commandLine)
+            .bind(19, dump(run.settings))
+            .bind(20, dump(run.setup))
+            .bind(21, importedAt)
+            .run();
+        const int64_t id = sqlite3_last_insert_rowid(db_);
+        int seq = 0;
+        for (const TestValue& t : run.tests)
+            insertResult.bind(1, id).bind(2, seq++).bind(3, testId(t.name, t.unit)).bind(4, t.value).run();
+        return id;
+    }
+
+    static StoredRun readRun(const Statement& s) {
+        StoredRun out;
+        out.id = s.integer(0);
+        Run& r = out.run;
+        r.machine = s.text(1);
+        r.program = s.text(2);
+        r.version = s.text(3);
+        r.bits = static_cast<int>(s.integer(4));
+        r.startUtc = s.text(5);
+        r.startLocal = s.text(6);
+        r.endUtc = s.text(7);
+        r.endLocal = s.text(8);
+        r.state = support::runStateFromName(s.text(9)).value_or(RunState::error);
+        r.error = s.text(10);
+        r.source = s.text(11) == "record" ? SourceKind::record : SourceKind::text;
+        r.sourceFile = s.text(12);
+        r.sourceLine = static_cast<int>(s.integer(13));
+        r.commandLine = s.text(14);
+        r.settings = json::parse(s.text(15), nullptr, false);
+        r.setup = json::parse(s.text(16), nullptr, false);
+        if (r.settings.is_discarded()) r.settings = json::object();
+        if (r.setup.is_discarded()) r.setup = json::object();
+        r.identity = s.text(17);
+        return out;
+    }
+
+    void loadTests(std::vector<StoredRun>& runs) {
+        Statement s(db_,
+                    "SELECT t.name, t.unit, x.value FROM results x JOIN tests t ON t.id = x.test_id "
+                    "WHERE x.run_id = ?1 ORDER BY x.seq");
+        for (StoredRun& r : runs) {
+            s.bind(1, r.id);
+            while (s.step()) r.run.tests.push_back({s.text(0), s.real(2), s.text(1)});
+            s.reset();
+        }
+    }
+
+    std::string path_;
+    sqlite3* db_ = nullptr;
+    std::unordered_map<std::string, int64_t> machineIds_;
+    std::unordered_map<std::string, int64_t> testIds_;
+};
+
+}  // namespace
+
+std::unique_ptr<Store> openSqliteStore(const std::string& path) { return std::make_unique<SqliteStore>(path); }
+
+std::string defaultStorePath() {
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && home[0]) base = std::string(home) + "/.local/share";
+    else base = ".";
+    return base + "/display-suite/logbook.sqlite";
+}
+
+}  // namespace logbook
