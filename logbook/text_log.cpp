@@ -24,7 +24,7 @@ bool endsWith(std::string_view s, std::string_view p) {
 bool contains(std::string_view s, std::string_view p) { return s.find(p) != std::string_view::npos; }
 
 std::string_view trimRight(std::string_view s) {
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
     return s;
 }
 std::string_view trim(std::string_view s) {
@@ -663,7 +663,8 @@ private:
                     startSystemLines(b, 8, runTime);
                     return Feed::taken;
                 }
-                return startsBlock(line) ? Feed::notMine : Feed::damaged;
+                // The row stands on its own: what follows is another matter.
+                return Feed::notMine;
             case runTime:
                 if (!runTimeLine(b, line)) return Feed::damaged;
                 b.stage = finished;
@@ -727,7 +728,8 @@ private:
                     startSystemLines(b, 8, runTime);
                     return Feed::taken;
                 }
-                return startsBlock(line) ? Feed::notMine : Feed::damaged;
+                // The row stands on its own: what follows is another matter.
+                return Feed::notMine;
             case runTime:
                 if (!runTimeLine(b, line)) return Feed::damaged;
                 b.stage = finished;
