@@ -7,6 +7,9 @@
 // line that cannot be used; 3 an import that skipped damaged blocks (all
 // else of the files was stored).
 #include <CLI/CLI.hpp>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -28,23 +31,32 @@ namespace {
 using namespace logbook;
 
 bool readWholeFile(const std::string& path, std::string& text, std::string& why) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        why = "is a directory";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         why = std::strerror(errno);
         return false;
     }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) {
-        why = "read error";
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        why = S_ISDIR(st.st_mode) ? "is a directory" : std::strerror(errno);
+        ::close(fd);
         return false;
     }
-    text = std::move(buffer).str();
+    text.clear();
+    if (S_ISREG(st.st_mode)) text.reserve(static_cast<size_t>(st.st_size));
+    char buffer[1 << 16];
+    while (true) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            why = std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
     return true;
 }
 
@@ -52,9 +64,13 @@ bool endsWithJsonl(const std::string& path) {
     return path.size() >= 6 && path.compare(path.size() - 6, 6, ".jsonl") == 0;
 }
 
-// Parses a log file of either kind; the problems go to standard error.
+bool isRecordFile(const std::string& path, const std::string& text) {
+    return endsWithJsonl(path) || looksLikeRecords(text);
+}
+
+// Parses a log file of either kind.
 ParseResult parseFile(const std::string& path, const std::string& text) {
-    if (endsWithJsonl(path) || looksLikeRecords(text)) return parseRecordLog(text, path);
+    if (isRecordFile(path, text)) return parseRecordLog(text, path);
     return parseTextLog(text, path);
 }
 
@@ -95,19 +111,27 @@ int importFiles(const Options& o) {
             status = 1;
             continue;
         }
-        ParseResult parsed = parseFile(path, text);
-        for (const Problem& p : parsed.problems) std::fprintf(stderr, "logbook: %s\n", p.text().c_str());
-        if (!parsed.problems.empty() && status == 0) status = 3;
-        for (Run& r : parsed.runs) {
+        // Each run goes to the store as soon as it is read; the file is one
+        // transaction.
+        auto importer = store->beginImport();
+        std::vector<Problem> problems;
+        size_t read = 0;
+        const RunSink sink = [&](Run&& r) {
             if (!o.machine.empty() && (r.source == SourceKind::text || r.machine == "unknown")) r.machine = o.machine;
-        }
-        const ImportSummary s = store->importRuns(parsed.runs);
-        std::printf("%s: %zu run%s read, %d added, %d already stored", path.c_str(), parsed.runs.size(),
-                    parsed.runs.size() == 1 ? "" : "s", s.added, s.duplicates);
+            importer->add(r);
+            ++read;
+        };
+        if (isRecordFile(path, text)) parseRecordLog(text, path, sink, problems);
+        else parseTextLog(text, path, sink, problems);
+        const ImportSummary s = importer->commit();
+        for (const Problem& p : problems) std::fprintf(stderr, "logbook: %s\n", p.text().c_str());
+        if (!problems.empty() && status == 0) status = 3;
+        std::printf("%s: %zu run%s read, %d added, %d already stored", path.c_str(), read, read == 1 ? "" : "s",
+                    s.added, s.duplicates);
         if (s.describedByRecord) std::printf(", %d described by stored records", s.describedByRecord);
         if (s.replaced) std::printf(", %d text run%s replaced by records", s.replaced, s.replaced == 1 ? "" : "s");
-        if (!parsed.problems.empty())
-            std::printf(", %zu damaged block%s skipped", parsed.problems.size(), parsed.problems.size() == 1 ? "" : "s");
+        if (!problems.empty())
+            std::printf(", %zu damaged block%s skipped", problems.size(), problems.size() == 1 ? "" : "s");
         std::printf("\n");
     }
     return status;

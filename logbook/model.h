@@ -2,6 +2,7 @@
 // from a run record, and what a parser reports about text it could not read.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,6 +49,9 @@ struct Run {
     // Program, bits and every value as the text log prints it: the same for
     // a text block and the record of the same run.
     std::string signature() const;
+    // A hash of the same, independent of the order of the tests; "" when the
+    // run has no measured value.
+    std::string signatureHash() const;
     // The local start time to the second, "" when the block has none.
     std::string localStartKey() const { return startLocal.substr(0, 19); }
     // The time to sort by: start, else end, local.
@@ -69,7 +73,24 @@ struct ParseResult {
     std::vector<Problem> problems;
 };
 
-// 64-bit FNV-1a, as 16 hex digits: the identities of blocks and records.
-std::string hashText(std::string_view text);
+// Receives the runs of a parse one by one, in file order.
+using RunSink = std::function<void(Run&&)>;
+
+// A 64-bit hash of text that is the same on every machine and in every
+// build (bytes read as little-endian words): the identities of blocks and
+// records.
+class Hasher {
+public:
+    Hasher& add(std::string_view text);
+    Hasher& add(uint64_t value);
+    uint64_t value() const;
+    std::string hex() const;  // 16 hex digits
+
+private:
+    uint64_t state_ = 0x243f6a8885a308d3ull;
+    uint64_t length_ = 0;
+};
+
+inline std::string hashText(std::string_view text) { return Hasher().add(text).hex(); }
 
 }  // namespace logbook

@@ -110,6 +110,12 @@ bool runFromRecord(const json& j, Run& run, std::string& why) {
 
 ParseResult parseRecordLog(std::string_view text, const std::string& fileName) {
     ParseResult result;
+    parseRecordLog(text, fileName, [&](Run&& run) { result.runs.push_back(std::move(run)); }, result.problems);
+    return result;
+}
+
+void parseRecordLog(std::string_view text, const std::string& fileName, const RunSink& sink,
+                    std::vector<Problem>& problems) {
     size_t start = 0;
     int number = 0;
     while (start < text.size()) {
@@ -121,20 +127,19 @@ ParseResult parseRecordLog(std::string_view text, const std::string& fileName) {
         if (line.find_first_not_of(" \t\r") == std::string_view::npos) continue;
         const json j = json::parse(line.begin(), line.end(), nullptr, false);
         if (j.is_discarded()) {
-            result.problems.push_back({fileName, number, "not valid JSON; record skipped"});
+            problems.push_back({fileName, number, "not valid JSON; record skipped"});
             continue;
         }
         Run run;
         std::string why;
         if (!runFromRecord(j, run, why)) {
-            result.problems.push_back({fileName, number, why + "; record skipped"});
+            problems.push_back({fileName, number, why + "; record skipped"});
             continue;
         }
         run.sourceFile = fileName;
         run.sourceLine = number;
-        result.runs.push_back(std::move(run));
+        sink(std::move(run));
     }
-    return result;
 }
 
 bool looksLikeRecords(std::string_view text) {

@@ -11,6 +11,8 @@
 namespace logbook {
 
 ParseResult parseRecordLog(std::string_view text, const std::string& fileName);
+void parseRecordLog(std::string_view text, const std::string& fileName, const RunSink& sink,
+                    std::vector<Problem>& problems);
 
 // One record, already parsed; false with why set when it is not a record.
 bool runFromRecord(const nlohmann::json& record, Run& run, std::string& why);

@@ -46,14 +46,12 @@ CREATE TABLE runs (
     command_line TEXT NOT NULL,
     settings TEXT NOT NULL,
     setup TEXT NOT NULL,
+    -- The run's tests in order, 12 bytes each: the tests row id as a 32-bit
+    -- and the value as a 64-bit IEEE number, both little-endian; a NaN
+    -- value is a test that did not run. One row a run, not one a result,
+    -- keeps an import of millions of results fast.
+    results BLOB NOT NULL,
     imported_at TEXT NOT NULL
-);
-CREATE TABLE results (
-    run_id INTEGER NOT NULL REFERENCES runs (id) ON DELETE CASCADE,
-    seq INTEGER NOT NULL,
-    test_id INTEGER NOT NULL REFERENCES tests (id),
-    value REAL,
-    PRIMARY KEY (run_id, seq)
 );
 -- Identities of text blocks whose run is stored as its record.
 CREATE TABLE aliases (
@@ -65,6 +63,7 @@ CREATE INDEX runs_by_machine ON runs (machine_id, sort_time, id);
 CREATE INDEX runs_by_program_start ON runs (program, start_key);
 CREATE INDEX runs_by_signature ON runs (signature_hash);
 CREATE INDEX aliases_by_run ON aliases (run_id);
+CREATE INDEX runs_by_source ON runs (source_kind);
 )sql"},
 };
 

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 #include "logbook/schema.h"
@@ -62,6 +64,14 @@ public:
         const unsigned char* t = sqlite3_column_text(stmt_, column);
         return t ? std::string(reinterpret_cast<const char*>(t), sqlite3_column_bytes(stmt_, column)) : std::string();
     }
+    std::string blob(int column) const {
+        const void* b = sqlite3_column_blob(stmt_, column);
+        return b ? std::string(static_cast<const char*>(b), sqlite3_column_bytes(stmt_, column)) : std::string();
+    }
+    Statement& bindBlob(int i, const std::string& bytes) {
+        check(sqlite3_bind_blob(stmt_, i, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT));
+        return *this;
+    }
     std::optional<double> real(int column) const {
         if (sqlite3_column_type(stmt_, column) == SQLITE_NULL) return std::nullopt;
         return sqlite3_column_double(stmt_, column);
@@ -76,6 +86,16 @@ private:
 };
 
 const char* sourceName(SourceKind k) { return k == SourceKind::record ? "record" : "text"; }
+
+uint64_t readLittle(const std::string& bytes, size_t at, int count) {
+    uint64_t v = 0;
+    for (int i = count - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+}
+
+void appendLittle(std::string& out, uint64_t v, int count) {
+    for (int i = 0; i < count; ++i) out += static_cast<char>((v >> (8 * i)) & 0xff);
+}
 
 // "2026-12-22T10:26:08" moved by seconds; "" for a text that is no time.
 std::string shiftedTime(const std::string& iso, int seconds) {
@@ -104,7 +124,7 @@ constexpr int kSameStartSeconds = 2;
 
 const char* kRunColumns =
     "r.id, m.name, r.program, r.version, r.bits, r.start_utc, r.start_local, r.end_utc, r.end_local, r.state, "
-    "r.error, r.source_kind, r.source_file, r.source_line, r.command_line, r.settings, r.setup, r.identity";
+    "r.error, r.source_kind, r.source_file, r.source_line, r.command_line, r.settings, r.setup, r.identity, r.results";
 
 class SqliteStore : public Store {
 public:
@@ -123,6 +143,7 @@ public:
             exec("PRAGMA foreign_keys = ON");
             exec("PRAGMA journal_mode = WAL");
             exec("PRAGMA synchronous = NORMAL");
+            exec("PRAGMA cache_size = -65536");
             migrate();
         } catch (const StoreError& e) {
             sqlite3_close(db_);
@@ -137,111 +158,13 @@ public:
         return s.step() ? static_cast<int>(s.integer(0)) : 0;
     }
 
-    ImportSummary importRuns(const std::vector<Run>& runs) override {
-        ImportSummary summary;
-        exec("BEGIN IMMEDIATE");
-        try {
-            Statement known(db_,
-                            "SELECT 1 FROM runs WHERE identity = ?1 UNION ALL SELECT 1 FROM aliases WHERE identity = ?1");
-            Statement recordByTime(db_,
-                                   "SELECT id FROM runs WHERE program = ?1 AND start_key BETWEEN ?2 AND ?3 "
-                                   "AND source_kind = 'record' LIMIT 1");
-            Statement recordBySignature(db_,
-                                        "SELECT id FROM runs WHERE signature_hash = ?1 AND source_kind = 'record' LIMIT 1");
-            Statement textByTime(db_,
-                                 "SELECT id, identity FROM runs WHERE program = ?1 AND start_key BETWEEN ?2 AND ?3 "
-                                 "AND source_kind = 'text'");
-            Statement textBySignature(db_,
-                                      "SELECT id, identity FROM runs WHERE signature_hash = ?1 AND source_kind = 'text'");
-            Statement insertRun(db_,
-                                "INSERT INTO runs (identity, machine_id, program, version, bits, start_utc, start_local, "
-                                "start_key, end_utc, end_local, sort_time, state, error, source_kind, source_file, "
-                                "source_line, signature_hash, command_line, settings, setup, imported_at) "
-                                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, "
-                                "?18, ?19, ?20, ?21)");
-            Statement insertResult(db_, "INSERT INTO results (run_id, seq, test_id, value) VALUES (?1, ?2, ?3, ?4)");
-            Statement insertAlias(db_, "INSERT OR IGNORE INTO aliases (identity, run_id) VALUES (?1, ?2)");
-            Statement moveAliases(db_, "UPDATE aliases SET run_id = ?2 WHERE run_id = ?1");
-            Statement deleteRun(db_, "DELETE FROM runs WHERE id = ?1");
-            const std::string importedAt = nowUtc();
-
-            for (const Run& run : runs) {
-                known.bind(1, run.identity);
-                const bool isKnown = known.step();
-                known.reset();
-                if (isKnown) {
-                    ++summary.duplicates;
-                    continue;
-                }
-                const std::string startKey = run.localStartKey();
-                const std::string early = startKey.empty() ? "" : shiftedTime(startKey, -kSameStartSeconds);
-                const std::string late = startKey.empty() ? "" : shiftedTime(startKey, kSameStartSeconds);
-                bool measured = false;
-                for (const TestValue& t : run.tests) measured = measured || t.value.has_value();
-                const std::string signature = measured ? hashText(run.signature()) : "";
-
-                if (run.source == SourceKind::text) {
-                    int64_t record = 0;
-                    if (!early.empty()) {
-                        recordByTime.bind(1, run.program).bind(2, early).bind(3, late);
-                        if (recordByTime.step()) record = recordByTime.integer(0);
-                        recordByTime.reset();
-                    }
-                    if (!record && !signature.empty()) {
-                        recordBySignature.bind(1, signature);
-                        if (recordBySignature.step()) record = recordBySignature.integer(0);
-                        recordBySignature.reset();
-                    }
-                    if (record) {
-                        insertAlias.bind(1, run.identity).bind(2, record).run();
-                        ++summary.describedByRecord;
-                        continue;
-                    }
-                }
-
-                const int64_t runId = storeRun(insertRun, insertResult, run, startKey, signature, importedAt);
-                ++summary.added;
-
-                if (run.source == SourceKind::record) {
-                    // The text blocks of the same run give way to the record.
-                    std::vector<std::pair<int64_t, std::string>> texts;
-                    if (!early.empty()) {
-                        textByTime.bind(1, run.program).bind(2, early).bind(3, late);
-                        while (textByTime.step()) texts.emplace_back(textByTime.integer(0), textByTime.text(1));
-                        textByTime.reset();
-                    }
-                    if (!signature.empty()) {
-                        textBySignature.bind(1, signature);
-                        while (textBySignature.step())
-                            texts.emplace_back(textBySignature.integer(0), textBySignature.text(1));
-                        textBySignature.reset();
-                    }
-                    std::sort(texts.begin(), texts.end());
-                    texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
-                    for (const auto& [id, identity] : texts) {
-                        moveAliases.bind(1, id).bind(2, runId).run();
-                        insertAlias.bind(1, identity).bind(2, runId).run();
-                        deleteRun.bind(1, id).run();
-                        ++summary.replaced;
-                    }
-                }
-            }
-            exec("COMMIT");
-        } catch (...) {
-            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-            // Ids made in the transaction are gone with it.
-            machineIds_.clear();
-            testIds_.clear();
-            throw;
-        }
-        return summary;
-    }
+    std::unique_ptr<Importer> beginImport() override;
 
     std::vector<RunSummary> listRuns(const RunFilter& filter) override {
         std::vector<RunSummary> out;
         Statement s(db_,
                     "SELECT r.id, m.name, r.program, r.version, r.bits, r.sort_time, r.state, r.error, r.source_file, "
-                    "r.source_line, r.source_kind, (SELECT count(*) FROM results x WHERE x.run_id = r.id) "
+                    "r.source_line, r.source_kind, length(r.results) / 12 "
                     "FROM runs r JOIN machines m ON m.id = r.machine_id "
                     "WHERE (?1 = '' OR m.name = ?1) AND (?2 = '' OR r.program = ?2) AND (?3 = '' OR r.state = ?3) "
                     "ORDER BY r.sort_time DESC, r.id DESC LIMIT ?4");
@@ -330,7 +253,8 @@ public:
         return out;
     }
 
-private:
+    // For the importer.
+    sqlite3* db() const { return db_; }
     void exec(const char* sql) {
         char* message = nullptr;
         if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
@@ -340,6 +264,46 @@ private:
         }
     }
 
+    void forgetIds() {
+        machineIds_.clear();
+        testIds_.clear();
+    }
+
+    int64_t machineId(const std::string& name) {
+        const auto it = machineIds_.find(name);
+        if (it != machineIds_.end()) return it->second;
+        Statement find(db_, "SELECT id FROM machines WHERE name = ?1");
+        find.bind(1, name);
+        int64_t id = 0;
+        if (find.step()) {
+            id = find.integer(0);
+        } else {
+            Statement insert(db_, "INSERT INTO machines (name) VALUES (?1)");
+            insert.bind(1, name).run();
+            id = sqlite3_last_insert_rowid(db_);
+        }
+        machineIds_[name] = id;
+        return id;
+    }
+
+    int64_t testId(const std::string& name, const std::string& unit) {
+        const auto it = testIds_.find(name);
+        if (it != testIds_.end() && it->second.first == unit) return it->second.second;
+        Statement find(db_, "SELECT id FROM tests WHERE name = ?1 AND unit = ?2");
+        find.bind(1, name).bind(2, unit);
+        int64_t id = 0;
+        if (find.step()) {
+            id = find.integer(0);
+        } else {
+            Statement insert(db_, "INSERT INTO tests (name, unit) VALUES (?1, ?2)");
+            insert.bind(1, name).bind(2, unit).run();
+            id = sqlite3_last_insert_rowid(db_);
+        }
+        if (it == testIds_.end()) testIds_[name] = {unit, id};
+        return id;
+    }
+
+private:
     void migrate() {
         exec("BEGIN IMMEDIATE");
         try {
@@ -372,73 +336,6 @@ private:
         s.bind(1, f.machine).bind(2, f.program).bind(3, f.state).bind(4, f.limit > 0 ? f.limit : int64_t{-1});
     }
 
-    int64_t machineId(const std::string& name) {
-        const auto it = machineIds_.find(name);
-        if (it != machineIds_.end()) return it->second;
-        Statement find(db_, "SELECT id FROM machines WHERE name = ?1");
-        find.bind(1, name);
-        int64_t id = 0;
-        if (find.step()) {
-            id = find.integer(0);
-        } else {
-            Statement insert(db_, "INSERT INTO machines (name) VALUES (?1)");
-            insert.bind(1, name).run();
-            id = sqlite3_last_insert_rowid(db_);
-        }
-        machineIds_[name] = id;
-        return id;
-    }
-
-    int64_t testId(const std::string& name, const std::string& unit) {
-        const std::string key = name + '\x1f' + unit;
-        const auto it = testIds_.find(key);
-        if (it != testIds_.end()) return it->second;
-        Statement find(db_, "SELECT id FROM tests WHERE name = ?1 AND unit = ?2");
-        find.bind(1, name).bind(2, unit);
-        int64_t id = 0;
-        if (find.step()) {
-            id = find.integer(0);
-        } else {
-            Statement insert(db_, "INSERT INTO tests (name, unit) VALUES (?1, ?2)");
-            insert.bind(1, name).bind(2, unit).run();
-            id = sqlite3_last_insert_rowid(db_);
-        }
-        testIds_[key] = id;
-        return id;
-    }
-
-    int64_t storeRun(Statement& insertRun, Statement& insertResult, const Run& run, const std::string& startKey,
-                     const std::string& signature, const std::string& importedAt) {
-        const auto dump = [](const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); };
-        insertRun.bind(1, run.identity)
-            .bind(2, machineId(run.machine.empty() ? "unknown" : run.machine))
-            .bind(3, run.program)
-            .bind(4, run.version)
-            .bind(5, run.bits)
-            .bind(6, run.startUtc)
-            .bind(7, run.startLocal)
-            .bind(8, startKey)
-            .bind(9, run.endUtc)
-            .bind(10, run.endLocal)
-            .bind(11, run.sortTime())
-            .bind(12, std::string(support::runStateName(run.state)))
-            .bind(13, run.error)
-            .bind(14, std::string(sourceName(run.source)))
-            .bind(15, run.sourceFile)
-            .bind(16, run.sourceLine)
-            .bind(17, signature)
-            .bind(18, run.commandLine)
-            .bind(19, dump(run.settings))
-            .bind(20, dump(run.setup))
-            .bind(21, importedAt)
-            .run();
-        const int64_t id = sqlite3_last_insert_rowid(db_);
-        int seq = 0;
-        for (const TestValue& t : run.tests)
-            insertResult.bind(1, id).bind(2, seq++).bind(3, testId(t.name, t.unit)).bind(4, t.value).run();
-        return id;
-    }
-
     static StoredRun readRun(const Statement& s) {
         StoredRun out;
         out.id = s.integer(0);
@@ -462,25 +359,211 @@ private:
         if (r.settings.is_discarded()) r.settings = json::object();
         if (r.setup.is_discarded()) r.setup = json::object();
         r.identity = s.text(17);
+        out.encodedTests = s.blob(18);
         return out;
     }
 
     void loadTests(std::vector<StoredRun>& runs) {
-        Statement s(db_,
-                    "SELECT t.name, t.unit, x.value FROM results x JOIN tests t ON t.id = x.test_id "
-                    "WHERE x.run_id = ?1 ORDER BY x.seq");
+        std::unordered_map<int64_t, std::pair<std::string, std::string>> names;
+        Statement all(db_, "SELECT id, name, unit FROM tests");
+        while (all.step()) names[all.integer(0)] = {all.text(1), all.text(2)};
         for (StoredRun& r : runs) {
-            s.bind(1, r.id);
-            while (s.step()) r.run.tests.push_back({s.text(0), s.real(2), s.text(1)});
-            s.reset();
+            const std::string& blob = r.encodedTests;
+            for (size_t at = 0; at + 12 <= blob.size(); at += 12) {
+                const uint32_t id = static_cast<uint32_t>(readLittle(blob, at, 4));
+                const uint64_t bits = readLittle(blob, at + 4, 8);
+                double value;
+                std::memcpy(&value, &bits, 8);
+                const auto it = names.find(id);
+                TestValue t{it != names.end() ? it->second.first : "test " + std::to_string(id), std::nullopt,
+                            it != names.end() ? it->second.second : ""};
+                if (!std::isnan(value)) t.value = value;
+                r.run.tests.push_back(std::move(t));
+            }
+            r.encodedTests.clear();
         }
     }
 
     std::string path_;
     sqlite3* db_ = nullptr;
     std::unordered_map<std::string, int64_t> machineIds_;
-    std::unordered_map<std::string, int64_t> testIds_;
+    std::unordered_map<std::string, std::pair<std::string, int64_t>> testIds_;  // name -> unit, id
 };
+
+
+class SqliteImporter : public Importer {
+public:
+    explicit SqliteImporter(SqliteStore& store)
+        : store_(store),
+          db_(store.db()),
+          known_(db_, "SELECT 1 FROM runs WHERE identity = ?1 UNION ALL SELECT 1 FROM aliases WHERE identity = ?1"),
+          anyRecord_(db_, "SELECT 1 FROM runs WHERE source_kind = 'record' LIMIT 1"),
+          recordByTime_(db_,
+                        "SELECT id FROM runs WHERE program = ?1 AND start_key BETWEEN ?2 AND ?3 "
+                        "AND source_kind = 'record' LIMIT 1"),
+          recordBySignature_(db_, "SELECT id FROM runs WHERE signature_hash = ?1 AND source_kind = 'record' LIMIT 1"),
+          textByTime_(db_,
+                      "SELECT id, identity FROM runs WHERE program = ?1 AND start_key BETWEEN ?2 AND ?3 "
+                      "AND source_kind = 'text'"),
+          textBySignature_(db_, "SELECT id, identity FROM runs WHERE signature_hash = ?1 AND source_kind = 'text'"),
+          insertRun_(db_,
+                     "INSERT INTO runs (identity, machine_id, program, version, bits, start_utc, start_local, "
+                     "start_key, end_utc, end_local, sort_time, state, error, source_kind, source_file, "
+                     "source_line, signature_hash, command_line, settings, setup, results, imported_at) "
+                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, "
+                     "?18, ?19, ?20, ?21, ?22)"),
+          insertAlias_(db_, "INSERT OR IGNORE INTO aliases (identity, run_id) VALUES (?1, ?2)"),
+          moveAliases_(db_, "UPDATE aliases SET run_id = ?2 WHERE run_id = ?1"),
+          deleteRun_(db_, "DELETE FROM runs WHERE id = ?1"),
+          importedAt_(nowUtc()) {
+        store_.exec("BEGIN IMMEDIATE");
+        open_ = true;
+        hasRecords_ = anyRecord_.step();
+        anyRecord_.reset();
+    }
+
+    ~SqliteImporter() override {
+        if (open_) rollback();
+    }
+
+    void add(const Run& run) override {
+        try {
+            addRun(run);
+        } catch (...) {
+            rollback();
+            throw;
+        }
+    }
+
+    ImportSummary commit() override {
+        try {
+            store_.exec("COMMIT");
+            open_ = false;
+        } catch (...) {
+            rollback();
+            throw;
+        }
+        return summary_;
+    }
+
+private:
+    void rollback() {
+        if (!open_) return;
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        open_ = false;
+        store_.forgetIds();  // ids made in the transaction are gone with it
+    }
+
+    void addRun(const Run& run) {
+        if (!open_) throw StoreError("the import was abandoned after a failure");
+        known_.bind(1, run.identity);
+        const bool isKnown = known_.step();
+        known_.reset();
+        if (isKnown) {
+            ++summary_.duplicates;
+            return;
+        }
+        const std::string startKey = run.localStartKey();
+        std::string early, late;
+        if (!startKey.empty() && (hasRecords_ || run.source == SourceKind::record)) {
+            early = shiftedTime(startKey, -kSameStartSeconds);
+            late = shiftedTime(startKey, kSameStartSeconds);
+        }
+        const std::string signature = run.signatureHash();
+
+        if (run.source == SourceKind::text && hasRecords_) {
+            int64_t record = 0;
+            if (!early.empty()) {
+                recordByTime_.bind(1, run.program).bind(2, early).bind(3, late);
+                if (recordByTime_.step()) record = recordByTime_.integer(0);
+                recordByTime_.reset();
+            }
+            if (!record && !signature.empty()) {
+                recordBySignature_.bind(1, signature);
+                if (recordBySignature_.step()) record = recordBySignature_.integer(0);
+                recordBySignature_.reset();
+            }
+            if (record) {
+                insertAlias_.bind(1, run.identity).bind(2, record).run();
+                ++summary_.describedByRecord;
+                return;
+            }
+        }
+
+        const int64_t runId = storeRun(run, startKey, signature);
+        ++summary_.added;
+        if (run.source != SourceKind::record) return;
+        hasRecords_ = true;
+        // The text blocks of the same run give way to the record.
+        std::vector<std::pair<int64_t, std::string>> texts;
+        if (!early.empty()) {
+            textByTime_.bind(1, run.program).bind(2, early).bind(3, late);
+            while (textByTime_.step()) texts.emplace_back(textByTime_.integer(0), textByTime_.text(1));
+            textByTime_.reset();
+        }
+        if (!signature.empty()) {
+            textBySignature_.bind(1, signature);
+            while (textBySignature_.step()) texts.emplace_back(textBySignature_.integer(0), textBySignature_.text(1));
+            textBySignature_.reset();
+        }
+        std::sort(texts.begin(), texts.end());
+        texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
+        for (const auto& [id, identity] : texts) {
+            moveAliases_.bind(1, id).bind(2, runId).run();
+            insertAlias_.bind(1, identity).bind(2, runId).run();
+            deleteRun_.bind(1, id).run();
+            ++summary_.replaced;
+        }
+    }
+
+    int64_t storeRun(const Run& run, const std::string& startKey, const std::string& signature) {
+        const auto dump = [](const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); };
+        std::string results;
+        results.reserve(run.tests.size() * 12);
+        for (const TestValue& t : run.tests) {
+            appendLittle(results, static_cast<uint64_t>(store_.testId(t.name, t.unit)), 4);
+            const double v = t.value && !std::isnan(*t.value) ? *t.value : std::nan("");
+            uint64_t bits;
+            std::memcpy(&bits, &v, 8);
+            appendLittle(results, bits, 8);
+        }
+        insertRun_.bind(1, run.identity)
+            .bind(2, store_.machineId(run.machine.empty() ? "unknown" : run.machine))
+            .bind(3, run.program)
+            .bind(4, run.version)
+            .bind(5, run.bits)
+            .bind(6, run.startUtc)
+            .bind(7, run.startLocal)
+            .bind(8, startKey)
+            .bind(9, run.endUtc)
+            .bind(10, run.endLocal)
+            .bind(11, run.sortTime())
+            .bind(12, std::string(support::runStateName(run.state)))
+            .bind(13, run.error)
+            .bind(14, std::string(sourceName(run.source)))
+            .bind(15, run.sourceFile)
+            .bind(16, run.sourceLine)
+            .bind(17, signature)
+            .bind(18, run.commandLine)
+            .bind(19, dump(run.settings))
+            .bind(20, dump(run.setup))
+            .bindBlob(21, results)
+            .bind(22, importedAt_)
+            .run();
+        return sqlite3_last_insert_rowid(db_);
+    }
+
+    SqliteStore& store_;
+    sqlite3* db_;
+    Statement known_, anyRecord_, recordByTime_, recordBySignature_, textByTime_, textBySignature_, insertRun_,
+        insertAlias_, moveAliases_, deleteRun_;
+    const std::string importedAt_;
+    bool open_ = false;
+    bool hasRecords_ = false;
+    ImportSummary summary_;
+};
+
+std::unique_ptr<Importer> SqliteStore::beginImport() { return std::make_unique<SqliteImporter>(*this); }
 
 }  // namespace
 

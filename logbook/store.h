@@ -29,6 +29,7 @@ struct ImportSummary {
 struct StoredRun {
     int64_t id = 0;
     Run run;
+    std::string encodedTests;  // the back end's form of the tests, while loading
 };
 
 // Which runs: every field that is set must match; limit 0 means no limit.
@@ -50,15 +51,28 @@ struct RunSummary {
     SourceKind source = SourceKind::text;
 };
 
+// One import: the runs of one file, stored in one transaction. A run
+// already stored (by identity) is skipped; a text run whose record is
+// stored is recorded as described by it; a record replaces the text run of
+// the same run. Nothing is kept unless commit() is called.
+class Importer {
+public:
+    virtual ~Importer() = default;
+    virtual void add(const Run& run) = 0;
+    virtual ImportSummary commit() = 0;
+};
+
 class Store {
 public:
     virtual ~Store() = default;
     virtual int schemaVersion() = 0;
-    // Stores the runs of one file in one transaction: a run already stored
-    // (by identity) is skipped; a text run whose record is stored is
-    // recorded as described by it; a record replaces the text run of the
-    // same run. Either all of them are stored or, on failure, none.
-    virtual ImportSummary importRuns(const std::vector<Run>& runs) = 0;
+    virtual std::unique_ptr<Importer> beginImport() = 0;
+    // The runs as one import.
+    ImportSummary importRuns(const std::vector<Run>& runs) {
+        auto importer = beginImport();
+        for (const Run& r : runs) importer->add(r);
+        return importer->commit();
+    }
     // Newest first.
     virtual std::vector<RunSummary> listRuns(const RunFilter& filter) = 0;
     virtual int64_t countRuns(const RunFilter& filter) = 0;

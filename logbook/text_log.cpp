@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <map>
+#include <unordered_map>
 #include <optional>
 #include <vector>
 
@@ -203,10 +203,11 @@ const char* const kTrellisorHeadings[8] = {
 
 // " <name> at W x H x B bits": the test number 1..8, 0 when not a heading.
 int trellisorSingleHeading(std::string_view line, Resolution& r) {
+    if (line.size() < 2 || line[0] != ' ' || line[1] != ' ') return 0;
     for (int i = 0; i < 8; ++i) {
-        const std::string prefix = std::string(" ") + kTrellisorHeadings[i] + " at ";
-        if (!startsWith(line, prefix)) continue;
-        size_t pos = prefix.size();
+        const std::string_view name = kTrellisorHeadings[i];
+        if (line.substr(1, name.size()) != name || line.substr(1 + name.size(), 4) != " at ") continue;
+        size_t pos = 1 + name.size() + 4;
         long values[3];
         for (int k = 0; k < 3; ++k) {
             if (!readInt(line, pos, values[k])) return 0;
@@ -374,9 +375,10 @@ struct Block {
 
 class Parser {
 public:
-    Parser(std::string_view text, const std::string& file) : text_(text), file_(file) {}
+    Parser(std::string_view text, const std::string& file, const RunSink& sink, std::vector<Problem>& problems)
+        : text_(text), file_(file), sink_(sink), problems_(problems) {}
 
-    ParseResult run() {
+    void run() {
         size_t start = 0;
         int number = 0;
         while (start < text_.size()) {
@@ -389,7 +391,6 @@ public:
             take(line, number);
         }
         if (block_) finish();
-        return std::move(result_);
     }
 
 private:
@@ -429,7 +430,7 @@ private:
         b.text += '\n';
     }
 
-    void problem(int line, std::string message) { result_.problems.push_back({file_, line, std::move(message)}); }
+    void problem(int line, std::string message) { problems_.push_back({file_, line, std::move(message)}); }
 
     void damaged(int line, std::string message) {
         problem(line, std::move(message) + "; block from line " + std::to_string(block_->firstLine) + " skipped");
@@ -985,11 +986,11 @@ private:
         run.machine = machineLabel(run.setup);
         // The identity: the block's own text, the header its rows follow, and
         // how often the same text came before in this file.
-        const std::string key = std::string(programName(b.program)) + "\n" + b.contextHash + "\n" + b.text;
-        const std::string hash = hashText(key);
-        const int seen = occurrences_[hash]++;
-        run.identity = "t-" + hash + "-" + std::to_string(seen);
-        result_.runs.push_back(std::move(run));
+        Hasher hash;
+        hash.add(programName(b.program)).add(b.contextHash).add(b.text);
+        const int seen = occurrences_[hash.value()]++;
+        run.identity = "t-" + hash.hex() + "-" + std::to_string(seen);
+        sink_(std::move(run));
     }
 
     static size_t nthLineEnd(const std::string& text, int n) {
@@ -1021,16 +1022,25 @@ private:
 
     std::string_view text_;
     std::string file_;
-    ParseResult result_;
+    const RunSink& sink_;
+    std::vector<Problem>& problems_;
     std::optional<Block> block_;
     bool skipping_ = false;
     Context context_[4];
     Program lastProgram_ = Program::pencaster;
-    std::map<std::string, int> occurrences_;
+    std::unordered_map<uint64_t, int> occurrences_;
 };
 
 }  // namespace
 
-ParseResult parseTextLog(std::string_view text, const std::string& fileName) { return Parser(text, fileName).run(); }
+void parseTextLog(std::string_view text, const std::string& fileName, const RunSink& sink, std::vector<Problem>& problems) {
+    Parser(text, fileName, sink, problems).run();
+}
+
+ParseResult parseTextLog(std::string_view text, const std::string& fileName) {
+    ParseResult result;
+    parseTextLog(text, fileName, [&](Run&& run) { result.runs.push_back(std::move(run)); }, result.problems);
+    return result;
+}
 
 }  // namespace logbook

@@ -20,6 +20,9 @@ namespace logbook {
 // fileName only names the source in problems and in each run's sourceFile;
 // it takes no part in the runs' identities.
 ParseResult parseTextLog(std::string_view text, const std::string& fileName);
+// The same, handing each run to sink as soon as its block has ended.
+void parseTextLog(std::string_view text, const std::string& fileName, const RunSink& sink,
+                  std::vector<Problem>& problems);
 
 // The ISO local time of a log's time texts: "22/12/2026 10:26:8" (day,
 // month, year, no leading zeros) and ctime's "Tue Dec 22 10:27:55 2026";
