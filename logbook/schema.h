@@ -24,6 +24,13 @@ CREATE TABLE tests (
     unit TEXT NOT NULL,
     UNIQUE (name, unit)
 );
+-- The setups runs were made on, each stored once: a machine's runs mostly
+-- share one.
+CREATE TABLE setups (
+    id INTEGER PRIMARY KEY,
+    digest TEXT NOT NULL UNIQUE,
+    setup TEXT NOT NULL
+);
 CREATE TABLE runs (
     id INTEGER PRIMARY KEY,
     identity TEXT NOT NULL UNIQUE,
@@ -45,7 +52,7 @@ CREATE TABLE runs (
     signature_hash TEXT NOT NULL,
     command_line TEXT NOT NULL,
     settings TEXT NOT NULL,
-    setup TEXT NOT NULL,
+    setup_id INTEGER NOT NULL REFERENCES setups (id),
     -- The run's tests in order, 12 bytes each: the tests row id as a 32-bit
     -- and the value as a 64-bit IEEE number, both little-endian; a NaN
     -- value is a test that did not run. One row a run, not one a result,

@@ -124,7 +124,7 @@ constexpr int kSameStartSeconds = 2;
 
 const char* kRunColumns =
     "r.id, m.name, r.program, r.version, r.bits, r.start_utc, r.start_local, r.end_utc, r.end_local, r.state, "
-    "r.error, r.source_kind, r.source_file, r.source_line, r.command_line, r.settings, r.setup, r.identity, r.results";
+    "r.error, r.source_kind, r.source_file, r.source_line, r.command_line, r.settings, u.setup, r.identity, r.results";
 
 class SqliteStore : public Store {
 public:
@@ -208,7 +208,7 @@ public:
         std::vector<StoredRun> out;
         if (!filter.ids.empty()) {
             Statement s(db_, (std::string("SELECT ") + kRunColumns +
-                              " FROM runs r JOIN machines m ON m.id = r.machine_id WHERE r.id = ?1").c_str());
+                              " FROM runs r JOIN machines m ON m.id = r.machine_id JOIN setups u ON u.id = r.setup_id WHERE r.id = ?1").c_str());
             for (int64_t id : filter.ids) {
                 s.bind(1, id);
                 if (s.step()) out.push_back(readRun(s));
@@ -216,7 +216,7 @@ public:
             }
         } else {
             Statement s(db_, (std::string("SELECT ") + kRunColumns +
-                              " FROM runs r JOIN machines m ON m.id = r.machine_id "
+                              " FROM runs r JOIN machines m ON m.id = r.machine_id JOIN setups u ON u.id = r.setup_id "
                               "WHERE (?1 = '' OR m.name = ?1) AND (?2 = '' OR r.program = ?2) AND (?3 = '' OR r.state = ?3) "
                               "ORDER BY r.sort_time DESC, r.id DESC LIMIT ?4")
                                  .c_str());
@@ -233,7 +233,8 @@ public:
                          "SELECT DISTINCT r.program, r.bits FROM runs r JOIN machines m ON m.id = r.machine_id "
                          "WHERE m.name = ?1 AND r.state = 'complete'");
         Statement newest(db_, (std::string("SELECT ") + kRunColumns +
-                               " FROM runs r JOIN machines m ON m.id = r.machine_id WHERE m.name = ?1 AND r.program = ?2 "
+                               " FROM runs r JOIN machines m ON m.id = r.machine_id JOIN setups u ON u.id = r.setup_id "
+                               "WHERE m.name = ?1 AND r.program = ?2 "
                                "AND r.bits = ?3 AND r.state = 'complete' ORDER BY r.sort_time DESC, r.id DESC LIMIT 1")
                                   .c_str());
         groups.bind(1, machine);
@@ -267,6 +268,25 @@ public:
     void forgetIds() {
         machineIds_.clear();
         testIds_.clear();
+        setupIds_.clear();
+    }
+
+    int64_t setupId(const std::string& setup) {
+        const std::string digest = hashText(setup) + "-" + std::to_string(setup.size());
+        const auto it = setupIds_.find(digest);
+        if (it != setupIds_.end()) return it->second;
+        Statement find(db_, "SELECT id FROM setups WHERE digest = ?1");
+        find.bind(1, digest);
+        int64_t id = 0;
+        if (find.step()) {
+            id = find.integer(0);
+        } else {
+            Statement insert(db_, "INSERT INTO setups (digest, setup) VALUES (?1, ?2)");
+            insert.bind(1, digest).bind(2, setup).run();
+            id = sqlite3_last_insert_rowid(db_);
+        }
+        setupIds_[digest] = id;
+        return id;
     }
 
     int64_t machineId(const std::string& name) {
@@ -388,6 +408,7 @@ private:
     sqlite3* db_ = nullptr;
     std::unordered_map<std::string, int64_t> machineIds_;
     std::unordered_map<std::string, std::pair<std::string, int64_t>> testIds_;  // name -> unit, id
+    std::unordered_map<std::string, int64_t> setupIds_;
 };
 
 
@@ -398,6 +419,7 @@ public:
           db_(store.db()),
           known_(db_, "SELECT 1 FROM runs WHERE identity = ?1 UNION ALL SELECT 1 FROM aliases WHERE identity = ?1"),
           anyRecord_(db_, "SELECT 1 FROM runs WHERE source_kind = 'record' LIMIT 1"),
+          anyAlias_(db_, "SELECT 1 FROM aliases LIMIT 1"),
           recordByTime_(db_,
                         "SELECT id FROM runs WHERE program = ?1 AND start_key BETWEEN ?2 AND ?3 "
                         "AND source_kind = 'record' LIMIT 1"),
@@ -409,9 +431,9 @@ public:
           insertRun_(db_,
                      "INSERT INTO runs (identity, machine_id, program, version, bits, start_utc, start_local, "
                      "start_key, end_utc, end_local, sort_time, state, error, source_kind, source_file, "
-                     "source_line, signature_hash, command_line, settings, setup, results, imported_at) "
+                     "source_line, signature_hash, command_line, settings, setup_id, results, imported_at) "
                      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, "
-                     "?18, ?19, ?20, ?21, ?22)"),
+                     "?18, ?19, ?20, ?21, ?22) ON CONFLICT (identity) DO NOTHING"),
           insertAlias_(db_, "INSERT OR IGNORE INTO aliases (identity, run_id) VALUES (?1, ?2)"),
           moveAliases_(db_, "UPDATE aliases SET run_id = ?2 WHERE run_id = ?1"),
           deleteRun_(db_, "DELETE FROM runs WHERE id = ?1"),
@@ -420,6 +442,8 @@ public:
         open_ = true;
         hasRecords_ = anyRecord_.step();
         anyRecord_.reset();
+        hasAliases_ = anyAlias_.step();
+        anyAlias_.reset();
     }
 
     ~SqliteImporter() override {
@@ -456,12 +480,17 @@ private:
 
     void addRun(const Run& run) {
         if (!open_) throw StoreError("the import was abandoned after a failure");
-        known_.bind(1, run.identity);
-        const bool isKnown = known_.step();
-        known_.reset();
-        if (isKnown) {
-            ++summary_.duplicates;
-            return;
+        // Without records or aliases in the store, the insert itself finds a
+        // run stored before (its identity is unique); otherwise ask first.
+        const bool askFirst = hasRecords_ || hasAliases_ || run.source == SourceKind::record;
+        if (askFirst) {
+            known_.bind(1, run.identity);
+            const bool isKnown = known_.step();
+            known_.reset();
+            if (isKnown) {
+                ++summary_.duplicates;
+                return;
+            }
         }
         const std::string startKey = run.localStartKey();
         std::string early, late;
@@ -485,12 +514,17 @@ private:
             }
             if (record) {
                 insertAlias_.bind(1, run.identity).bind(2, record).run();
+                hasAliases_ = true;
                 ++summary_.describedByRecord;
                 return;
             }
         }
 
         const int64_t runId = storeRun(run, startKey, signature);
+        if (runId == 0) {
+            ++summary_.duplicates;
+            return;
+        }
         ++summary_.added;
         if (run.source != SourceKind::record) return;
         hasRecords_ = true;
@@ -511,6 +545,7 @@ private:
         for (const auto& [id, identity] : texts) {
             moveAliases_.bind(1, id).bind(2, runId).run();
             insertAlias_.bind(1, identity).bind(2, runId).run();
+            hasAliases_ = true;
             deleteRun_.bind(1, id).run();
             ++summary_.replaced;
         }
@@ -546,20 +581,21 @@ private:
             .bind(17, signature)
             .bind(18, run.commandLine)
             .bind(19, dump(run.settings))
-            .bind(20, dump(run.setup))
+            .bind(20, store_.setupId(dump(run.setup)))
             .bindBlob(21, results)
             .bind(22, importedAt_)
             .run();
-        return sqlite3_last_insert_rowid(db_);
+        return sqlite3_changes(db_) == 1 ? sqlite3_last_insert_rowid(db_) : 0;
     }
 
     SqliteStore& store_;
     sqlite3* db_;
-    Statement known_, anyRecord_, recordByTime_, recordBySignature_, textByTime_, textBySignature_, insertRun_,
+    Statement known_, anyRecord_, anyAlias_, recordByTime_, recordBySignature_, textByTime_, textBySignature_, insertRun_,
         insertAlias_, moveAliases_, deleteRun_;
     const std::string importedAt_;
     bool open_ = false;
     bool hasRecords_ = false;
+    bool hasAliases_ = false;
     ImportSummary summary_;
 };
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <array>
+#include <map>
 #include <unordered_map>
 #include <optional>
 #include <vector>
@@ -1003,6 +1005,13 @@ private:
         return pos;
     }
 
+    // Rasterhold's test names, made once for each size.
+    const std::string& testName(const char* column, double megabytes, int index) {
+        auto& names = rasterholdNames_[megabytes];
+        if (names[index].empty()) names[index] = support::rasterholdTestName(column, megabytes);
+        return names[index];
+    }
+
     void finishRasterhold(Block& b) {
         Run& run = b.run;
         const bool minimumTime = contains(run.commandLine, "MINT");
@@ -1011,7 +1020,7 @@ private:
         for (const auto& [megabytes, values] : b.sizes) {
             for (int i = 0; i < 7; ++i) {
                 const support::TestSpec& spec = support::kRasterholdColumns[i];
-                TestValue t{support::rasterholdTestName(spec.name, megabytes), values[i], spec.unit};
+                TestValue t{testName(spec.name, megabytes, i), values[i], spec.unit};
                 // Without the scroll and rotate tests their columns read 0.
                 if (!std::isfinite(values[i]) || (minimumTime && i >= 3 && i <= 5)) t.value.reset();
                 run.tests.push_back(std::move(t));
@@ -1029,6 +1038,7 @@ private:
     Context context_[4];
     Program lastProgram_ = Program::pencaster;
     std::unordered_map<uint64_t, int> occurrences_;
+    std::map<double, std::array<std::string, 7>> rasterholdNames_;
 };
 
 }  // namespace
