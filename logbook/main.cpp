@@ -263,14 +263,15 @@ bool resolveSide(Store* store, const std::string& spec, bool all, std::vector<Ru
         RunFilter f;
         f.machine = spec;
         f.state = "complete";
+        f.withSetup = false;
         stored = store->loadRuns(f);
     } else {
         stored = store->latestRuns(spec);
     }
     std::string ids;
-    for (const StoredRun& s : stored) {
+    for (StoredRun& s : stored) {
         ids += (ids.empty() ? "" : ", ") + std::to_string(s.id);
-        runs.push_back(s.run);
+        runs.push_back(std::move(s.run));
     }
     label = "machine " + spec + (all ? ", all " + std::to_string(stored.size()) + " complete runs"
                                      : ", latest run of each program (run" + std::string(stored.size() == 1 ? " " : "s ") +

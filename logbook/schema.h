@@ -67,6 +67,8 @@ CREATE TABLE aliases (
 );
 CREATE INDEX runs_by_time ON runs (sort_time, id);
 CREATE INDEX runs_by_machine ON runs (machine_id, sort_time, id);
+CREATE INDEX runs_by_machine_program ON runs (machine_id, program, sort_time, id);
+CREATE INDEX runs_by_program ON runs (program, sort_time, id);
 CREATE INDEX runs_by_program_start ON runs (program, start_key);
 CREATE INDEX runs_by_signature ON runs (signature_hash);
 CREATE INDEX aliases_by_run ON aliases (run_id);

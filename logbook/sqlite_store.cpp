@@ -162,12 +162,11 @@ public:
 
     std::vector<RunSummary> listRuns(const RunFilter& filter) override {
         std::vector<RunSummary> out;
-        Statement s(db_,
-                    "SELECT r.id, m.name, r.program, r.version, r.bits, r.sort_time, r.state, r.error, r.source_file, "
-                    "r.source_line, r.source_kind, length(r.results) / 12 "
-                    "FROM runs r JOIN machines m ON m.id = r.machine_id "
-                    "WHERE (?1 = '' OR m.name = ?1) AND (?2 = '' OR r.program = ?2) AND (?3 = '' OR r.state = ?3) "
-                    "ORDER BY r.sort_time DESC, r.id DESC LIMIT ?4");
+        Statement s(db_, (std::string("SELECT r.id, m.name, r.program, r.version, r.bits, r.sort_time, r.state, "
+                                      "r.error, r.source_file, r.source_line, r.source_kind, length(r.results) / 12 "
+                                      "FROM runs r JOIN machines m ON m.id = r.machine_id") +
+                          whereOf(filter) + " ORDER BY r.sort_time DESC, r.id DESC LIMIT ?4")
+                             .c_str());
         bindFilter(s, filter);
         while (s.step()) {
             RunSummary r;
@@ -190,9 +189,8 @@ public:
 
     int64_t countRuns(const RunFilter& filter) override {
         Statement s(db_,
-                    "SELECT count(*) FROM runs r JOIN machines m ON m.id = r.machine_id "
-                    "WHERE (?1 = '' OR m.name = ?1) AND (?2 = '' OR r.program = ?2) AND (?3 = '' OR r.state = ?3)");
-        s.bind(1, filter.machine).bind(2, filter.program).bind(3, filter.state);
+                    ("SELECT count(*) FROM runs r" + whereOf(filter) + " AND ?4 = ?4").c_str());
+        bindFilter(s, filter);
         return s.step() ? s.integer(0) : 0;
     }
 
@@ -211,17 +209,16 @@ public:
                               " FROM runs r JOIN machines m ON m.id = r.machine_id JOIN setups u ON u.id = r.setup_id WHERE r.id = ?1").c_str());
             for (int64_t id : filter.ids) {
                 s.bind(1, id);
-                if (s.step()) out.push_back(readRun(s));
+                if (s.step()) out.push_back(readRun(s, filter.withSetup));
                 s.reset();
             }
         } else {
             Statement s(db_, (std::string("SELECT ") + kRunColumns +
                               " FROM runs r JOIN machines m ON m.id = r.machine_id JOIN setups u ON u.id = r.setup_id "
-                              "WHERE (?1 = '' OR m.name = ?1) AND (?2 = '' OR r.program = ?2) AND (?3 = '' OR r.state = ?3) "
-                              "ORDER BY r.sort_time DESC, r.id DESC LIMIT ?4")
+                              + whereOf(filter) + " ORDER BY r.sort_time DESC, r.id DESC LIMIT ?4")
                                  .c_str());
             bindFilter(s, filter);
-            while (s.step()) out.push_back(readRun(s));
+            while (s.step()) out.push_back(readRun(s, filter.withSetup));
         }
         loadTests(out);
         return out;
@@ -325,6 +322,11 @@ public:
 
 private:
     void migrate() {
+        // Most opens find the schema up to date and take no write lock.
+        {
+            Statement table(db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'schema_version'");
+            if (table.step() && schemaVersion() == kMigrations[std::size(kMigrations) - 1].version) return;
+        }
         exec("BEGIN IMMEDIATE");
         try {
             exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
@@ -352,11 +354,23 @@ private:
         }
     }
 
+    // The WHERE clause of a filter: fixed fragments, one for each field that
+    // is set, each with its own numbered placeholder. Only the choice of
+    // fragments depends on the filter; its values are always bound, so the
+    // query planner can use the machine's and the program's indexes.
+    static std::string whereOf(const RunFilter& f) {
+        std::string where = " WHERE 1 = 1";
+        if (!f.machine.empty()) where += " AND r.machine_id = (SELECT id FROM machines WHERE name = ?1)";
+        if (!f.program.empty()) where += " AND r.program = ?2";
+        if (!f.state.empty()) where += " AND r.state = ?3";
+        return where;
+    }
+
     static void bindFilter(Statement& s, const RunFilter& f) {
         s.bind(1, f.machine).bind(2, f.program).bind(3, f.state).bind(4, f.limit > 0 ? f.limit : int64_t{-1});
     }
 
-    static StoredRun readRun(const Statement& s) {
+    static StoredRun readRun(const Statement& s, bool withSetup = true) {
         StoredRun out;
         out.id = s.integer(0);
         Run& r = out.run;
@@ -374,8 +388,8 @@ private:
         r.sourceFile = s.text(12);
         r.sourceLine = static_cast<int>(s.integer(13));
         r.commandLine = s.text(14);
-        r.settings = json::parse(s.text(15), nullptr, false);
-        r.setup = json::parse(s.text(16), nullptr, false);
+        r.settings = withSetup ? json::parse(s.text(15), nullptr, false) : json::object();
+        r.setup = withSetup ? json::parse(s.text(16), nullptr, false) : json::object();
         if (r.settings.is_discarded()) r.settings = json::object();
         if (r.setup.is_discarded()) r.setup = json::object();
         r.identity = s.text(17);

@@ -39,6 +39,7 @@ struct RunFilter {
     std::string state;
     std::vector<int64_t> ids;
     int64_t limit = 0;
+    bool withSetup = true;  // false: leave each run's setup and settings empty (faster)
 };
 
 // One line of a listing: the run without its tests and setup.
