@@ -54,11 +54,31 @@ std::map<std::string, Gathered> gather(const std::vector<Run>& runs, std::vector
 
 }  // namespace
 
+namespace {
+
+// The programs in the order the suite runs them, whatever order the runs
+// came in.
+int programRank(const std::string& group) {
+    static const char* const order[] = {"pencaster", "flitterdeck", "trellisor", "trellisor (32 bit)", "rasterhold"};
+    for (int i = 0; i < 5; ++i)
+        if (group == order[i]) return i;
+    return 5;
+}
+
+void sortGroups(std::vector<std::string>& groups) {
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const std::string& x, const std::string& y) { return programRank(x) < programRank(y); });
+}
+
+}  // namespace
+
 Comparison compareRuns(const std::vector<Run>& a, const std::vector<Run>& b, const CompareOptions& options) {
     Comparison c;
     std::vector<std::string> orderA, orderB;
     const auto sideA = gather(a, orderA);
     const auto sideB = gather(b, orderB);
+    sortGroups(orderA);
+    sortGroups(orderB);
     for (const std::string& group : orderA)
         if (!sideB.count(group)) c.onlyA.push_back(group);
     for (const std::string& group : orderB)

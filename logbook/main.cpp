@@ -85,6 +85,8 @@ struct Options {
     std::vector<int64_t> ids;
     int64_t limit = 50;
     bool all = false;
+    bool latest = false;
+    bool idsOnly = false;
     // show
     int64_t run = 0;
     // compare
@@ -149,8 +151,24 @@ RunFilter filterOf(const Options& o, bool limited) {
 
 int listRuns(const Options& o) {
     auto store = openStore(o);
+    if (o.latest) {
+        if (o.machine.empty()) {
+            std::fprintf(stderr, "logbook: list --latest needs --machine\n");
+            return 2;
+        }
+        for (const StoredRun& s : store->latestRuns(o.machine)) {
+            if (!o.program.empty() && s.run.program != o.program) continue;
+            if (o.idsOnly) std::printf("%lld\n", static_cast<long long>(s.id));
+            else std::printf("%lld %s %s\n", static_cast<long long>(s.id), s.run.group().c_str(), s.run.sortTime().c_str());
+        }
+        return 0;
+    }
     const RunFilter filter = filterOf(o, true);
     const auto runs = store->listRuns(filter);
+    if (o.idsOnly) {
+        for (const RunSummary& r : runs) std::printf("%lld\n", static_cast<long long>(r.id));
+        return 0;
+    }
     size_t width = 7;
     for (const RunSummary& r : runs) width = std::max(width, r.machine.size());
     std::string out;
@@ -289,6 +307,11 @@ int compareSides(const Options& o) {
     if (!std::filesystem::is_regular_file(o.a, ec) || !std::filesystem::is_regular_file(o.b, ec)) store = openStore(o);
     if (!resolveSide(store.get(), o.a, o.all, a, labelA, needA)) return 1;
     if (!resolveSide(store.get(), o.b, o.all, b, labelB, needB)) return 1;
+    if (!o.program.empty()) {
+        const auto other = [&](const Run& r) { return r.program != o.program; };
+        a.erase(std::remove_if(a.begin(), a.end(), other), a.end());
+        b.erase(std::remove_if(b.begin(), b.end(), other), b.end());
+    }
     CompareOptions options;
     options.threshold = o.thresholdPercent / 100;
     options.level = o.level;
@@ -339,6 +362,8 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"complete", "escape", "closed", "interrupted", "error"}));
     list->add_option("--limit", o.limit, "how many (default 50)")->check(CLI::PositiveNumber);
     list->add_flag("--all", o.all, "every run");
+    list->add_flag("--latest", o.latest, "with --machine: its newest complete run of each program");
+    list->add_flag("--ids", o.idsOnly, "only the run numbers, one a line (for scripts)");
 
     CLI::App* show = app.add_subcommand("show", "show one run with its tests and setup");
     show->add_option("run", o.run, "the run's number (from list)")->required();
@@ -353,6 +378,7 @@ int main(int argc, char** argv) {
     compare->add_option("--level", o.level, "largest p-value of the U test that counts as real (default 0.05)")
         ->check(CLI::Range(0.0, 1.0));
     compare->add_flag("--fail-on-regression", o.failOnRegression, "exit with status 1 when a test is slower");
+    compare->add_option("--program", o.program, "only this program's tables");
 
     CLI::App* exporter = app.add_subcommand("export", "one row per test result with every setup field");
     exporter->add_option("--format", o.format, "csv or json")->required()->check(CLI::IsMember({"csv", "json"}));
