@@ -230,8 +230,9 @@ bool allDigits(const std::string& s) {
 
 // A side of a comparison: a log file, run ids ("12" or "3,4,5"), or a
 // machine (its latest complete runs, or with --all every complete run).
-bool resolveSide(Store* store, const std::string& spec, bool all, std::vector<Run>& runs, std::string& label,
-                 bool& storeNeeded) {
+bool resolveSide(Store* store, const std::string& spec, bool all, const std::string& program, std::vector<Run>& runs,
+                 std::string& label, bool& storeNeeded) {
+    const auto wanted = [&](const Run& r) { return program.empty() || r.program == program; };
     std::error_code ec;
     if (std::filesystem::is_regular_file(spec, ec)) {
         std::string text, why;
@@ -243,6 +244,7 @@ bool resolveSide(Store* store, const std::string& spec, bool all, std::vector<Ru
         for (const Problem& p : parsed.problems) std::fprintf(stderr, "logbook: %s\n", p.text().c_str());
         size_t complete = 0;
         for (Run& r : parsed.runs) {
+            if (!wanted(r)) continue;
             complete += r.counts();
             runs.push_back(std::move(r));
         }
@@ -287,6 +289,8 @@ bool resolveSide(Store* store, const std::string& spec, bool all, std::vector<Ru
         stored = store->latestRuns(spec);
     }
     std::string ids;
+    stored.erase(std::remove_if(stored.begin(), stored.end(), [&](const StoredRun& s) { return !wanted(s.run); }),
+                 stored.end());
     for (StoredRun& s : stored) {
         ids += (ids.empty() ? "" : ", ") + std::to_string(s.id);
         runs.push_back(std::move(s.run));
@@ -305,13 +309,8 @@ int compareSides(const Options& o) {
     // Files need no store; runs and machines do.
     std::error_code ec;
     if (!std::filesystem::is_regular_file(o.a, ec) || !std::filesystem::is_regular_file(o.b, ec)) store = openStore(o);
-    if (!resolveSide(store.get(), o.a, o.all, a, labelA, needA)) return 1;
-    if (!resolveSide(store.get(), o.b, o.all, b, labelB, needB)) return 1;
-    if (!o.program.empty()) {
-        const auto other = [&](const Run& r) { return r.program != o.program; };
-        a.erase(std::remove_if(a.begin(), a.end(), other), a.end());
-        b.erase(std::remove_if(b.begin(), b.end(), other), b.end());
-    }
+    if (!resolveSide(store.get(), o.a, o.all, o.program, a, labelA, needA)) return 1;
+    if (!resolveSide(store.get(), o.b, o.all, o.program, b, labelB, needB)) return 1;
     CompareOptions options;
     options.threshold = o.thresholdPercent / 100;
     options.level = o.level;
