@@ -4,7 +4,10 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cerrno>
+#include <cstdlib>
+#include <vector>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -302,6 +305,68 @@ nlohmann::json machineSetup(const SystemInfo& info) {
         {"rlimit_data", optionalBytes(limits.data)},
     };
     return setup;
+}
+
+std::string fileSystemTypeFrom(std::string_view mountinfo, std::string_view path) {
+    // "36 35 98:0 /mnt1 /mnt/parent rw,noatime master:1 - ext3 /dev/root rw"
+    // Mount points escape blanks and the like as octal (\040).
+    const auto unescape = [](std::string_view field) {
+        std::string out;
+        for (size_t i = 0; i < field.size(); ++i) {
+            if (field[i] == '\\' && i + 3 < field.size() && field[i + 1] >= '0' && field[i + 1] <= '3' &&
+                field[i + 2] >= '0' && field[i + 2] <= '7' && field[i + 3] >= '0' && field[i + 3] <= '7') {
+                out += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0'));
+                i += 3;
+            } else {
+                out += field[i];
+            }
+        }
+        return out;
+    };
+    std::string best, bestType;
+    size_t start = 0;
+    while (start < mountinfo.size()) {
+        size_t end = mountinfo.find('\n', start);
+        if (end == std::string_view::npos) end = mountinfo.size();
+        const std::string_view line = mountinfo.substr(start, end - start);
+        start = end + 1;
+        std::vector<std::string_view> fields;
+        size_t pos = 0;
+        while (pos < line.size()) {
+            const size_t blank = line.find(' ', pos);
+            const size_t stop = blank == std::string_view::npos ? line.size() : blank;
+            if (stop > pos) fields.push_back(line.substr(pos, stop - pos));
+            pos = stop + 1;
+        }
+        size_t dash = 0;
+        for (size_t i = 6; i < fields.size(); ++i)
+            if (fields[i] == "-") {
+                dash = i;
+                break;
+            }
+        if (fields.size() < 5 || dash == 0 || dash + 1 >= fields.size()) continue;
+        const std::string mountPoint = unescape(fields[4]);
+        const bool under = mountPoint == "/" ||
+                           (path.substr(0, mountPoint.size()) == mountPoint &&
+                            (path.size() == mountPoint.size() || path[mountPoint.size()] == '/'));
+        // A later mount on the same point hides an earlier one.
+        if (under && mountPoint.size() >= best.size()) {
+            best = mountPoint;
+            bestType = std::string(fields[dash + 1]);
+        }
+    }
+    return bestType;
+}
+
+nlohmann::json storageSetup(const std::string& folder, bool cacheBypassed) {
+    char resolved[PATH_MAX];
+    const std::string path = realpath(folder.c_str(), resolved) ? resolved : folder;
+    const std::string type = fileSystemTypeFrom(readText("/proc/self/mountinfo").value_or(""), path);
+    return {
+        {"folder", path},
+        {"file_system", type.empty() ? nlohmann::json(nullptr) : nlohmann::json(type)},
+        {"cache_bypassed", cacheBypassed},
+    };
 }
 
 // ---- the record ------------------------------------------------------------

@@ -101,6 +101,17 @@ std::optional<int> measuredMHzFrom(std::string_view brandLine);
 // memory and the process's memory limits.
 nlohmann::json machineSetup(const SystemInfo& info);
 
+// The file-system type ("ext4", "tmpfs", ...) of the mount that holds path,
+// from a /proc/self/mountinfo text: the mount with the longest mount point
+// that path lies under; "" when none does. path should be absolute and
+// free of symbolic links (realpath).
+std::string fileSystemTypeFrom(std::string_view mountinfo, std::string_view path);
+
+// The storage part of a setup, for RunRecord::setSetup("storage", ...): the
+// folder, its file-system type (from /proc/self/mountinfo) and whether the
+// run's transfers bypassed the page cache.
+nlohmann::json storageSetup(const std::string& folder, bool cacheBypassed);
+
 // Builds one record. Every setter may be called in any order; the record
 // holds what was set.
 class RunRecord {

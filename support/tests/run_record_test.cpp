@@ -238,6 +238,29 @@ TEST(MemoryLimits, ResourceLimitsOfTheProcess) {
     ASSERT_EQ(setrlimit(RLIMIT_DATA, &saved), 0);
 }
 
+TEST(StorageSetup, FileSystemOfTheFolder) {
+    const char* mountinfo =
+        "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+        "23 22 0:21 / /proc rw,nosuid shared:12 - proc proc rw\n"
+        "30 22 0:25 / /tmp rw shared:5 - tmpfs tmpfs rw\n"
+        "31 30 0:26 / /tmp/ram rw - ramfs none rw\n"
+        "32 22 0:27 / /mnt/my\\040disk rw master:3 - xfs /dev/sdb1 rw\n"
+        "33 22 0:28 / /data rw - nfs4 srv:/x rw\n"
+        "34 22 0:29 / /data rw - fuse.sshfs host:/y rw\n"  // mounted over /data
+        "garbage line\n";
+    const std::pair<const char*, const char*> cases[] = {
+        {"/home/u/logs", "ext4"},  {"/tmp", "tmpfs"},           {"/tmp/ram/x", "ramfs"},
+        {"/tmp/ramx", "tmpfs"},    {"/mnt/my disk/a", "xfs"},   {"/data/z", "fuse.sshfs"},
+        {"/", "ext4"},
+    };
+    for (const auto& [path, type] : cases) EXPECT_EQ(fileSystemTypeFrom(mountinfo, path), type) << path;
+    EXPECT_EQ(fileSystemTypeFrom("", "/x"), "");
+    const json proc = storageSetup("/proc/self/..", false);
+    EXPECT_EQ(proc["folder"], "/proc");
+    EXPECT_EQ(proc["file_system"], "proc");
+    EXPECT_EQ(proc["cache_bypassed"], false);
+}
+
 TEST(MachineSetup, TakesBrandAndClockFromTheSystemInfo) {
     SystemInfo info;
     std::snprintf(info.brandString, sizeof info.brandString, "   Example CPU 3000  ");
