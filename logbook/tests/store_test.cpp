@@ -161,8 +161,12 @@ TEST_F(StoreFile, LatestRunOfEachProgramAndState) {
     const auto latest = store->latestRuns("lab1");
     ASSERT_EQ(latest.size(), 3u);
     for (const StoredRun& s : latest) {
-        if (s.run.program == "pencaster") EXPECT_EQ(s.run.sortTime(), "2026-12-22T10:27:55");
-        if (s.run.program == "trellisor") EXPECT_EQ(s.run.tests.size(), 8u);
+        if (s.run.program == "pencaster") {
+            EXPECT_EQ(s.run.sortTime(), "2026-12-22T10:27:55");
+        }
+        if (s.run.program == "trellisor") {
+            EXPECT_EQ(s.run.tests.size(), 8u);
+        }
     }
     EXPECT_TRUE(store->latestRuns("nobody").empty());
 }
