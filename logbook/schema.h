@@ -65,14 +65,15 @@ CREATE TABLE aliases (
     identity TEXT PRIMARY KEY,
     run_id INTEGER NOT NULL REFERENCES runs (id) ON DELETE CASCADE
 );
+-- The indexes the queries need, and no more: every one costs the import.
+-- list: newest first, of everything, of a program, of a machine (and a
+-- program); the record matching: a program's runs near a start time, and
+-- runs of the same values.
 CREATE INDEX runs_by_time ON runs (sort_time, id);
-CREATE INDEX runs_by_machine ON runs (machine_id, sort_time, id);
-CREATE INDEX runs_by_machine_program ON runs (machine_id, program, sort_time, id);
 CREATE INDEX runs_by_program ON runs (program, sort_time, id);
-CREATE INDEX runs_by_program_start ON runs (program, start_key);
+CREATE INDEX runs_by_machine_program ON runs (machine_id, program, sort_time, id);
 CREATE INDEX runs_by_signature ON runs (signature_hash);
 CREATE INDEX aliases_by_run ON aliases (run_id);
-CREATE INDEX runs_by_source ON runs (source_kind);
 )sql"},
 };
 

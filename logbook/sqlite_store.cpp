@@ -435,12 +435,12 @@ public:
           anyRecord_(db_, "SELECT 1 FROM runs WHERE source_kind = 'record' LIMIT 1"),
           anyAlias_(db_, "SELECT 1 FROM aliases LIMIT 1"),
           recordByTime_(db_,
-                        "SELECT id FROM runs WHERE program = ?1 AND start_key BETWEEN ?2 AND ?3 "
-                        "AND source_kind = 'record' LIMIT 1"),
+                        "SELECT id FROM runs WHERE program = ?1 AND sort_time BETWEEN ?2 AND ?3 "
+                        "AND start_key BETWEEN ?2 AND ?3 AND source_kind = 'record' LIMIT 1"),
           recordBySignature_(db_, "SELECT id FROM runs WHERE signature_hash = ?1 AND source_kind = 'record' LIMIT 1"),
           textByTime_(db_,
-                      "SELECT id, identity FROM runs WHERE program = ?1 AND start_key BETWEEN ?2 AND ?3 "
-                      "AND source_kind = 'text'"),
+                      "SELECT id, identity FROM runs WHERE program = ?1 AND sort_time BETWEEN ?2 AND ?3 "
+                      "AND start_key BETWEEN ?2 AND ?3 AND source_kind = 'text'"),
           textBySignature_(db_, "SELECT id, identity FROM runs WHERE signature_hash = ?1 AND source_kind = 'text'"),
           insertRun_(db_,
                      "INSERT INTO runs (identity, machine_id, program, version, bits, start_utc, start_local, "
