@@ -1,0 +1,411 @@
+// logbook: imports the suite's text logs and run records into a store,
+// lists and shows the runs, compares runs, machines or log files with a
+// verdict that knows the noise, and exports the results.
+//
+// Exit status: 0 done; 1 a failure (a file that cannot be read, a store
+// error), or with --fail-on-regression a test that got slower; 2 a command
+// line that cannot be used; 3 an import that skipped damaged blocks (all
+// else of the files was stored).
+#include <CLI/CLI.hpp>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "logbook/compare.h"
+#include "logbook/export.h"
+#include "logbook/record_log.h"
+#include "logbook/store.h"
+#include "logbook/text_log.h"
+
+namespace {
+
+using namespace logbook;
+
+bool readWholeFile(const std::string& path, std::string& text, std::string& why) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        why = S_ISDIR(st.st_mode) ? "is a directory" : std::strerror(errno);
+        ::close(fd);
+        return false;
+    }
+    text.clear();
+    if (S_ISREG(st.st_mode)) text.reserve(static_cast<size_t>(st.st_size));
+    char buffer[1 << 16];
+    while (true) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            why = std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+bool endsWithJsonl(const std::string& path) {
+    return path.size() >= 6 && path.compare(path.size() - 6, 6, ".jsonl") == 0;
+}
+
+bool isRecordFile(const std::string& path, const std::string& text) {
+    return endsWithJsonl(path) || looksLikeRecords(text);
+}
+
+// Parses a log file of either kind.
+ParseResult parseFile(const std::string& path, const std::string& text) {
+    if (isRecordFile(path, text)) return parseRecordLog(text, path);
+    return parseTextLog(text, path);
+}
+
+
+struct Options {
+    std::string db;
+    // import
+    std::vector<std::string> files;
+    std::string machine;
+    // list / export selection
+    std::string program, state;
+    std::vector<int64_t> ids;
+    int64_t limit = 50;
+    bool all = false;
+    bool latest = false;
+    bool idsOnly = false;
+    // show
+    int64_t run = 0;
+    // compare
+    std::string a, b;
+    double thresholdPercent = 5;
+    double level = 0.05;
+    bool failOnRegression = false;
+    // export
+    std::string format;
+    std::string output;
+};
+
+std::unique_ptr<Store> openStore(const Options& o) {
+    return openSqliteStore(o.db.empty() ? defaultStorePath() : o.db);
+}
+
+int importFiles(const Options& o) {
+    auto store = openStore(o);
+    int status = 0;
+    for (const std::string& path : o.files) {
+        std::string text, why;
+        if (!readWholeFile(path, text, why)) {
+            std::fprintf(stderr, "logbook: cannot read %s: %s\n", path.c_str(), why.c_str());
+            status = 1;
+            continue;
+        }
+        // Each run goes to the store as soon as it is read; the file is one
+        // transaction.
+        auto importer = store->beginImport();
+        std::vector<Problem> problems;
+        size_t read = 0;
+        const RunSink sink = [&](Run&& r) {
+            if (!o.machine.empty() && (r.source == SourceKind::text || r.machine == "unknown")) r.machine = o.machine;
+            importer->add(r);
+            ++read;
+        };
+        if (isRecordFile(path, text)) parseRecordLog(text, path, sink, problems);
+        else parseTextLog(text, path, sink, problems);
+        const ImportSummary s = importer->commit();
+        for (const Problem& p : problems) std::fprintf(stderr, "logbook: %s\n", p.text().c_str());
+        if (!problems.empty() && status == 0) status = 3;
+        std::printf("%s: %zu run%s read, %d added, %d already stored", path.c_str(), read, read == 1 ? "" : "s",
+                    s.added, s.duplicates);
+        if (s.describedByRecord) std::printf(", %d described by stored records", s.describedByRecord);
+        if (s.replaced) std::printf(", %d text run%s replaced by records", s.replaced, s.replaced == 1 ? "" : "s");
+        if (!problems.empty())
+            std::printf(", %zu damaged block%s skipped", problems.size(), problems.size() == 1 ? "" : "s");
+        std::printf("\n");
+    }
+    return status;
+}
+
+RunFilter filterOf(const Options& o, bool limited) {
+    RunFilter f;
+    f.machine = o.machine;
+    f.program = o.program;
+    f.state = o.state;
+    f.ids = o.ids;
+    f.limit = limited && !o.all ? o.limit : 0;
+    return f;
+}
+
+int listRuns(const Options& o) {
+    auto store = openStore(o);
+    if (o.latest) {
+        if (o.machine.empty()) {
+            std::fprintf(stderr, "logbook: list --latest needs --machine\n");
+            return 2;
+        }
+        for (const StoredRun& s : store->latestRuns(o.machine)) {
+            if (!o.program.empty() && s.run.program != o.program) continue;
+            if (o.idsOnly) std::printf("%lld\n", static_cast<long long>(s.id));
+            else std::printf("%lld %s %s\n", static_cast<long long>(s.id), s.run.group().c_str(), s.run.sortTime().c_str());
+        }
+        return 0;
+    }
+    const RunFilter filter = filterOf(o, true);
+    const auto runs = store->listRuns(filter);
+    if (o.idsOnly) {
+        for (const RunSummary& r : runs) std::printf("%lld\n", static_cast<long long>(r.id));
+        return 0;
+    }
+    size_t width = 7;
+    for (const RunSummary& r : runs) width = std::max(width, r.machine.size());
+    std::string out;
+    char line[1024];
+    std::snprintf(line, sizeof line, "%6s  %-*s  %-11s %4s  %-19s  %-11s %5s  %s\n", "run", static_cast<int>(width),
+                  "machine", "program", "bits", "start", "state", "tests", "source");
+    out += line;
+    for (const RunSummary& r : runs) {
+        std::string time = r.sortTime.empty() ? "-" : r.sortTime;
+        if (time.size() > 10) time[10] = ' ';
+        std::string state = r.state;
+        const std::string source = r.sourceFile + ":" + std::to_string(r.sourceLine) +
+                                   (r.source == SourceKind::record ? " (record)" : "");
+        std::snprintf(line, sizeof line, "%6lld  %-*s  %-11s %4s  %-19s  %-11s %5d  %s\n",
+                      static_cast<long long>(r.id), static_cast<int>(width), r.machine.c_str(), r.program.c_str(),
+                      r.bits ? std::to_string(r.bits).c_str() : "-", time.c_str(), state.c_str(), r.tests,
+                      source.c_str());
+        out += line;
+    }
+    const int64_t total = store->countRuns(filter);
+    if (static_cast<int64_t>(runs.size()) < total)
+        out += "(" + std::to_string(runs.size()) + " newest of " + std::to_string(total) + " runs; --all lists every one)\n";
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return 0;
+}
+
+int showRun(const Options& o) {
+    auto store = openStore(o);
+    const auto stored = store->loadRun(o.run);
+    if (!stored) {
+        std::fprintf(stderr, "logbook: no run %lld in the logbook\n", static_cast<long long>(o.run));
+        return 1;
+    }
+    const Run& r = stored->run;
+    std::printf("run %lld\n", static_cast<long long>(stored->id));
+    std::printf("  machine      %s\n  program      %s\n  version      %s\n  bits         %s\n", r.machine.c_str(),
+                r.program.c_str(), r.version.c_str(), r.bits ? std::to_string(r.bits).c_str() : "-");
+    std::printf("  start        %s%s\n", r.startLocal.empty() ? "-" : r.startLocal.c_str(),
+                r.startUtc.empty() ? "" : (" (" + r.startUtc + ")").c_str());
+    std::printf("  end          %s%s\n", r.endLocal.empty() ? "-" : r.endLocal.c_str(),
+                r.endUtc.empty() ? "" : (" (" + r.endUtc + ")").c_str());
+    std::printf("  state        %s%s\n", support::runStateName(r.state), r.error.empty() ? "" : (": " + r.error).c_str());
+    if (!r.commandLine.empty()) std::printf("  command line %s\n", r.commandLine.c_str());
+    std::printf("  source       %s:%d (%s)\n", r.sourceFile.c_str(), r.sourceLine,
+                r.source == SourceKind::record ? "run record" : "text log");
+    std::printf("  tests\n");
+    for (const TestValue& t : r.tests) {
+        if (t.value) std::printf("    %-26s %14.3f %s\n", t.name.c_str(), *t.value, t.unit.c_str());
+        else std::printf("    %-26s %14s %s\n", t.name.c_str(), "not run", t.unit.c_str());
+    }
+    std::printf("  settings     %s\n", r.settings.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+    std::printf("  setup\n%s\n", r.setup.dump(4, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+    return 0;
+}
+
+bool allDigits(const std::string& s) {
+    return !s.empty() && s.find_first_not_of("0123456789,") == std::string::npos && s.front() != ',';
+}
+
+// A side of a comparison: a log file, run ids ("12" or "3,4,5"), or a
+// machine (its latest complete runs, or with --all every complete run).
+bool resolveSide(Store* store, const std::string& spec, bool all, const std::string& program, std::vector<Run>& runs,
+                 std::string& label, bool& storeNeeded) {
+    const auto wanted = [&](const Run& r) { return program.empty() || r.program == program; };
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(spec, ec)) {
+        std::string text, why;
+        if (!readWholeFile(spec, text, why)) {
+            std::fprintf(stderr, "logbook: cannot read %s: %s\n", spec.c_str(), why.c_str());
+            return false;
+        }
+        ParseResult parsed = parseFile(spec, text);
+        for (const Problem& p : parsed.problems) std::fprintf(stderr, "logbook: %s\n", p.text().c_str());
+        size_t complete = 0;
+        for (Run& r : parsed.runs) {
+            if (!wanted(r)) continue;
+            complete += r.counts();
+            runs.push_back(std::move(r));
+        }
+        label = "file " + spec + " (" + std::to_string(complete) + " complete run" + (complete == 1 ? "" : "s") + ")";
+        return true;
+    }
+    storeNeeded = true;
+    if (!store) return true;
+    if (allDigits(spec)) {
+        std::string ids;
+        std::stringstream list(spec);
+        std::string item;
+        while (std::getline(list, item, ',')) {
+            if (item.empty()) continue;
+            const auto stored = store->loadRun(std::stoll(item));
+            if (!stored) {
+                std::fprintf(stderr, "logbook: no run %s in the logbook\n", item.c_str());
+                return false;
+            }
+            if (!stored->run.counts())
+                std::fprintf(stderr, "logbook: run %s ended %s; it does not count as a result\n", item.c_str(),
+                             support::runStateName(stored->run.state));
+            ids += (ids.empty() ? "" : ", ") + item;
+            runs.push_back(stored->run);
+        }
+        label = "run" + std::string(spec.find(',') == std::string::npos ? " " : "s ") + ids;
+        return true;
+    }
+    const auto machines = store->machines();
+    if (std::find(machines.begin(), machines.end(), spec) == machines.end()) {
+        std::fprintf(stderr, "logbook: \"%s\" is no file, run or machine of the logbook\n", spec.c_str());
+        return false;
+    }
+    std::vector<StoredRun> stored;
+    if (all) {
+        RunFilter f;
+        f.machine = spec;
+        f.state = "complete";
+        f.withSetup = false;
+        stored = store->loadRuns(f);
+    } else {
+        stored = store->latestRuns(spec);
+    }
+    std::string ids;
+    stored.erase(std::remove_if(stored.begin(), stored.end(), [&](const StoredRun& s) { return !wanted(s.run); }),
+                 stored.end());
+    for (StoredRun& s : stored) {
+        ids += (ids.empty() ? "" : ", ") + std::to_string(s.id);
+        runs.push_back(std::move(s.run));
+    }
+    label = "machine " + spec + (all ? ", all " + std::to_string(stored.size()) + " complete runs"
+                                     : ", latest run of each program (run" + std::string(stored.size() == 1 ? " " : "s ") +
+                                           ids + ")");
+    return true;
+}
+
+int compareSides(const Options& o) {
+    std::unique_ptr<Store> store;
+    std::vector<Run> a, b;
+    std::string labelA, labelB;
+    bool needA = false, needB = false;
+    // Files need no store; runs and machines do.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(o.a, ec) || !std::filesystem::is_regular_file(o.b, ec)) store = openStore(o);
+    if (!resolveSide(store.get(), o.a, o.all, o.program, a, labelA, needA)) return 1;
+    if (!resolveSide(store.get(), o.b, o.all, o.program, b, labelB, needB)) return 1;
+    CompareOptions options;
+    options.threshold = o.thresholdPercent / 100;
+    options.level = o.level;
+    const Comparison c = compareRuns(a, b, options);
+    const std::string text = formatComparison(c, labelA, labelB, options);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    if (o.failOnRegression && c.anySlower()) {
+        std::fprintf(stderr, "logbook: B is slower in at least one test\n");
+        return 1;
+    }
+    return 0;
+}
+
+int exportRuns(const Options& o) {
+    auto store = openStore(o);
+    const auto runs = store->loadRuns(filterOf(o, false));
+    const std::string text = o.format == "csv" ? exportCsv(runs) : exportJson(runs);
+    if (o.output.empty() || o.output == "-") {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    std::ofstream out(o.output, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "logbook: cannot write %s: %s\n", o.output.c_str(), std::strerror(errno));
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    CLI::App app{"logbook: imports, compares and exports the results of the display and image speed tests"};
+    app.require_subcommand(1);
+    app.add_option("--db", o.db, "the logbook's SQLite file (default " + defaultStorePath() + ")");
+
+    CLI::App* import = app.add_subcommand("import", "read text logs (VideoLog.txt, BMPTime.txt) and run records (.jsonl) into the logbook");
+    import->add_option("files", o.files, "log files")->required();
+    import->add_option("--machine", o.machine, "the machine of text blocks (they name none; default: one made from their system lines)");
+
+    CLI::App* list = app.add_subcommand("list", "list the runs, newest first");
+    list->add_option("--machine", o.machine, "only this machine's runs");
+    list->add_option("--program", o.program, "only this program's runs");
+    list->add_option("--state", o.state, "only runs in this state")
+        ->check(CLI::IsMember({"complete", "escape", "closed", "interrupted", "error"}));
+    list->add_option("--limit", o.limit, "how many (default 50)")->check(CLI::PositiveNumber);
+    list->add_flag("--all", o.all, "every run");
+    list->add_flag("--latest", o.latest, "with --machine: its newest complete run of each program");
+    list->add_flag("--ids", o.idsOnly, "only the run numbers, one a line (for scripts)");
+
+    CLI::App* show = app.add_subcommand("show", "show one run with its tests and setup");
+    show->add_option("run", o.run, "the run's number (from list)")->required();
+
+    CLI::App* compare = app.add_subcommand(
+        "compare", "compare A with B: runs (12 or 3,4,5), machines (latest runs, or --all) or log files read directly");
+    compare->add_option("A", o.a, "the first side")->required();
+    compare->add_option("B", o.b, "the second side")->required();
+    compare->add_flag("--all", o.all, "with machines: every complete run, not only the latest");
+    compare->add_option("--threshold", o.thresholdPercent, "smallest change of the medians that counts, in per cent (default 5)")
+        ->check(CLI::Range(0.0, 1000.0));
+    compare->add_option("--level", o.level, "largest p-value of the U test that counts as real (default 0.05)")
+        ->check(CLI::Range(0.0, 1.0));
+    compare->add_flag("--fail-on-regression", o.failOnRegression, "exit with status 1 when a test is slower");
+    compare->add_option("--program", o.program, "only this program's tables");
+
+    CLI::App* exporter = app.add_subcommand("export", "one row per test result with every setup field");
+    exporter->add_option("--format", o.format, "csv or json")->required()->check(CLI::IsMember({"csv", "json"}));
+    exporter->add_option("--machine", o.machine, "only this machine's runs");
+    exporter->add_option("--program", o.program, "only this program's runs");
+    exporter->add_option("--state", o.state, "only runs in this state")
+        ->check(CLI::IsMember({"complete", "escape", "closed", "interrupted", "error"}));
+    exporter->add_option("--run", o.ids, "only these runs");
+    exporter->add_option("-o,--output", o.output, "write to this file (default standard output)");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        const int code = app.exit(e);
+        return code == 0 ? 0 : 2;
+    }
+    try {
+        if (*import) return importFiles(o);
+        if (*list) return listRuns(o);
+        if (*show) return showRun(o);
+        if (*compare) return compareSides(o);
+        if (*exporter) return exportRuns(o);
+    } catch (const StoreError& e) {
+        std::fprintf(stderr, "logbook: %s\n", e.what());
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "logbook: %s\n", e.what());
+        return 1;
+    }
+    return 2;
+}

@@ -1,0 +1,630 @@
+// The SQLite back end of the store. Every statement is prepared with
+// placeholders and bound: nothing read from a log ever becomes SQL text.
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+
+#include "logbook/schema.h"
+#include "logbook/store.h"
+
+namespace logbook {
+
+namespace {
+
+using nlohmann::json;
+
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) : db_(db) {
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK)
+            throw StoreError(std::string("cannot prepare a statement: ") + sqlite3_errmsg(db));
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& bind(int i, const std::string& text) {
+        check(sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
+        return *this;
+    }
+    Statement& bind(int i, int64_t value) {
+        check(sqlite3_bind_int64(stmt_, i, value));
+        return *this;
+    }
+    Statement& bind(int i, int value) { return bind(i, static_cast<int64_t>(value)); }
+    Statement& bind(int i, const std::optional<double>& value) {
+        check(value ? sqlite3_bind_double(stmt_, i, *value) : sqlite3_bind_null(stmt_, i));
+        return *this;
+    }
+    // True while there is a row.
+    bool step() {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        throw StoreError(std::string("database error: ") + sqlite3_errmsg(db_));
+    }
+    void run() {
+        while (step()) {
+        }
+        reset();
+    }
+    void reset() {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+    int64_t integer(int column) const { return sqlite3_column_int64(stmt_, column); }
+    std::string text(int column) const {
+        const unsigned char* t = sqlite3_column_text(stmt_, column);
+        return t ? std::string(reinterpret_cast<const char*>(t), sqlite3_column_bytes(stmt_, column)) : std::string();
+    }
+    std::string blob(int column) const {
+        const void* b = sqlite3_column_blob(stmt_, column);
+        return b ? std::string(static_cast<const char*>(b), sqlite3_column_bytes(stmt_, column)) : std::string();
+    }
+    Statement& bindBlob(int i, const std::string& bytes) {
+        check(sqlite3_bind_blob(stmt_, i, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT));
+        return *this;
+    }
+    std::optional<double> real(int column) const {
+        if (sqlite3_column_type(stmt_, column) == SQLITE_NULL) return std::nullopt;
+        return sqlite3_column_double(stmt_, column);
+    }
+
+private:
+    void check(int rc) {
+        if (rc != SQLITE_OK) throw StoreError(std::string("cannot bind a value: ") + sqlite3_errmsg(db_));
+    }
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+const char* sourceName(SourceKind k) { return k == SourceKind::record ? "record" : "text"; }
+
+uint64_t readLittle(const std::string& bytes, size_t at, int count) {
+    uint64_t v = 0;
+    for (int i = count - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+}
+
+void appendLittle(std::string& out, uint64_t v, int count) {
+    for (int i = 0; i < count; ++i) out += static_cast<char>((v >> (8 * i)) & 0xff);
+}
+
+// "2026-12-22T10:26:08" moved by seconds; "" for a text that is no time.
+std::string shiftedTime(const std::string& iso, int seconds) {
+    struct tm parts {};
+    if (iso.size() < 19 || !strptime(iso.substr(0, 19).c_str(), "%Y-%m-%dT%H:%M:%S", &parts)) return "";
+    const time_t t = timegm(&parts) + seconds;
+    struct tm out {};
+    gmtime_r(&t, &out);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &out);
+    return text;
+}
+
+std::string nowUtc() {
+    const time_t t = std::time(nullptr);
+    struct tm parts {};
+    gmtime_r(&t, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+    return text;
+}
+
+// A record and a text block describe one run when they are of one program
+// and started within this many seconds of each other.
+constexpr int kSameStartSeconds = 2;
+
+const char* kRunColumns =
+    "r.id, m.name, r.program, r.version, r.bits, r.start_utc, r.start_local, r.end_utc, r.end_local, r.state, "
+    "r.error, r.source_kind, r.source_file, r.source_line, r.command_line, r.settings, u.setup, r.identity, r.results";
+
+class SqliteStore : public Store {
+public:
+    explicit SqliteStore(const std::string& path) : path_(path) {
+        std::error_code ec;
+        const auto parent = std::filesystem::path(path).parent_path();
+        if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+            const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
+            sqlite3_close(db_);
+            db_ = nullptr;
+            throw StoreError("cannot open the logbook " + path + ": " + why);
+        }
+        sqlite3_busy_timeout(db_, 5000);
+        try {
+            exec("PRAGMA foreign_keys = ON");
+            exec("PRAGMA journal_mode = WAL");
+            exec("PRAGMA synchronous = NORMAL");
+            exec("PRAGMA cache_size = -65536");
+            migrate();
+        } catch (const StoreError& e) {
+            sqlite3_close(db_);
+            db_ = nullptr;
+            throw StoreError("logbook " + path + ": " + e.what());
+        }
+    }
+    ~SqliteStore() override { sqlite3_close(db_); }
+
+    int schemaVersion() override {
+        Statement s(db_, "SELECT version FROM schema_version");
+        return s.step() ? static_cast<int>(s.integer(0)) : 0;
+    }
+
+    std::unique_ptr<Importer> beginImport() override;
+
+    std::vector<RunSummary> listRuns(const RunFilter& filter) override {
+        std::vector<RunSummary> out;
+        Statement s(db_, (std::string("SELECT r.id, m.name, r.program, r.version, r.bits, r.sort_time, r.state, "
+                                      "r.error, r.source_file, r.source_line, r.source_kind, length(r.results) / 12 "
+                                      "FROM runs r JOIN machines m ON m.id = r.machine_id") +
+                          whereOf(filter) + " ORDER BY r.sort_time DESC, r.id DESC LIMIT ?4")
+                             .c_str());
+        bindFilter(s, filter);
+        while (s.step()) {
+            RunSummary r;
+            r.id = s.integer(0);
+            r.machine = s.text(1);
+            r.program = s.text(2);
+            r.version = s.text(3);
+            r.bits = static_cast<int>(s.integer(4));
+            r.sortTime = s.text(5);
+            r.state = s.text(6);
+            r.error = s.text(7);
+            r.sourceFile = s.text(8);
+            r.sourceLine = static_cast<int>(s.integer(9));
+            r.source = s.text(10) == "record" ? SourceKind::record : SourceKind::text;
+            r.tests = static_cast<int>(s.integer(11));
+            out.push_back(std::move(r));
+        }
+        return out;
+    }
+
+    int64_t countRuns(const RunFilter& filter) override {
+        Statement s(db_,
+                    ("SELECT count(*) FROM runs r" + whereOf(filter) + " AND ?4 = ?4").c_str());
+        bindFilter(s, filter);
+        return s.step() ? s.integer(0) : 0;
+    }
+
+    std::optional<StoredRun> loadRun(int64_t id) override {
+        RunFilter filter;
+        filter.ids = {id};
+        auto runs = loadRuns(filter);
+        if (runs.empty()) return std::nullopt;
+        return std::move(runs.front());
+    }
+
+    std::vector<StoredRun> loadRuns(const RunFilter& filter) override {
+        std::vector<StoredRun> out;
+        if (!filter.ids.empty()) {
+            Statement s(db_, (std::string("SELECT ") + kRunColumns +
+                              " FROM runs r JOIN machines m ON m.id = r.machine_id JOIN setups u ON u.id = r.setup_id WHERE r.id = ?1").c_str());
+            for (int64_t id : filter.ids) {
+                s.bind(1, id);
+                if (s.step()) out.push_back(readRun(s, filter.withSetup));
+                s.reset();
+            }
+        } else {
+            Statement s(db_, (std::string("SELECT ") + kRunColumns +
+                              " FROM runs r JOIN machines m ON m.id = r.machine_id JOIN setups u ON u.id = r.setup_id "
+                              + whereOf(filter) + " ORDER BY r.sort_time DESC, r.id DESC LIMIT ?4")
+                                 .c_str());
+            bindFilter(s, filter);
+            while (s.step()) out.push_back(readRun(s, filter.withSetup));
+        }
+        loadTests(out);
+        return out;
+    }
+
+    std::vector<StoredRun> latestRuns(const std::string& machine) override {
+        std::vector<StoredRun> out;
+        Statement groups(db_,
+                         "SELECT DISTINCT r.program, r.bits FROM runs r JOIN machines m ON m.id = r.machine_id "
+                         "WHERE m.name = ?1 AND r.state = 'complete'");
+        Statement newest(db_, (std::string("SELECT ") + kRunColumns +
+                               " FROM runs r JOIN machines m ON m.id = r.machine_id JOIN setups u ON u.id = r.setup_id "
+                               "WHERE m.name = ?1 AND r.program = ?2 "
+                               "AND r.bits = ?3 AND r.state = 'complete' ORDER BY r.sort_time DESC, r.id DESC LIMIT 1")
+                                  .c_str());
+        groups.bind(1, machine);
+        while (groups.step()) {
+            newest.bind(1, machine).bind(2, groups.text(0)).bind(3, groups.integer(1));
+            if (newest.step()) out.push_back(readRun(newest));
+            newest.reset();
+        }
+        loadTests(out);
+        return out;
+    }
+
+    std::vector<std::string> machines() override {
+        std::vector<std::string> out;
+        Statement s(db_, "SELECT name FROM machines ORDER BY name");
+        while (s.step()) out.push_back(s.text(0));
+        return out;
+    }
+
+    // For the importer.
+    sqlite3* db() const { return db_; }
+    void exec(const char* sql) {
+        char* message = nullptr;
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+            const std::string why = message ? message : sqlite3_errmsg(db_);
+            sqlite3_free(message);
+            throw StoreError(why);
+        }
+    }
+
+    void forgetIds() {
+        machineIds_.clear();
+        testIds_.clear();
+        setupIds_.clear();
+    }
+
+    int64_t setupId(const std::string& setup) {
+        const std::string digest = hashText(setup) + "-" + std::to_string(setup.size());
+        const auto it = setupIds_.find(digest);
+        if (it != setupIds_.end()) return it->second;
+        Statement find(db_, "SELECT id FROM setups WHERE digest = ?1");
+        find.bind(1, digest);
+        int64_t id = 0;
+        if (find.step()) {
+            id = find.integer(0);
+        } else {
+            Statement insert(db_, "INSERT INTO setups (digest, setup) VALUES (?1, ?2)");
+            insert.bind(1, digest).bind(2, setup).run();
+            id = sqlite3_last_insert_rowid(db_);
+        }
+        setupIds_[digest] = id;
+        return id;
+    }
+
+    int64_t machineId(const std::string& name) {
+        const auto it = machineIds_.find(name);
+        if (it != machineIds_.end()) return it->second;
+        Statement find(db_, "SELECT id FROM machines WHERE name = ?1");
+        find.bind(1, name);
+        int64_t id = 0;
+        if (find.step()) {
+            id = find.integer(0);
+        } else {
+            Statement insert(db_, "INSERT INTO machines (name) VALUES (?1)");
+            insert.bind(1, name).run();
+            id = sqlite3_last_insert_rowid(db_);
+        }
+        machineIds_[name] = id;
+        return id;
+    }
+
+    int64_t testId(const std::string& name, const std::string& unit) {
+        const auto it = testIds_.find(name);
+        if (it != testIds_.end() && it->second.first == unit) return it->second.second;
+        Statement find(db_, "SELECT id FROM tests WHERE name = ?1 AND unit = ?2");
+        find.bind(1, name).bind(2, unit);
+        int64_t id = 0;
+        if (find.step()) {
+            id = find.integer(0);
+        } else {
+            Statement insert(db_, "INSERT INTO tests (name, unit) VALUES (?1, ?2)");
+            insert.bind(1, name).bind(2, unit).run();
+            id = sqlite3_last_insert_rowid(db_);
+        }
+        if (it == testIds_.end()) testIds_[name] = {unit, id};
+        return id;
+    }
+
+private:
+    void migrate() {
+        // Most opens find the schema up to date and take no write lock.
+        {
+            Statement table(db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'schema_version'");
+            if (table.step() && schemaVersion() == kMigrations[std::size(kMigrations) - 1].version) return;
+        }
+        exec("BEGIN IMMEDIATE");
+        try {
+            exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
+            int version = schemaVersion();
+            const int newest = kMigrations[std::size(kMigrations) - 1].version;
+            if (version > newest)
+                throw StoreError("its schema is version " + std::to_string(version) +
+                                 ", newer than this logbook knows (" + std::to_string(newest) + ")");
+            bool any = false;
+            for (const Migration& m : kMigrations) {
+                if (m.version <= version) continue;
+                exec(m.sql);
+                version = m.version;
+                any = true;
+            }
+            if (any) {
+                exec("DELETE FROM schema_version");
+                Statement s(db_, "INSERT INTO schema_version (version) VALUES (?1)");
+                s.bind(1, version).run();
+            }
+            exec("COMMIT");
+        } catch (...) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
+
+    // The WHERE clause of a filter: fixed fragments, one for each field that
+    // is set, each with its own numbered placeholder. Only the choice of
+    // fragments depends on the filter; its values are always bound, so the
+    // query planner can use the machine's and the program's indexes.
+    static std::string whereOf(const RunFilter& f) {
+        std::string where = " WHERE 1 = 1";
+        if (!f.machine.empty()) where += " AND r.machine_id = (SELECT id FROM machines WHERE name = ?1)";
+        if (!f.program.empty()) where += " AND r.program = ?2";
+        if (!f.state.empty()) where += " AND r.state = ?3";
+        return where;
+    }
+
+    static void bindFilter(Statement& s, const RunFilter& f) {
+        s.bind(1, f.machine).bind(2, f.program).bind(3, f.state).bind(4, f.limit > 0 ? f.limit : int64_t{-1});
+    }
+
+    static StoredRun readRun(const Statement& s, bool withSetup = true) {
+        StoredRun out;
+        out.id = s.integer(0);
+        Run& r = out.run;
+        r.machine = s.text(1);
+        r.program = s.text(2);
+        r.version = s.text(3);
+        r.bits = static_cast<int>(s.integer(4));
+        r.startUtc = s.text(5);
+        r.startLocal = s.text(6);
+        r.endUtc = s.text(7);
+        r.endLocal = s.text(8);
+        r.state = support::runStateFromName(s.text(9)).value_or(RunState::error);
+        r.error = s.text(10);
+        r.source = s.text(11) == "record" ? SourceKind::record : SourceKind::text;
+        r.sourceFile = s.text(12);
+        r.sourceLine = static_cast<int>(s.integer(13));
+        r.commandLine = s.text(14);
+        r.settings = withSetup ? json::parse(s.text(15), nullptr, false) : json::object();
+        r.setup = withSetup ? json::parse(s.text(16), nullptr, false) : json::object();
+        if (r.settings.is_discarded()) r.settings = json::object();
+        if (r.setup.is_discarded()) r.setup = json::object();
+        r.identity = s.text(17);
+        out.encodedTests = s.blob(18);
+        return out;
+    }
+
+    void loadTests(std::vector<StoredRun>& runs) {
+        std::unordered_map<int64_t, std::pair<std::string, std::string>> names;
+        Statement all(db_, "SELECT id, name, unit FROM tests");
+        while (all.step()) names[all.integer(0)] = {all.text(1), all.text(2)};
+        for (StoredRun& r : runs) {
+            const std::string& blob = r.encodedTests;
+            for (size_t at = 0; at + 12 <= blob.size(); at += 12) {
+                const uint32_t id = static_cast<uint32_t>(readLittle(blob, at, 4));
+                const uint64_t bits = readLittle(blob, at + 4, 8);
+                double value;
+                std::memcpy(&value, &bits, 8);
+                const auto it = names.find(id);
+                TestValue t{it != names.end() ? it->second.first : "test " + std::to_string(id), std::nullopt,
+                            it != names.end() ? it->second.second : ""};
+                if (!std::isnan(value)) t.value = value;
+                r.run.tests.push_back(std::move(t));
+            }
+            r.encodedTests.clear();
+        }
+    }
+
+    std::string path_;
+    sqlite3* db_ = nullptr;
+    std::unordered_map<std::string, int64_t> machineIds_;
+    std::unordered_map<std::string, std::pair<std::string, int64_t>> testIds_;  // name -> unit, id
+    std::unordered_map<std::string, int64_t> setupIds_;
+};
+
+
+class SqliteImporter : public Importer {
+public:
+    explicit SqliteImporter(SqliteStore& store)
+        : store_(store),
+          db_(store.db()),
+          known_(db_, "SELECT 1 FROM runs WHERE identity = ?1 UNION ALL SELECT 1 FROM aliases WHERE identity = ?1"),
+          anyRecord_(db_, "SELECT 1 FROM runs WHERE source_kind = 'record' LIMIT 1"),
+          anyAlias_(db_, "SELECT 1 FROM aliases LIMIT 1"),
+          recordByTime_(db_,
+                        "SELECT id FROM runs WHERE program = ?1 AND sort_time BETWEEN ?2 AND ?3 "
+                        "AND start_key BETWEEN ?2 AND ?3 AND source_kind = 'record' LIMIT 1"),
+          recordBySignature_(db_, "SELECT id FROM runs WHERE signature_hash = ?1 AND source_kind = 'record' LIMIT 1"),
+          textByTime_(db_,
+                      "SELECT id, identity FROM runs WHERE program = ?1 AND sort_time BETWEEN ?2 AND ?3 "
+                      "AND start_key BETWEEN ?2 AND ?3 AND source_kind = 'text'"),
+          textBySignature_(db_, "SELECT id, identity FROM runs WHERE signature_hash = ?1 AND source_kind = 'text'"),
+          insertRun_(db_,
+                     "INSERT INTO runs (identity, machine_id, program, version, bits, start_utc, start_local, "
+                     "start_key, end_utc, end_local, sort_time, state, error, source_kind, source_file, "
+                     "source_line, signature_hash, command_line, settings, setup_id, results, imported_at) "
+                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, "
+                     "?18, ?19, ?20, ?21, ?22) ON CONFLICT (identity) DO NOTHING"),
+          insertAlias_(db_, "INSERT OR IGNORE INTO aliases (identity, run_id) VALUES (?1, ?2)"),
+          moveAliases_(db_, "UPDATE aliases SET run_id = ?2 WHERE run_id = ?1"),
+          deleteRun_(db_, "DELETE FROM runs WHERE id = ?1"),
+          importedAt_(nowUtc()) {
+        store_.exec("BEGIN IMMEDIATE");
+        open_ = true;
+        hasRecords_ = anyRecord_.step();
+        anyRecord_.reset();
+        hasAliases_ = anyAlias_.step();
+        anyAlias_.reset();
+    }
+
+    ~SqliteImporter() override {
+        if (open_) rollback();
+    }
+
+    void add(const Run& run) override {
+        try {
+            addRun(run);
+        } catch (...) {
+            rollback();
+            throw;
+        }
+    }
+
+    ImportSummary commit() override {
+        try {
+            store_.exec("COMMIT");
+            open_ = false;
+        } catch (...) {
+            rollback();
+            throw;
+        }
+        return summary_;
+    }
+
+private:
+    void rollback() {
+        if (!open_) return;
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        open_ = false;
+        store_.forgetIds();  // ids made in the transaction are gone with it
+    }
+
+    void addRun(const Run& run) {
+        if (!open_) throw StoreError("the import was abandoned after a failure");
+        // Without records or aliases in the store, the insert itself finds a
+        // run stored before (its identity is unique); otherwise ask first.
+        const bool askFirst = hasRecords_ || hasAliases_ || run.source == SourceKind::record;
+        if (askFirst) {
+            known_.bind(1, run.identity);
+            const bool isKnown = known_.step();
+            known_.reset();
+            if (isKnown) {
+                ++summary_.duplicates;
+                return;
+            }
+        }
+        const std::string startKey = run.localStartKey();
+        std::string early, late;
+        if (!startKey.empty() && (hasRecords_ || run.source == SourceKind::record)) {
+            early = shiftedTime(startKey, -kSameStartSeconds);
+            late = shiftedTime(startKey, kSameStartSeconds);
+        }
+        const std::string signature = run.signatureHash();
+
+        if (run.source == SourceKind::text && hasRecords_) {
+            int64_t record = 0;
+            if (!early.empty()) {
+                recordByTime_.bind(1, run.program).bind(2, early).bind(3, late);
+                if (recordByTime_.step()) record = recordByTime_.integer(0);
+                recordByTime_.reset();
+            }
+            if (!record && !signature.empty()) {
+                recordBySignature_.bind(1, signature);
+                if (recordBySignature_.step()) record = recordBySignature_.integer(0);
+                recordBySignature_.reset();
+            }
+            if (record) {
+                insertAlias_.bind(1, run.identity).bind(2, record).run();
+                hasAliases_ = true;
+                ++summary_.describedByRecord;
+                return;
+            }
+        }
+
+        const int64_t runId = storeRun(run, startKey, signature);
+        if (runId == 0) {
+            ++summary_.duplicates;
+            return;
+        }
+        ++summary_.added;
+        if (run.source != SourceKind::record) return;
+        hasRecords_ = true;
+        // The text blocks of the same run give way to the record.
+        std::vector<std::pair<int64_t, std::string>> texts;
+        if (!early.empty()) {
+            textByTime_.bind(1, run.program).bind(2, early).bind(3, late);
+            while (textByTime_.step()) texts.emplace_back(textByTime_.integer(0), textByTime_.text(1));
+            textByTime_.reset();
+        }
+        if (!signature.empty()) {
+            textBySignature_.bind(1, signature);
+            while (textBySignature_.step()) texts.emplace_back(textBySignature_.integer(0), textBySignature_.text(1));
+            textBySignature_.reset();
+        }
+        std::sort(texts.begin(), texts.end());
+        texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
+        for (const auto& [id, identity] : texts) {
+            moveAliases_.bind(1, id).bind(2, runId).run();
+            insertAlias_.bind(1, identity).bind(2, runId).run();
+            hasAliases_ = true;
+            deleteRun_.bind(1, id).run();
+            ++summary_.replaced;
+        }
+    }
+
+    int64_t storeRun(const Run& run, const std::string& startKey, const std::string& signature) {
+        const auto dump = [](const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); };
+        std::string results;
+        results.reserve(run.tests.size() * 12);
+        for (const TestValue& t : run.tests) {
+            appendLittle(results, static_cast<uint64_t>(store_.testId(t.name, t.unit)), 4);
+            const double v = t.value && !std::isnan(*t.value) ? *t.value : std::nan("");
+            uint64_t bits;
+            std::memcpy(&bits, &v, 8);
+            appendLittle(results, bits, 8);
+        }
+        insertRun_.bind(1, run.identity)
+            .bind(2, store_.machineId(run.machine.empty() ? "unknown" : run.machine))
+            .bind(3, run.program)
+            .bind(4, run.version)
+            .bind(5, run.bits)
+            .bind(6, run.startUtc)
+            .bind(7, run.startLocal)
+            .bind(8, startKey)
+            .bind(9, run.endUtc)
+            .bind(10, run.endLocal)
+            .bind(11, run.sortTime())
+            .bind(12, std::string(support::runStateName(run.state)))
+            .bind(13, run.error)
+            .bind(14, std::string(sourceName(run.source)))
+            .bind(15, run.sourceFile)
+            .bind(16, run.sourceLine)
+            .bind(17, signature)
+            .bind(18, run.commandLine)
+            .bind(19, dump(run.settings))
+            .bind(20, store_.setupId(dump(run.setup)))
+            .bindBlob(21, results)
+            .bind(22, importedAt_)
+            .run();
+        return sqlite3_changes(db_) == 1 ? sqlite3_last_insert_rowid(db_) : 0;
+    }
+
+    SqliteStore& store_;
+    sqlite3* db_;
+    Statement known_, anyRecord_, anyAlias_, recordByTime_, recordBySignature_, textByTime_, textBySignature_, insertRun_,
+        insertAlias_, moveAliases_, deleteRun_;
+    const std::string importedAt_;
+    bool open_ = false;
+    bool hasRecords_ = false;
+    bool hasAliases_ = false;
+    ImportSummary summary_;
+};
+
+std::unique_ptr<Importer> SqliteStore::beginImport() { return std::make_unique<SqliteImporter>(*this); }
+
+}  // namespace
+
+std::unique_ptr<Store> openSqliteStore(const std::string& path) { return std::make_unique<SqliteStore>(path); }
+
+std::string defaultStorePath() {
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && home[0]) base = std::string(home) + "/.local/share";
+    else base = ".";
+    return base + "/display-suite/logbook.sqlite";
+}
+
+}  // namespace logbook

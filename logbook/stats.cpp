@@ -1,0 +1,94 @@
+#include "logbook/stats.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace logbook {
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+namespace {
+
+// P(U <= u) for samples of m and n without ties: the number of orderings
+// with at most u inversions over all C(m + n, m) of them, by the recurrence
+// f(m, n, u) = f(m - 1, n, u - n) + f(m, n - 1, u).
+double exactLowerTail(int m, int n, int u) {
+    const int top = m * n;
+    // counts[i][j][k]: orderings of i and j values with U = k.
+    std::vector<std::vector<std::vector<double>>> counts(m + 1, std::vector<std::vector<double>>(n + 1));
+    for (int i = 0; i <= m; ++i)
+        for (int j = 0; j <= n; ++j) {
+            auto& c = counts[i][j];
+            c.assign(i * j + 1, 0.0);
+            if (i == 0 || j == 0) {
+                c[0] = 1;
+                continue;
+            }
+            // The largest value is from the first sample (it beats all j
+            // values of the second) or from the second.
+            const auto& first = counts[i - 1][j];
+            const auto& second = counts[i][j - 1];
+            for (size_t k = 0; k < first.size(); ++k) c[k + j] += first[k];
+            for (size_t k = 0; k < second.size(); ++k) c[k] += second[k];
+        }
+    const auto& c = counts[m][n];
+    double total = 0, lower = 0;
+    for (int k = 0; k <= top; ++k) {
+        total += c[k];
+        if (k <= u) lower += c[k];
+    }
+    return lower / total;
+}
+
+}  // namespace
+
+UTest mannWhitney(const std::vector<double>& a, const std::vector<double>& b) {
+    UTest result;
+    const size_t m = a.size(), n = b.size();
+    if (m == 0 || n == 0) return result;
+    // Ranks over both samples, ties given their mean rank.
+    std::vector<std::pair<double, int>> all;
+    all.reserve(m + n);
+    for (double v : a) all.emplace_back(v, 0);
+    for (double v : b) all.emplace_back(v, 1);
+    std::sort(all.begin(), all.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    double rankSumA = 0, tieTerm = 0;
+    bool ties = false;
+    for (size_t i = 0; i < all.size();) {
+        size_t j = i;
+        while (j < all.size() && all[j].first == all[i].first) ++j;
+        const double t = static_cast<double>(j - i);
+        const double rank = (static_cast<double>(i + 1) + static_cast<double>(j)) / 2;
+        for (size_t k = i; k < j; ++k)
+            if (all[k].second == 0) rankSumA += rank;
+        if (t > 1) {
+            ties = true;
+            tieTerm += t * t * t - t;
+        }
+        i = j;
+    }
+    const double md = static_cast<double>(m), nd = static_cast<double>(n);
+    result.u = rankSumA - md * (md + 1) / 2;
+    const double mean = md * nd / 2;
+    if (!ties && m <= 25 && n <= 25) {
+        const int u = static_cast<int>(std::lround(result.u));
+        const int lowerU = std::min(u, static_cast<int>(m * n) - u);
+        result.p = std::min(1.0, 2 * exactLowerTail(static_cast<int>(m), static_cast<int>(n), lowerU));
+        result.exact = true;
+        return result;
+    }
+    const double total = md + nd;
+    const double variance = md * nd / 12 * ((total + 1) - tieTerm / (total * (total - 1)));
+    if (variance <= 0) return result;  // every value the same
+    const double z = std::max(0.0, std::fabs(result.u - mean) - 0.5) / std::sqrt(variance);
+    result.p = std::min(1.0, std::erfc(z / std::sqrt(2.0)));
+    return result;
+}
+
+}  // namespace logbook

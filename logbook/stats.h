@@ -1,0 +1,21 @@
+// The two-sided Mann-Whitney U test: whether two samples of a test's
+// results differ by more than their noise.
+#pragma once
+#include <vector>
+
+namespace logbook {
+
+struct UTest {
+    double u = 0;        // U of the first sample: pairs (a, b) with a > b, ties counting one half
+    double p = 1;        // two-sided p-value
+    bool exact = false;  // from the exact distribution (small samples, no ties)
+};
+
+// Exact p-value for samples of up to 25 each without ties; otherwise the
+// normal approximation with the tie correction and a continuity correction
+// of one half. Samples of fewer than one value give p = 1.
+UTest mannWhitney(const std::vector<double>& a, const std::vector<double>& b);
+
+double median(std::vector<double> values);
+
+}  // namespace logbook

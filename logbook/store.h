@@ -1,0 +1,96 @@
+// Where the logbook keeps its runs. Store is the interface every back end
+// provides with the same schema (schema.h): SQLite is the embedded default,
+// and a back end for a database many machines share implements the same
+// calls. Failures throw StoreError with a message for the user.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "logbook/model.h"
+
+namespace logbook {
+
+class StoreError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct ImportSummary {
+    int added = 0;             // new runs stored
+    int duplicates = 0;        // already stored (the same block or record)
+    int describedByRecord = 0; // text blocks whose run a stored record describes
+    int replaced = 0;          // text runs replaced by the record of the same run
+};
+
+struct StoredRun {
+    int64_t id = 0;
+    Run run;
+    std::string encodedTests;  // the back end's form of the tests, while loading
+};
+
+// Which runs: every field that is set must match; limit 0 means no limit.
+struct RunFilter {
+    std::string machine;
+    std::string program;
+    std::string state;
+    std::vector<int64_t> ids;
+    int64_t limit = 0;
+    bool withSetup = true;  // false: leave each run's setup and settings empty (faster)
+};
+
+// One line of a listing: the run without its tests and setup.
+struct RunSummary {
+    int64_t id = 0;
+    std::string machine, program, version, sortTime, state, error, sourceFile;
+    int bits = 0;
+    int sourceLine = 0;
+    int tests = 0;
+    SourceKind source = SourceKind::text;
+};
+
+// One import: the runs of one file, stored in one transaction. A run
+// already stored (by identity) is skipped; a text run whose record is
+// stored is recorded as described by it; a record replaces the text run of
+// the same run. Nothing is kept unless commit() is called.
+class Importer {
+public:
+    virtual ~Importer() = default;
+    virtual void add(const Run& run) = 0;
+    virtual ImportSummary commit() = 0;
+};
+
+class Store {
+public:
+    virtual ~Store() = default;
+    virtual int schemaVersion() = 0;
+    virtual std::unique_ptr<Importer> beginImport() = 0;
+    // The runs as one import.
+    ImportSummary importRuns(const std::vector<Run>& runs) {
+        auto importer = beginImport();
+        for (const Run& r : runs) importer->add(r);
+        return importer->commit();
+    }
+    // Newest first.
+    virtual std::vector<RunSummary> listRuns(const RunFilter& filter) = 0;
+    virtual int64_t countRuns(const RunFilter& filter) = 0;
+    virtual std::optional<StoredRun> loadRun(int64_t id) = 0;
+    // Full runs matching the filter, newest first.
+    virtual std::vector<StoredRun> loadRuns(const RunFilter& filter) = 0;
+    // A machine's newest complete run of each program and bits.
+    virtual std::vector<StoredRun> latestRuns(const std::string& machine) = 0;
+    virtual std::vector<std::string> machines() = 0;
+};
+
+// Opens (creating it and its folder when missing) the SQLite store at path
+// and brings its schema up to date.
+std::unique_ptr<Store> openSqliteStore(const std::string& path);
+
+// $XDG_DATA_HOME/display-suite/logbook.sqlite, XDG_DATA_HOME defaulting to
+// ~/.local/share.
+std::string defaultStorePath();
+
+}  // namespace logbook

@@ -1,0 +1,300 @@
+// The record parser, the SQLite store on a real file, the U test against
+// values worked out by hand, and the comparison's ratios.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "logbook/compare.h"
+#include "logbook/record_log.h"
+#include "logbook/stats.h"
+#include "logbook/store.h"
+#include "logbook/text_log.h"
+
+namespace logbook {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+std::string sample(const std::string& name) {
+    std::ifstream in(std::string(LOGBOOK_TEST_DATA) + "/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The record the programs write for the first block of pencaster_forms.txt
+// (which starts at 10:26:08 local time), as the run-record builder makes it:
+// the measured values, which the text log shows rounded.
+std::string pencasterRecord(const char* host = "lab1") {
+    support::RunRecord record("pencaster", "Windows Video Test Version 3.2x - 64 bit", 64);
+    record.setCommandLine("SECS 1 RUN");
+    record.setSetting("test_seconds", 1);
+    const double values[8] = {5504.31, 358.461, 5130.01, 3.290, 373.19, 6450.71, 125.99, 134.60};
+    for (int i = 0; i < 8; ++i)
+        record.addTest(support::kPencasterTests[i].name, values[i] + 0.0004, support::kPencasterTests[i].unit);
+    record.setSetup("", {{"host", host}, {"cores", 15}});
+    json j = record.json();
+    j["start"] = "2026-12-22T09:26:09Z";
+    j["start_local"] = "2026-12-22T10:26:09+01:00";
+    return j.dump() + "\n";
+}
+
+TEST(RecordLog, ReadsBuilderRecordsAndSkipsBadLines) {
+    std::string text = pencasterRecord();
+    text += "{not json\n";                                                      // line 2
+    text += R"({"format":"display-suite-run","program":"nothing","tests":[]})" "\n";  // 3
+    text += R"({"format":"display-suite-run","format_version":99,"program":"pencaster","tests":[]})" "\n";
+    text += R"({"program":"rasterhold","tests":[{"name":"save 8.0 MB","value":"fast"}]})" "\n";  // 5
+    text += "\n";
+    text += R"({"program":"rasterhold","state":"escape","tests":[{"name":"save 8.0 MB","value":null,"not_run":true}]})";
+    const ParseResult r = parseRecordLog(text, "VideoLog.jsonl");
+    ASSERT_EQ(r.problems.size(), 4u);
+    const int lines[4] = {2, 3, 4, 5};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(r.problems[i].line, lines[i]) << r.problems[i].text();
+    EXPECT_NE(r.problems[2].message.find("newer format"), std::string::npos);
+    ASSERT_EQ(r.runs.size(), 2u);
+    const logbook::Run& run = r.runs[0];
+    EXPECT_EQ(run.program, "pencaster");
+    EXPECT_EQ(run.machine, "lab1");
+    EXPECT_EQ(run.bits, 64);
+    EXPECT_EQ(run.localStartKey(), "2026-12-22T10:26:09");
+    EXPECT_EQ(run.source, SourceKind::record);
+    ASSERT_EQ(run.tests.size(), 8u);
+    EXPECT_DOUBLE_EQ(*run.tests[1].value, 358.4614);
+    EXPECT_EQ(r.runs[1].state, RunState::escape);
+    EXPECT_FALSE(r.runs[1].tests[0].value);
+    EXPECT_EQ(r.runs[1].sourceLine, 7);
+    // A record's signature is the text block's: the same values as the log prints them.
+    const ParseResult textRuns = parseTextLog(sample("pencaster_forms.txt"), "x");
+    EXPECT_EQ(run.signature(), textRuns.runs[0].signature());
+}
+
+class StoreFile : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/logbook_store_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        path = (dir / "sub" / "logbook.sqlite").string();
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path dir;
+    std::string path;
+};
+
+TEST_F(StoreFile, ImportTwiceAddsNothing) {
+    auto store = openSqliteStore(path);
+    EXPECT_EQ(store->schemaVersion(), 1);
+    const ParseResult r = parseTextLog(sample("trellisor_forms.txt"), "t.txt");
+    ImportSummary first = store->importRuns(r.runs);
+    EXPECT_EQ(first.added, 10);
+    const ParseResult again = parseTextLog(sample("trellisor_forms.txt"), "/other/place.txt");
+    ImportSummary second = store->importRuns(again.runs);
+    EXPECT_EQ(second.added, 0);
+    EXPECT_EQ(second.duplicates, 10);
+    EXPECT_EQ(store->countRuns({}), 10);
+    // Stored with their state; only complete ones count.
+    RunFilter complete;
+    complete.state = "complete";
+    EXPECT_EQ(store->countRuns(complete), 7);
+    // The oldest run with a time comes back as it was read.
+    const auto listed = store->listRuns({});
+    const auto oldest = std::find_if(listed.rbegin(), listed.rend(), [](const RunSummary& s) { return !s.sortTime.empty(); });
+    ASSERT_NE(oldest, listed.rend());
+    const auto shown = store->loadRun(oldest->id);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->run.identity, r.runs[0].identity);
+    EXPECT_EQ(shown->run.tests.size(), 1u);
+    EXPECT_DOUBLE_EQ(shown->run.tests[0].value.value_or(0), 82.3);
+    EXPECT_EQ(shown->run.setup.value("/gl/renderer"_json_pointer, ""), "llvmpipe (LLVM 15.0.6, 256 bits)");
+}
+
+TEST_F(StoreFile, TheRecordWinsInEitherOrder) {
+    const ParseResult text = parseTextLog(sample("pencaster_forms.txt"), "VideoLog.txt");
+    const ParseResult records = parseRecordLog(pencasterRecord(), "VideoLog.jsonl");
+    {
+        auto store = openSqliteStore(path);
+        store->importRuns(text.runs);
+        const ImportSummary s = store->importRuns(records.runs);
+        EXPECT_EQ(s.added, 1);
+        EXPECT_EQ(s.replaced, 1);
+        EXPECT_EQ(store->countRuns({}), static_cast<int64_t>(text.runs.size()));
+        // The text block, imported again, stays described by the record.
+        const ImportSummary again = store->importRuns(text.runs);
+        EXPECT_EQ(again.added, 0);
+        EXPECT_EQ(again.duplicates, static_cast<int>(text.runs.size()));
+    }
+    fs::remove(path);
+    auto store = openSqliteStore(path);
+    store->importRuns(records.runs);
+    const ImportSummary s = store->importRuns(text.runs);
+    EXPECT_EQ(s.describedByRecord, 1);
+    EXPECT_EQ(s.added, static_cast<int>(text.runs.size()) - 1);
+    RunFilter lab1;
+    lab1.machine = "lab1";
+    const auto runs = store->loadRuns(lab1);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].run.source, SourceKind::record);
+    EXPECT_DOUBLE_EQ(*runs[0].run.tests[0].value, 5504.3104);
+
+    // A text row without time, described by its values: the SAVER row.
+    support::RunRecord saver("pencaster", "Windows Video Test Version 3.2x - 64 bit", 64);
+    const double values[8] = {5448.17, 282.691, 3853.99, 2.381, 332.15, 6303.88, 111.56, 128.07};
+    for (int i = 0; i < 8; ++i) saver.addTest(support::kPencasterTests[i].name, values[i], "Mpixels/s");
+    saver.setSetup("host", "lab1");
+    const ImportSummary replaced = store->importRuns(parseRecordLog(saver.line(), "r.jsonl").runs);
+    EXPECT_EQ(replaced.replaced, 1);
+}
+
+TEST_F(StoreFile, LatestRunOfEachProgramAndState) {
+    auto store = openSqliteStore(path);
+    ParseResult r = parseTextLog(sample("suite_24bit_VideoLog.txt"), "v.txt");
+    for (logbook::Run& run : r.runs) run.machine = "lab1";
+    store->importRuns(r.runs);
+    const auto latest = store->latestRuns("lab1");
+    ASSERT_EQ(latest.size(), 3u);
+    for (const StoredRun& s : latest) {
+        if (s.run.program == "pencaster") {
+            EXPECT_EQ(s.run.sortTime(), "2026-12-22T10:27:55");
+        }
+        if (s.run.program == "trellisor") {
+            EXPECT_EQ(s.run.tests.size(), 8u);
+        }
+    }
+    EXPECT_TRUE(store->latestRuns("nobody").empty());
+}
+
+TEST_F(StoreFile, SchemaVersionsAndBadFiles) {
+    openSqliteStore(path);
+    // A store made by a later logbook is not touched.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "UPDATE schema_version SET version = 7", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    try {
+        openSqliteStore(path);
+        ADD_FAILURE() << "a newer schema opened";
+    } catch (const StoreError& e) {
+        EXPECT_NE(std::string(e.what()).find("newer than this logbook knows"), std::string::npos) << e.what();
+    }
+    const std::string junk = (dir / "junk.sqlite").string();
+    std::ofstream(junk) << "this is not a database, it is a text file of some length............";
+    EXPECT_THROW(openSqliteStore(junk), StoreError);
+    EXPECT_THROW(openSqliteStore("/proc/no/such/place/logbook.sqlite"), StoreError);
+}
+
+TEST(Store, DefaultPathFollowsXdg) {
+    setenv("XDG_DATA_HOME", "/data/x", 1);
+    EXPECT_EQ(defaultStorePath(), "/data/x/display-suite/logbook.sqlite");
+    unsetenv("XDG_DATA_HOME");
+    setenv("HOME", "/home/u", 1);
+    EXPECT_EQ(defaultStorePath(), "/home/u/.local/share/display-suite/logbook.sqlite");
+}
+
+TEST(MannWhitney, AgainstValuesWorkedOutByHand) {
+    // a = {1, 2, 3}, b = {4, 5, 6}: no a beats a b, U = 0. Of the C(6,3) = 20
+    // orderings one has U = 0, so P(U <= 0) = 1/20 and two-sided p = 0.1.
+    UTest u = mannWhitney({1, 2, 3}, {4, 5, 6});
+    EXPECT_EQ(u.u, 0);
+    EXPECT_TRUE(u.exact);
+    EXPECT_NEAR(u.p, 0.1, 1e-12);
+    // a = {1, 2, 5}, b = {3, 4, 6}: 5 beats 3 and 4, U = 2. Orderings with
+    // U = 0, 1, 2: 1, 1, 2 of 20 (U = 2 is a's ranks {1,2,5} or {1,3,4}),
+    // so p = 2 * 4/20 = 0.4.
+    u = mannWhitney({1, 2, 5}, {3, 4, 6});
+    EXPECT_EQ(u.u, 2);
+    EXPECT_NEAR(u.p, 0.4, 1e-12);
+    // Five against five, all of a above: U = 25, the other tail U' = 0 has
+    // 1 of C(10,5) = 252 orderings, p = 2/252 = 0.0079365.
+    u = mannWhitney({100, 101, 102, 103, 104}, {90, 91, 92, 93, 94});
+    EXPECT_EQ(u.u, 25);
+    EXPECT_NEAR(u.p, 2.0 / 252, 1e-12);
+    // Ties: a = {1, 2, 2}, b = {2, 3, 4}. Ranks: 1 -> 1, the three 2s -> 3,
+    // 3 -> 5, 4 -> 6; R_a = 7, U = 7 - 6 = 1. Mean 4.5; tie term 3^3 - 3 = 24;
+    // variance = 9/12 * (7 - 24/30) = 4.65; z = (3.5 - 0.5)/sqrt(4.65)
+    // = 1.39122; p = erfc(z/sqrt 2) = 0.16416.
+    u = mannWhitney({1, 2, 2}, {2, 3, 4});
+    EXPECT_EQ(u.u, 1);
+    EXPECT_FALSE(u.exact);
+    EXPECT_NEAR(u.p, 0.16416, 5e-5);
+    // Nothing to compare.
+    EXPECT_EQ(mannWhitney({}, {1}).p, 1);
+    EXPECT_EQ(mannWhitney({2, 2}, {2, 2}).p, 1);
+    EXPECT_EQ(median({3, 1, 2}), 2);
+    EXPECT_EQ(median({4, 1, 2, 3}), 2.5);
+}
+
+logbook::Run pencasterRun(std::vector<double> values) {
+    logbook::Run run;
+    run.program = "pencaster";
+    run.bits = 64;
+    for (size_t i = 0; i < values.size(); ++i)
+        run.tests.push_back({support::kPencasterTests[i].name, values[i], support::kPencasterTests[i].unit});
+    return run;
+}
+
+TEST(Compare, RatiosAndTheirGeometricMean) {
+    // A: 100, 200, 50; B: 110, 100, 50. Ratios 1.1, 0.5, 1.0; geometric
+    // mean (1.1 * 0.5 * 1.0)^(1/3) = 0.55^(1/3) = 0.819321.
+    const Comparison c = compareRuns({pencasterRun({100, 200, 50})}, {pencasterRun({110, 100, 50})}, {});
+    ASSERT_EQ(c.programs.size(), 1u);
+    const ProgramComparison& p = c.programs[0];
+    ASSERT_EQ(p.tests.size(), 3u);
+    EXPECT_NEAR(*p.tests[0].ratio, 1.1, 1e-12);
+    EXPECT_NEAR(*p.tests[1].ratio, 0.5, 1e-12);
+    EXPECT_NEAR(*p.geometricMean, 0.819321, 1e-6);
+    EXPECT_FALSE(p.verdicts);  // one run a side
+    EXPECT_FALSE(c.anySlower());
+    const std::string text = formatComparison(c, "a", "b", {});
+    EXPECT_NE(text.find("cannot tell noise"), std::string::npos) << text;
+}
+
+TEST(Compare, TimesAreFasterWhenSmallerAndRunsThatDidNotCompleteDoNotCount) {
+    logbook::Run a, b;
+    a.program = b.program = "rasterhold";
+    a.tests = {{"save 8.0 MB", 2.0, "s"}, {"bitblt 8.0 MB", 3, "count"}};
+    b.tests = {{"save 8.0 MB", 1.0, "s"}, {"bitblt 8.0 MB", 3, "count"}};
+    logbook::Run escaped = b;
+    escaped.state = RunState::escape;
+    escaped.tests[0].value = 100.0;
+    const Comparison c = compareRuns({a}, {b, escaped}, {});
+    ASSERT_EQ(c.programs.size(), 1u);
+    EXPECT_EQ(c.programs[0].runsB, 1);
+    EXPECT_NEAR(*c.programs[0].tests[0].ratio, 0.5, 1e-12);
+    EXPECT_NEAR(*c.programs[0].tests[0].speedRatio, 2.0, 1e-12);
+    EXPECT_FALSE(c.programs[0].tests[1].speedRatio);  // a count is no speed
+    EXPECT_NEAR(*c.programs[0].geometricMean, 2.0, 1e-12);
+}
+
+TEST(Compare, VerdictsFromRepeatedRuns) {
+    // BitBlt1 drops by about 10 % in every run (p = 2/252), Ellipse moves
+    // within its noise, Rectfill by 1 % with p = 2/252 (below the threshold).
+    std::vector<logbook::Run> a, b;
+    for (int i = 0; i < 5; ++i) {
+        a.push_back(pencasterRun({100.0 + i, 10.0 + 2 * i, 1000.0 + i}));
+        b.push_back(pencasterRun({90.0 + i, 11.0 + 2 * i, 990.0 + i}));
+    }
+    const Comparison c = compareRuns(a, b, {});
+    const ProgramComparison& p = c.programs[0];
+    EXPECT_TRUE(p.verdicts);
+    EXPECT_EQ(p.tests[0].verdict, Verdict::slower);
+    EXPECT_NEAR(p.tests[0].u->p, 2.0 / 252, 1e-12);
+    EXPECT_NEAR(*p.tests[0].ratio, 92.0 / 102.0, 1e-12);
+    EXPECT_EQ(p.tests[1].verdict, Verdict::same);
+    EXPECT_EQ(p.tests[2].verdict, Verdict::same);
+    EXPECT_TRUE(c.anySlower());
+    CompareOptions strict;
+    strict.threshold = 0.005;
+    EXPECT_EQ(compareRuns(a, b, strict).programs[0].tests[2].verdict, Verdict::slower);
+    EXPECT_EQ(compareRuns(b, a, {}).programs[0].tests[0].verdict, Verdict::faster);
+}
+
+}  // namespace
+}  // namespace logbook

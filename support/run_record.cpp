@@ -1,0 +1,454 @@
+#include "support/run_record.h"
+
+#include <sys/resource.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+#include "support/results_log.h"
+
+namespace support {
+
+const TestSpec kPencasterTests[8] = {
+    {"BitBlt1", "Mpixels/s", Better::higher, 2},  {"Ellipse", "Mpixels/s", Better::higher, 3},
+    {"Rectfill", "Mpixels/s", Better::higher, 2}, {"SetPixel", "Mpixels/s", Better::higher, 3},
+    {"DrawLine", "Mpixels/s", Better::higher, 2}, {"BitBlt2", "Mpixels/s", Better::higher, 2},
+    {"Lines10K", "frames/s", Better::higher, 2},  {"Ellips1K", "frames/s", Better::higher, 2},
+};
+
+// In the order of the log's cells: the five pixel rates, then the refresh
+// rate of the vertical-blank fills and the frame rates of tests 1 and 5.
+const TestSpec kFlitterdeckTests[8] = {
+    {"bltfast vid_ram", "Mpixels/s", Better::higher, 1},
+    {"blt_and stretch", "Mpixels/s", Better::higher, 1},
+    {"bltfill rectngl", "Mpixels/s", Better::higher, 1},
+    {"bltrect +vsynch", "Mpixels/s", Better::higher, 1},
+    {"bltfast cpu_ram", "Mpixels/s", Better::higher, 1},
+    {"vsynch refresh", "frames/s", Better::higher, 1},
+    {"bltfast vid_ram frames", "frames/s", Better::higher, 1},
+    {"bltfast cpu_ram frames", "frames/s", Better::higher, 1},
+};
+
+const TestSpec kTrellisorTests[8] = {
+    {"Shaded Egg", "frames/s", Better::higher, 1},     {"WireEgg Vsync", "frames/s", Better::higher, 1},
+    {"500 Cubes", "frames/s", Better::higher, 1},      {"Texture Tunnel", "frames/s", Better::higher, 1},
+    {"Colour Objects", "frames/s", Better::higher, 1}, {"Texture Objects", "frames/s", Better::higher, 1},
+    {"Pixel Shader2", "frames/s", Better::higher, 1},  {"Vertex Shader2", "frames/s", Better::higher, 1},
+};
+
+const TestSpec kRasterholdColumns[7] = {
+    {"enlarge", "s", Better::lower, 2},         {"save", "s", Better::lower, 2},
+    {"load", "s", Better::lower, 2},            {"scroll repeat", "ms", Better::lower, 1},
+    {"scroll overall", "MB/s", Better::higher, 1}, {"rotate", "s", Better::lower, 2},
+    {"bitblt", "count", Better::neither, 0},
+};
+
+std::string rasterholdTestName(std::string_view column, double megabytes) {
+    char size[32];
+    std::snprintf(size, sizeof size, " %.1f MB", megabytes);
+    return std::string(column) + size;
+}
+
+const TestSpec* findTestSpec(std::string_view program, std::string_view test) {
+    auto find = [&](const TestSpec* specs, size_t count, std::string_view name) -> const TestSpec* {
+        for (size_t i = 0; i < count; ++i)
+            if (name == specs[i].name) return &specs[i];
+        return nullptr;
+    };
+    if (program == "pencaster") return find(kPencasterTests, 8, test);
+    if (program == "flitterdeck") return find(kFlitterdeckTests, 8, test);
+    if (program == "trellisor") return find(kTrellisorTests, 8, test);
+    if (program == "rasterhold") {
+        // "scroll repeat 8.0 MB": the column is what stands before the size.
+        const size_t mb = test.rfind(" MB");
+        if (mb == std::string_view::npos) return nullptr;
+        const size_t blank = test.rfind(' ', mb - 1);
+        if (blank == std::string_view::npos) return nullptr;
+        return find(kRasterholdColumns, 7, test.substr(0, blank));
+    }
+    return nullptr;
+}
+
+const char* runStateName(RunState state) {
+    switch (state) {
+        case RunState::complete: return "complete";
+        case RunState::escape: return "escape";
+        case RunState::closed: return "closed";
+        case RunState::interrupted: return "interrupted";
+        case RunState::error: return "error";
+    }
+    return "error";
+}
+
+std::optional<RunState> runStateFromName(std::string_view name) {
+    for (RunState s : {RunState::complete, RunState::escape, RunState::closed, RunState::interrupted, RunState::error})
+        if (name == runStateName(s)) return s;
+    return std::nullopt;
+}
+
+std::string isoTimeUtc(std::chrono::system_clock::time_point when) {
+    const time_t t = std::chrono::system_clock::to_time_t(when);
+    struct tm parts {};
+    gmtime_r(&t, &parts);
+    char text[40];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+    return text;
+}
+
+std::string isoTimeLocal(std::chrono::system_clock::time_point when) {
+    const time_t t = std::chrono::system_clock::to_time_t(when);
+    struct tm parts {};
+    localtime_r(&t, &parts);
+    char text[40];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &parts);
+    const long offset = parts.tm_gmtoff;
+    const long minutes = (offset < 0 ? -offset : offset) / 60;
+    char zone[48];
+    std::snprintf(zone, sizeof zone, "%c%02ld:%02ld", offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
+    return std::string(text) + zone;
+}
+
+// ---- memory limits -------------------------------------------------------
+
+std::optional<uint64_t> MemoryLimits::effective() const {
+    std::optional<uint64_t> least;
+    for (const auto& limit : {cgroup, addressSpace, data})
+        if (limit && (!least || *limit < *least)) least = limit;
+    return least;
+}
+
+std::optional<std::string> cgroupPathFrom(std::string_view text, int version) {
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        // hierarchy-id:controller-list:path
+        const size_t first = line.find(':');
+        if (first == std::string_view::npos) continue;
+        const size_t second = line.find(':', first + 1);
+        if (second == std::string_view::npos) continue;
+        const std::string_view id = line.substr(0, first);
+        const std::string_view controllers = line.substr(first + 1, second - first - 1);
+        const std::string_view path = line.substr(second + 1);
+        if (version == 2) {
+            if (id == "0" && controllers.empty()) return std::string(path);
+            continue;
+        }
+        size_t pos = 0;
+        while (pos <= controllers.size()) {
+            size_t comma = controllers.find(',', pos);
+            if (comma == std::string_view::npos) comma = controllers.size();
+            if (controllers.substr(pos, comma - pos) == "memory") return std::string(path);
+            pos = comma + 1;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<uint64_t> cgroupLimitFrom(std::string_view text, bool& ok) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ' || text.back() == '\r')) text.remove_suffix(1);
+    ok = true;
+    if (text == "max") return std::nullopt;
+    uint64_t value = 0;
+    if (text.empty()) ok = false;
+    for (char c : text) {
+        if (c < '0' || c > '9' || value > (UINT64_MAX - 9) / 10) {
+            ok = false;
+            break;
+        }
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+    }
+    if (!ok) return std::nullopt;
+    // cgroup v1 reports "no limit" as the largest page-aligned signed value.
+    if (value >= (uint64_t{1} << 62)) return std::nullopt;
+    return value;
+}
+
+namespace {
+
+std::optional<std::string> readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::optional<uint64_t> resourceLimit(int resource) {
+    struct rlimit limit {};
+    if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return std::nullopt;
+    return static_cast<uint64_t>(limit.rlim_cur);
+}
+
+// The limit file of a cgroup: the group's own, else the nearest parent's
+// that the group lies under (a limit set higher up binds the group too).
+std::optional<uint64_t> nearestLimit(const std::string& base, std::string path, const char* file, bool& found) {
+    found = false;
+    std::optional<uint64_t> least;
+    while (true) {
+        const std::string dir = base + (path == "/" ? "" : path);
+        if (auto text = readText(dir + "/" + file)) {
+            bool ok = false;
+            const auto limit = cgroupLimitFrom(*text, ok);
+            if (ok) {
+                found = true;
+                if (limit && (!least || *limit < *least)) least = limit;
+            }
+        }
+        if (path.empty() || path == "/") break;
+        const size_t slash = path.rfind('/');
+        path = slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+    }
+    return least;
+}
+
+}  // namespace
+
+MemoryLimits readMemoryLimits(const std::string& cgroupRoot, const std::string& procSelfCgroup) {
+    MemoryLimits limits;
+    const std::string self = readText(procSelfCgroup).value_or("");
+    bool found = false;
+    if (auto path = cgroupPathFrom(self, 2)) {
+        limits.cgroup = nearestLimit(cgroupRoot, *path, "memory.max", found);
+        if (found) limits.cgroupVersion = 2;
+    }
+    if (!found) {
+        if (auto path = cgroupPathFrom(self, 1)) {
+            limits.cgroup = nearestLimit(cgroupRoot + "/memory", *path, "memory.limit_in_bytes", found);
+            if (found) limits.cgroupVersion = 1;
+        }
+    }
+    if (!found) limits.cgroup.reset();
+    limits.addressSpace = resourceLimit(RLIMIT_AS);
+    limits.data = resourceLimit(RLIMIT_DATA);
+    return limits;
+}
+
+// ---- machine setup ---------------------------------------------------------
+
+std::optional<int> measuredMHzFrom(std::string_view line) {
+    const size_t at = line.rfind("Measured ");
+    if (at == std::string_view::npos) return std::nullopt;
+    size_t pos = at + 9;
+    while (pos < line.size() && line[pos] == ' ') ++pos;
+    bool negative = false;
+    if (pos < line.size() && line[pos] == '-') {
+        negative = true;
+        ++pos;
+    }
+    long value = 0;
+    bool any = false;
+    for (; pos < line.size() && line[pos] >= '0' && line[pos] <= '9' && value < 100000000; ++pos) {
+        value = value * 10 + (line[pos] - '0');
+        any = true;
+    }
+    if (!any || line.substr(pos, 4) != " MHz") return std::nullopt;
+    return static_cast<int>(negative ? -value : value);
+}
+
+namespace {
+
+std::string trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n')) text.remove_suffix(1);
+    return std::string(text);
+}
+
+nlohmann::json optionalBytes(const std::optional<uint64_t>& value) {
+    return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
+}
+
+}  // namespace
+
+nlohmann::json machineSetup(const SystemInfo& info) {
+    nlohmann::json setup = nlohmann::json::object();
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) == 0) setup["host"] = host;
+    struct utsname names {};
+    if (uname(&names) == 0) {
+        setup["kernel"] = names.release;
+        setup["machine"] = names.machine;
+    }
+    if (auto osRelease = readText("/etc/os-release")) {
+        char pretty[128];
+        parsePrettyName(*osRelease, pretty, sizeof pretty);
+        if (pretty[0]) setup["distribution"] = pretty;
+    }
+    setup["cpu_brand"] = trimmed(std::string_view(info.brandString, strnlen(info.brandString, sizeof info.brandString)));
+    setup["cpu_vendor"] = trimmed(std::string_view(info.vendorId, strnlen(info.vendorId, sizeof info.vendorId)));
+    const std::string_view brand(info.lines[brandLine], strnlen(info.lines[brandLine], kSystemInfoLineSize));
+    if (auto mhz = measuredMHzFrom(brand)) setup["cpu_mhz"] = *mhz;
+    const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+    if (cores > 0) setup["cores"] = cores;
+    if (auto meminfo = readText("/proc/meminfo")) {
+        bool found = false;
+        const uint64_t total = parseKilobyteField(*meminfo, "MemTotal", found);
+        if (found) setup["memory_bytes"] = total;
+    }
+    const MemoryLimits limits = readMemoryLimits();
+    setup["memory_limit"] = {
+        {"bytes", optionalBytes(limits.effective())},
+        {"cgroup", optionalBytes(limits.cgroup)},
+        {"cgroup_version", limits.cgroupVersion},
+        {"rlimit_as", optionalBytes(limits.addressSpace)},
+        {"rlimit_data", optionalBytes(limits.data)},
+    };
+    return setup;
+}
+
+std::string fileSystemTypeFrom(std::string_view mountinfo, std::string_view path) {
+    // "36 35 98:0 /mnt1 /mnt/parent rw,noatime master:1 - ext3 /dev/root rw"
+    // Mount points escape blanks and the like as octal (\040).
+    const auto unescape = [](std::string_view field) {
+        std::string out;
+        for (size_t i = 0; i < field.size(); ++i) {
+            if (field[i] == '\\' && i + 3 < field.size() && field[i + 1] >= '0' && field[i + 1] <= '3' &&
+                field[i + 2] >= '0' && field[i + 2] <= '7' && field[i + 3] >= '0' && field[i + 3] <= '7') {
+                out += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0'));
+                i += 3;
+            } else {
+                out += field[i];
+            }
+        }
+        return out;
+    };
+    std::string best, bestType;
+    size_t start = 0;
+    while (start < mountinfo.size()) {
+        size_t end = mountinfo.find('\n', start);
+        if (end == std::string_view::npos) end = mountinfo.size();
+        const std::string_view line = mountinfo.substr(start, end - start);
+        start = end + 1;
+        std::vector<std::string_view> fields;
+        size_t pos = 0;
+        while (pos < line.size()) {
+            const size_t blank = line.find(' ', pos);
+            const size_t stop = blank == std::string_view::npos ? line.size() : blank;
+            if (stop > pos) fields.push_back(line.substr(pos, stop - pos));
+            pos = stop + 1;
+        }
+        size_t dash = 0;
+        for (size_t i = 6; i < fields.size(); ++i)
+            if (fields[i] == "-") {
+                dash = i;
+                break;
+            }
+        if (fields.size() < 5 || dash == 0 || dash + 1 >= fields.size()) continue;
+        const std::string mountPoint = unescape(fields[4]);
+        const bool under = mountPoint == "/" ||
+                           (path.substr(0, mountPoint.size()) == mountPoint &&
+                            (path.size() == mountPoint.size() || path[mountPoint.size()] == '/'));
+        // A later mount on the same point hides an earlier one.
+        if (under && mountPoint.size() >= best.size()) {
+            best = mountPoint;
+            bestType = std::string(fields[dash + 1]);
+        }
+    }
+    return bestType;
+}
+
+nlohmann::json storageSetup(const std::string& folder, bool cacheBypassed) {
+    char resolved[PATH_MAX];
+    const std::string path = realpath(folder.c_str(), resolved) ? resolved : folder;
+    const std::string type = fileSystemTypeFrom(readText("/proc/self/mountinfo").value_or(""), path);
+    return {
+        {"folder", path},
+        {"file_system", type.empty() ? nlohmann::json(nullptr) : nlohmann::json(type)},
+        {"cache_bypassed", cacheBypassed},
+    };
+}
+
+// ---- the record ------------------------------------------------------------
+
+RunRecord::RunRecord(std::string_view program, std::string_view version, int bits) {
+    json_ = {
+        {"format", kRunRecordFormat},
+        {"format_version", kRunRecordFormatVersion},
+        {"program", std::string(program)},
+        {"version", std::string(version)},
+        {"bits", bits},
+        {"state", "complete"},
+        {"settings", nlohmann::json::object()},
+        {"tests", nlohmann::json::array()},
+        {"setup", nlohmann::json::object()},
+    };
+}
+
+void RunRecord::setStart(std::chrono::system_clock::time_point when) {
+    json_["start"] = isoTimeUtc(when);
+    json_["start_local"] = isoTimeLocal(when);
+}
+
+void RunRecord::setEnd(std::chrono::system_clock::time_point when) {
+    json_["end"] = isoTimeUtc(when);
+    json_["end_local"] = isoTimeLocal(when);
+}
+
+void RunRecord::setCommandLine(std::string_view commandLine) { json_["command_line"] = std::string(commandLine); }
+
+void RunRecord::setSetting(const std::string& key, nlohmann::json value) { json_["settings"][key] = std::move(value); }
+
+void RunRecord::setState(RunState state, std::string_view errorText) {
+    json_["state"] = runStateName(state);
+    if (errorText.empty()) json_.erase("error");
+    else json_["error"] = std::string(errorText);
+}
+
+void RunRecord::addTest(std::string_view name, double value, std::string_view unit) {
+    nlohmann::json test = {{"name", std::string(name)}, {"unit", std::string(unit)}};
+    // JSON has no NaN or infinity: such a figure was not measured.
+    if (value == value && value - value == 0) test["value"] = value;
+    else {
+        test["value"] = nullptr;
+        test["not_run"] = true;
+    }
+    json_["tests"].push_back(std::move(test));
+}
+
+void RunRecord::addTestNotRun(std::string_view name, std::string_view unit) {
+    json_["tests"].push_back({{"name", std::string(name)}, {"value", nullptr}, {"unit", std::string(unit)}, {"not_run", true}});
+}
+
+void RunRecord::setSetup(const std::string& key, nlohmann::json value) {
+    if (key.empty()) {
+        if (value.is_object())
+            for (auto& [k, v] : value.items()) json_["setup"][k] = v;
+        return;
+    }
+    json_["setup"][key] = std::move(value);
+}
+
+std::string RunRecord::line() const {
+    return json_.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+std::string recordPathFor(std::string_view logPath) {
+    const size_t slash = logPath.rfind('/');
+    const size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
+    const size_t dot = logPath.rfind('.');
+    std::string_view stem = logPath;
+    // A leading dot names a hidden file, not an extension.
+    if (dot != std::string_view::npos && dot > nameStart) stem = logPath.substr(0, dot);
+    return std::string(stem) + ".jsonl";
+}
+
+bool appendRunRecord(std::string_view logPath, const RunRecord& record, const char* program) {
+    ResultsLog log(program);
+    const std::string path = recordPathFor(logPath);
+    if (!log.open(path.c_str())) return false;
+    log.write(record.line());
+    return log.close();
+}
+
+}  // namespace support

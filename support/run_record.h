@@ -1,0 +1,155 @@
+// The machine-readable record of one run: one JSON object per run, on one
+// line, appended to "<log name>.jsonl" beside the text log after its block
+// has been written. It carries what the text blocks cannot: the program
+// and its settings, the state the run ended in, every test as name, value
+// and unit (a test that did not run is marked so, not written as 0), and
+// the setup the figures belong to (host, kernel, distribution, processor,
+// memory and the process's memory limit; the display part is added by
+// run_record_x11.h).
+//
+// Field names and test names are shared with the logbook, which reads
+// these records and the text logs alike; the test tables below are the one
+// place that names each program's tests.
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "support/sysinfo.h"
+
+namespace support {
+
+// Schema of the records: bumped when a field changes meaning.
+constexpr int kRunRecordFormatVersion = 1;
+constexpr const char* kRunRecordFormat = "display-suite-run";
+
+enum class RunState { complete, escape, closed, interrupted, error };
+const char* runStateName(RunState state);
+// The state of a name as runStateName gives it; nullopt for anything else.
+std::optional<RunState> runStateFromName(std::string_view name);
+
+// Whether a larger value of a test is better (a rate), worse (a time) or
+// neither (a count that describes the run).
+enum class Better { higher, lower, neither };
+
+struct TestSpec {
+    const char* name;
+    const char* unit;
+    Better better;
+    int decimals;  // digits after the point in the text log
+};
+
+// Each program's tests, in the order of its log's columns.
+extern const TestSpec kPencasterTests[8];
+extern const TestSpec kFlitterdeckTests[8];
+extern const TestSpec kTrellisorTests[8];
+// Rasterhold's columns, one set per image size; the test names are
+// rasterholdTestName(column, megabytes).
+extern const TestSpec kRasterholdColumns[7];
+
+// "enlarge 8.0 MB": a Rasterhold column at one image size (buffer MB as the
+// log's first column prints it, one decimal).
+std::string rasterholdTestName(std::string_view column, double megabytes);
+
+// The spec of a test by program and name, or nullptr; Rasterhold's names
+// are looked up by their column.
+const TestSpec* findTestSpec(std::string_view program, std::string_view test);
+
+// ISO 8601 texts of a time: UTC ("2026-12-22T10:11:52Z") and local time
+// with its offset ("2026-12-22T11:11:52+01:00").
+std::string isoTimeUtc(std::chrono::system_clock::time_point when);
+std::string isoTimeLocal(std::chrono::system_clock::time_point when);
+
+// The process's memory limits in bytes; nullopt where there is none.
+struct MemoryLimits {
+    std::optional<uint64_t> cgroup;      // memory.max (v2) or memory.limit_in_bytes (v1)
+    int cgroupVersion = 0;               // 2, 1, or 0 when no memory controller was found
+    std::optional<uint64_t> addressSpace;  // RLIMIT_AS soft limit
+    std::optional<uint64_t> data;        // RLIMIT_DATA soft limit
+    // The smallest of the three, nullopt when none is set.
+    std::optional<uint64_t> effective() const;
+};
+
+// Parsers behind readMemoryLimits, apart from the files so that odd
+// contents can be checked directly.
+// The cgroup path of /proc/self/cgroup for the v2 hierarchy ("0::/a/b") or,
+// with version 1, of the line naming the memory controller; nullopt when
+// there is no such line.
+std::optional<std::string> cgroupPathFrom(std::string_view procSelfCgroup, int version);
+// A limit file's value: a byte count, or nullopt for "max" (v2) and for the
+// v1 "no limit" value (a page-rounded 2^63 - 1, or anything at least 2^62);
+// unreadable text is nullopt as well, with ok set false.
+std::optional<uint64_t> cgroupLimitFrom(std::string_view text, bool& ok);
+
+// Reads the limits of the running process: cgroup v2 under cgroupRoot
+// (normally /sys/fs/cgroup), else the v1 memory controller, then the
+// resource limits.
+MemoryLimits readMemoryLimits(const std::string& cgroupRoot = "/sys/fs/cgroup",
+                              const std::string& procSelfCgroup = "/proc/self/cgroup");
+
+// The MHz figure of a brand line ("... Measured 2995 MHz"); nullopt when the
+// line has none.
+std::optional<int> measuredMHzFrom(std::string_view brandLine);
+
+// The setup that needs no program state: host name, kernel release,
+// distribution, CPU brand and measured MHz (taken from info, which the
+// program has already filled with getDetails), core count, installed
+// memory and the process's memory limits.
+nlohmann::json machineSetup(const SystemInfo& info);
+
+// The file-system type ("ext4", "tmpfs", ...) of the mount that holds path,
+// from a /proc/self/mountinfo text: the mount with the longest mount point
+// that path lies under; "" when none does. path should be absolute and
+// free of symbolic links (realpath).
+std::string fileSystemTypeFrom(std::string_view mountinfo, std::string_view path);
+
+// The storage part of a setup, for RunRecord::setSetup("storage", ...): the
+// folder, its file-system type (from /proc/self/mountinfo) and whether the
+// run's transfers bypassed the page cache.
+nlohmann::json storageSetup(const std::string& folder, bool cacheBypassed);
+
+// Builds one record. Every setter may be called in any order; the record
+// holds what was set.
+class RunRecord {
+public:
+    // version is the program's version text as its log shows it; bits is
+    // 32 or 64.
+    RunRecord(std::string_view program, std::string_view version, int bits);
+
+    void setStart(std::chrono::system_clock::time_point when);
+    void setEnd(std::chrono::system_clock::time_point when);
+    void setCommandLine(std::string_view commandLine);
+    // One setting in effect ("test_seconds", "tests", "window", ...).
+    void setSetting(const std::string& key, nlohmann::json value);
+    void setState(RunState state, std::string_view errorText = {});
+    void addTest(std::string_view name, double value, std::string_view unit);
+    void addTestNotRun(std::string_view name, std::string_view unit);
+    // Replaces the setup object's key (e.g. "display", "gl", "storage") or
+    // merges a whole object of keys (e.g. machineSetup's) when key is empty.
+    void setSetup(const std::string& key, nlohmann::json value);
+
+    const nlohmann::json& json() const { return json_; }
+    // The record as one line of JSON and a line feed. Text that is not
+    // valid UTF-8 (a command line, a vendor string) is written with
+    // replacement characters instead of failing.
+    std::string line() const;
+
+private:
+    nlohmann::json json_;
+};
+
+// "VideoLog.txt" -> "VideoLog.jsonl", "logs/RESULTS" -> "logs/RESULTS.jsonl":
+// the text log's name with its last extension replaced.
+std::string recordPathFor(std::string_view logPath);
+
+// Appends the record as one line to recordPathFor(logPath), with the text
+// log's rules: the file found ignoring case when it exists, written and
+// flushed at once, every failure reported on standard error with program's
+// name; false when anything failed.
+bool appendRunRecord(std::string_view logPath, const RunRecord& record, const char* program);
+
+}  // namespace support

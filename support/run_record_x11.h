@@ -1,0 +1,28 @@
+// The display part of a run record's setup, read from the X server the run
+// used: the server's kind (Xorg, Xwayland, Xvfb), vendor and release, the
+// screen and its monitors, depth and bits per pixel, refresh rate, the
+// window manager and the compositor when there is one.
+#pragma once
+#include <string_view>
+
+#include <X11/Xlib.h>
+#include <nlohmann/json.hpp>
+
+namespace support {
+
+// "Xwayland" when the server has the XWAYLAND extension; "Xvfb" when its
+// vendor names Xvfb, it has no RandR outputs, or its only outputs are
+// virtual ones (no physical size, modes without timings); else "Xorg".
+const char* displayServerKind(Display* display);
+
+// X.Org's vendor release number 12101007 as "1.21.1.7" (major, minor, patch
+// and, when not 0, the snapshot); other vendors' numbers as they are.
+std::string vendorReleaseText(std::string_view vendor, long release);
+
+// The whole display object for RunRecord::setSetup("display", ...). Never
+// fails: what the server does not say is left out or null. X errors while
+// reading (a window manager's check window that has gone) are caught here
+// and do not reach the program's error handler.
+nlohmann::json displaySetup(Display* display);
+
+}  // namespace support
