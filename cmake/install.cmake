@@ -5,6 +5,9 @@ set(suite_package display-speed-suite)
 set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME programs)
 
 install(TARGETS pencaster flitterdeck trellisor rasterhold RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET logbook)
+  install(TARGETS logbook RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 # The 32-bit build is installed with the rest, but left out of the Debian
 # package, whose dependencies are the machine's own architecture's.
 if(TRELLISOR32_BIN)

@@ -25,6 +25,7 @@
 #include "logbook/record_log.h"
 #include "logbook/store.h"
 #include "logbook/text_log.h"
+#include "support/build_info.h"
 
 namespace {
 
@@ -348,6 +349,8 @@ int main(int argc, char** argv) {
     Options o;
     CLI::App app{"logbook: imports, compares and exports the results of the display and image speed tests"};
     app.require_subcommand(1);
+    app.set_version_flag("--version", "logbook 1.0 (" + std::to_string(sizeof(void*) * 8) + "-bit build, git " +
+                                          support::kGitRevision + ")");
     app.add_option("--db", o.db, "the logbook's SQLite file (default " + defaultStorePath() + ")");
 
     CLI::App* import = app.add_subcommand("import", "read text logs (VideoLog.txt, BMPTime.txt) and run records (.jsonl) into the logbook");

@@ -624,7 +624,7 @@ std::string defaultStorePath() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') base = xdg;
     else if (const char* home = std::getenv("HOME"); home && home[0]) base = std::string(home) + "/.local/share";
     else base = ".";
-    return base + "/display-suite/logbook.sqlite";
+    return base + "/display-speed-suite/logbook.sqlite";
 }
 
 }  // namespace logbook

@@ -89,7 +89,7 @@ public:
 // and brings its schema up to date.
 std::unique_ptr<Store> openSqliteStore(const std::string& path);
 
-// $XDG_DATA_HOME/display-suite/logbook.sqlite, XDG_DATA_HOME defaulting to
+// $XDG_DATA_HOME/display-speed-suite/logbook.sqlite, XDG_DATA_HOME defaulting to
 // ~/.local/share.
 std::string defaultStorePath();
 

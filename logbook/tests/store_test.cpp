@@ -192,10 +192,10 @@ TEST_F(StoreFile, SchemaVersionsAndBadFiles) {
 
 TEST(Store, DefaultPathFollowsXdg) {
     setenv("XDG_DATA_HOME", "/data/x", 1);
-    EXPECT_EQ(defaultStorePath(), "/data/x/display-suite/logbook.sqlite");
+    EXPECT_EQ(defaultStorePath(), "/data/x/display-speed-suite/logbook.sqlite");
     unsetenv("XDG_DATA_HOME");
     setenv("HOME", "/home/u", 1);
-    EXPECT_EQ(defaultStorePath(), "/home/u/.local/share/display-suite/logbook.sqlite");
+    EXPECT_EQ(defaultStorePath(), "/home/u/.local/share/display-speed-suite/logbook.sqlite");
 }
 
 TEST(MannWhitney, AgainstValuesWorkedOutByHand) {
