@@ -173,7 +173,7 @@ class Logbook(unittest.TestCase):
         env = dict(os.environ, XDG_DATA_HOME=os.path.join(self.tmp.name, "xdg"))
         done = subprocess.run([LOGBOOK, "import", self.data("repeat_a.txt")], capture_output=True, text=True, env=env)
         self.assertEqual(done.returncode, 0, done.stderr)
-        self.assertTrue(os.path.exists(os.path.join(self.tmp.name, "xdg", "display-suite", "logbook.sqlite")))
+        self.assertTrue(os.path.exists(os.path.join(self.tmp.name, "xdg", "display-speed-suite", "logbook.sqlite")))
 
 
 if __name__ == "__main__":
