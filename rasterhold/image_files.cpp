@@ -177,7 +177,15 @@ bool loadImageFile(RasterholdState& s, ImageBuffer& target) {
         setError(s, "Create Read Invalid Handle file %s Error %d 0x%8.8lx", s.readName, code, hex(code));
         return false;
     }
-    return transferPieces(s, file, target.data(), Direction::Read);
+    if (!transferPieces(s, file, target.data(), Direction::Read)) return false;
+    // Everything after this draws and rotates by the entry's size; a file
+    // whose header says another one is not that entry's image.
+    const LadderEntry& e = SizeLadder[s.k];
+    if (headersMatch(target.data(), target.size(), e.dimension)) return true;
+    sampleMemory(s);
+    setError(s, "Bad header in file %s: not the %d x %d 24-bit image that was saved", s.readName, e.dimension,
+             e.dimension);
+    return false;
 }
 
 }  // namespace rasterhold

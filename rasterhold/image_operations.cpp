@@ -63,16 +63,6 @@ bool startOperation(RasterholdState& s, int range) {
 
 }  // namespace
 
-const uint8_t* bmpPixels(const unsigned char* file, unsigned long size, int n) {
-    if (size < 54 || file[0] != 'B' || file[1] != 'M') return nullptr;
-    const uint32_t offset = readU32(file + 10);
-    const int32_t width = static_cast<int32_t>(readU32(file + 18));
-    const int32_t height = static_cast<int32_t>(readU32(file + 22));
-    if (width != n || height != n || readU16(file + 28) != 24 || readU32(file + 30) != 0) return nullptr;
-    if (offset > size || size - offset < static_cast<unsigned long>(n) * n * 3) return nullptr;
-    return file + offset;
-}
-
 namespace {
 
 // One built-in picture into its slot, with its device bitmap when there is
