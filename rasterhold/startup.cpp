@@ -11,6 +11,7 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
+#include <X11/Xft/Xft.h>
 
 #include "platform/io/memory_status.h"
 #include "platform/x11/display.h"
@@ -176,8 +177,26 @@ bool takeFolderLock(RasterholdState& s, const std::string& commandLine) {
 
 }  // namespace
 
+namespace {
+
+// On an 8-bit colormapped screen, text composited through RENDER maps the
+// colours around its letters through a palette that lacks the ones the
+// dialogs use, and labels come out as dark bars: text is then drawn with
+// core requests and without smoothing, as on a 256-colour display.
+void plainTextOnColormappedScreens() {
+    if (platform::xDepth() > 8) return;
+    FcPattern* defaults = FcPatternCreate();
+    if (!defaults) return;
+    FcPatternAddBool(defaults, FC_ANTIALIAS, FcFalse);
+    FcPatternAddBool(defaults, XFT_RENDER, FcFalse);
+    XftDefaultSet(platform::xDisplay(), defaults);  // takes the pattern
+}
+
+}  // namespace
+
 bool initInstance(RasterholdState& s, int argc, char** argv) {
     if (!platform::openDisplay()) return false;
+    plainTextOnColormappedScreens();
     if (!takeFolderLock(s, support::joinCommandLine(argc, argv, kCommandLineMax))) return false;
     const platform::ScreenFacts screen = platform::screenFacts();
     createMainWindow(s, screen);
