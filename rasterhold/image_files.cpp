@@ -135,6 +135,7 @@ bool transferPieces(RasterholdState& s, platform::DirectFile& file, uint8_t* blo
     if (!file.cacheBypassed()) s.fileCacheUsed = true;
     const size_t piece = s.bufferSize / e.pieces;
     if (!startTransferProgress(s, file, direction, name)) return false;
+    PollRule rule(s.pollClock);
     for (int i = 0; i < e.pieces; ++i) {
         uint8_t* at = block + i * piece;
         const ssize_t moved = writing ? file.write(at, piece) : file.read(at, piece);
@@ -144,7 +145,10 @@ bool transferPieces(RasterholdState& s, platform::DirectFile& file, uint8_t* blo
             closePanels(s);
             return false;
         }
-        stepProgress(s);
+        // A stop signal ends the transfer at once; the bar and Escape are
+        // looked at every 10 ms or so.
+        if (!interruptSignal && !rule.unitDone()) continue;
+        stepProgressBy(s, rule.takePending());
         if (stopRequested(s)) {
             file.close();
             closePanels(s);

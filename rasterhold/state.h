@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/io/page_memory.h"
+#include "rasterhold/poll_rule.h"
 #include "rasterhold/run_log.h"
 #include "rasterhold/size_ladder.h"
 #include "support/sysinfo.h"
@@ -181,6 +182,9 @@ struct RasterholdState {
     char panelText[kPanelTextSize] = {};
     int16_t escapeBaseline = 0;
     bool escapeLatched = false;
+    // The clock the long operations' look-ups go by (PollRule); a test sets
+    // its own.
+    uint64_t (*pollClock)() = monotonicNanoseconds;
 
     support::TimerState timer;
     support::SystemInfo systemInfo;
