@@ -11,6 +11,7 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
+#include <FL/x.H>
 #include <X11/Xft/Xft.h>
 
 #include "platform/io/memory_status.h"
@@ -143,11 +144,44 @@ void takeStartSample(RasterholdState& s) {
     buildMemoryStartLines(s);
 }
 
+// The main window is a maximised one: a window manager may size it to the
+// primary monitor less its panels and the window's frame, so the caption
+// stays on screen; the drawing area below the menu takes the new size.
+void allowMaximising(RasterholdState& s) {
+    Fl_Window* w = s.window->flWindow();
+    for (int i = 0; i < w->children(); ++i)
+        if (Fl_Window* area = w->child(i)->as_window()) w->resizable(area);
+    w->size_range(320, 240);
+}
+
+// Asks the window manager for the maximised state (_NET_WM_STATE) and waits
+// a little for the new size, so the run starts with it.
+void requestMaximised(RasterholdState& s) {
+    if (!platform::windowManagerRunning()) return;
+    Display* d = platform::xDisplay();
+    Fl_Window* w = s.window->flWindow();
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = fl_xid(w);
+    e.xclient.message_type = XInternAtom(d, "_NET_WM_STATE", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = 1;  // add
+    e.xclient.data.l[1] = static_cast<long>(XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+    e.xclient.data.l[2] = static_cast<long>(XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+    e.xclient.data.l[3] = 1;  // from an application
+    XSendEvent(d, RootWindow(d, platform::xScreen()), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XFlush(d);
+    const int width = w->w(), height = w->h();
+    for (int i = 0; i < 50 && w->w() == width && w->h() == height; ++i) Fl::wait(0.02);
+}
+
 // Shows the window and waits until it is on screen, so that drawing and
 // the completion read have a window to work on.
 void showMainWindow(RasterholdState& s) {
+    allowMaximising(s);
     s.window->show();
     s.window->waitUntilMapped();
+    requestMaximised(s);
     s.windowDC = std::make_unique<platform::DrawContext>(s.window->xid());
     s.pixelDrawer = std::make_unique<platform::PixelDrawer>(s.window->xid());
     s.exposeWatch = std::make_unique<platform::ExposeWatch>(s.window->xid(), onExpose, &s);

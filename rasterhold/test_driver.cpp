@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/x11/image_blit.h"
 #include "platform/x11/message_box.h"
 #include "platform/ui/progress_panels.h"
 #include "platform/x11/window.h"
@@ -314,6 +315,18 @@ void logNotOpened(RasterholdState& s) {
     }
 }
 
+// Pictures that cannot go through shared memory (a remote display) cross
+// the X connection, which the display times then include: said once, on
+// standard error, so the log keeps its format.
+void noteImageTransport(const RasterholdState& s) {
+    static bool said = false;
+    if (said || !s.window || platform::sharedMemoryImages()) return;
+    said = true;
+    std::fprintf(stderr,
+                 "rasterhold: the X server cannot share memory with this program (MIT-SHM): images are sent "
+                 "through the X connection, and the display times include that\n");
+}
+
 // A signal ends a run like a failure, so its files are deleted and the log
 // gets its end block; without a run the program just ends.
 void stopOnSignal(RasterholdState& s) {
@@ -452,6 +465,7 @@ bool startRun(RasterholdState& s) {
     }
 
     takeEscapeBaseline(s);
+    noteImageTransport(s);
     s.k = 0;
     if (!loadBuiltInImages(s)) {
         failRun(s);

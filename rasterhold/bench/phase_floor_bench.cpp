@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
         while (k < kLadderEntries - 1 && SizeLadder[k].bufferBytes < static_cast<uint32_t>(mb) << 20) ++k;
         const int n = SizeLadder[k].dimension;
         const uint32_t size = SizeLadder[k].bufferBytes;
-        std::vector<double> enlarge, load, rotate, enlargeFloor, loadFloor, rotateFloor, rotation, bare, kernel;
+        std::vector<double> enlarge, load, rotate, enlargeFloor, loadFloor, rotateFloor, rotation, bare, kernel, deviceBitmap, onePut;
         for (int round = 0; round < rounds; ++round) {
             // The source of the enlargement, entry k - 2, in its slot.
             s.k = k;
@@ -225,6 +225,19 @@ int main(int argc, char** argv) {
                 rotatePixels(loaded + kPixelOffset, out2.data() + kPixelOffset, n, keepGoing, nullptr);
                 kernel.push_back(now() - t2);
             }
+            // The device bitmap as the program makes it (conversion and
+            // puts through the shared strips) against the one put.
+            {
+                double t0 = now();
+                auto bitmap = platform::DeviceImage::create(s.window->xid(), loaded + kPixelOffset, n, n);
+                XSync(platform::xDisplay(), False);
+                deviceBitmap.push_back(now() - t0);
+                bitmap.reset();
+                XSync(platform::xDisplay(), False);
+                t0 = now();
+                picture.putIntoNewPixmap(s.window->xid(), n);
+                onePut.push_back(now() - t0);
+            }
             cleanUp(s);
         }
         const struct {
@@ -236,6 +249,7 @@ int main(int argc, char** argv) {
             {"Rotate", median(rotate), median(rotateFloor), 0.8},
             {"rotation/bare", median(rotation), median(bare), 0.95},
             {"kernel/bare", median(kernel), median(bare), 0.95},
+            {"bitmap/one put", median(deviceBitmap), median(onePut), 0.8},
         };
         for (const auto& r : rows)
             std::printf("%4d MB %-16s %10.3f %10.3f %8.2f %6.2f%s\n", mb, r.column, r.logged, r.floor,
