@@ -7,12 +7,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
-#include <X11/Xft/Xft.h>
+#include <X11/Xresource.h>
 
 #include "platform/io/memory_status.h"
 #include "platform/x11/display.h"
@@ -219,11 +220,13 @@ namespace {
 // core requests and without smoothing, as on a 256-colour display.
 void plainTextOnColormappedScreens() {
     if (platform::xDepth() > 8) return;
-    FcPattern* defaults = FcPatternCreate();
-    if (!defaults) return;
-    FcPatternAddBool(defaults, FC_ANTIALIAS, FcFalse);
-    FcPatternAddBool(defaults, XFT_RENDER, FcFalse);
-    XftDefaultSet(platform::xDisplay(), defaults);  // takes the pattern
+    // Xft takes its defaults from the display's resources when it first
+    // draws; these come before any window exists.
+    Display* d = platform::xDisplay();
+    std::string resources = XResourceManagerString(d) ? XResourceManagerString(d) : "";
+    resources += "\nXft.render: false\nXft.antialias: false\n";
+    XrmInitialize();
+    if (XrmDatabase db = XrmGetStringDatabase(resources.c_str())) XrmSetDatabase(d, db);
 }
 
 }  // namespace
