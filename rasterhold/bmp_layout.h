@@ -2,6 +2,7 @@
 // header, info header, bottom-up pixels) followed by zero bytes up to the
 // block's page-rounded size.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 namespace rasterhold {
@@ -14,6 +15,17 @@ constexpr uint32_t kInfoHeaderOffset = 14;
 void writeBmpHeaders(uint8_t* block, int32_t n);
 // Writes only the info header; the file header is left as it is.
 void writeInfoHeader(uint8_t* block, int32_t n);
+
+// Whether the first size bytes of a block hold the headers that
+// writeBmpHeaders writes for an n x n picture: the image files are read
+// back with the size their ladder entry gives, and a header that says
+// anything else (changed, damaged or from another program) must not be
+// drawn from.
+bool headersMatch(const uint8_t* block, size_t size, int32_t n);
+
+// The picture of a BMP file image if it is a bottom-up 24-bit n x n one
+// with its pixels in full; null otherwise.
+const uint8_t* bmpPixels(const unsigned char* file, unsigned long size, int n);
 
 // Little-endian fields of a block.
 uint32_t readU32(const uint8_t* p);

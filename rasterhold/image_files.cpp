@@ -135,6 +135,7 @@ bool transferPieces(RasterholdState& s, platform::DirectFile& file, uint8_t* blo
     if (!file.cacheBypassed()) s.fileCacheUsed = true;
     const size_t piece = s.bufferSize / e.pieces;
     if (!startTransferProgress(s, file, direction, name)) return false;
+    PollRule rule(s.pollClock);
     for (int i = 0; i < e.pieces; ++i) {
         uint8_t* at = block + i * piece;
         const ssize_t moved = writing ? file.write(at, piece) : file.read(at, piece);
@@ -144,7 +145,10 @@ bool transferPieces(RasterholdState& s, platform::DirectFile& file, uint8_t* blo
             closePanels(s);
             return false;
         }
-        stepProgress(s);
+        // A stop signal ends the transfer at once; the bar and Escape are
+        // looked at every 10 ms or so.
+        if (!interruptSignal && !rule.unitDone()) continue;
+        stepProgressBy(s, rule.takePending());
         if (stopRequested(s)) {
             file.close();
             closePanels(s);
@@ -177,7 +181,15 @@ bool loadImageFile(RasterholdState& s, ImageBuffer& target) {
         setError(s, "Create Read Invalid Handle file %s Error %d 0x%8.8lx", s.readName, code, hex(code));
         return false;
     }
-    return transferPieces(s, file, target.data(), Direction::Read);
+    if (!transferPieces(s, file, target.data(), Direction::Read)) return false;
+    // Everything after this draws and rotates by the entry's size; a file
+    // whose header says another one is not that entry's image.
+    const LadderEntry& e = SizeLadder[s.k];
+    if (headersMatch(target.data(), target.size(), e.dimension)) return true;
+    sampleMemory(s);
+    setError(s, "Bad header in file %s: not the %d x %d 24-bit image that was saved", s.readName, e.dimension,
+             e.dimension);
+    return false;
 }
 
 }  // namespace rasterhold

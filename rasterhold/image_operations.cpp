@@ -12,6 +12,7 @@
 #include "rasterhold/image_files.h"
 #include "rasterhold/image_kernels.h"
 #include "rasterhold/panels.h"
+#include "rasterhold/poll_rule.h"
 
 namespace rasterhold {
 
@@ -29,22 +30,23 @@ struct BuiltIn {
     ImageSlot RasterholdState::*slot;
 };
 
-// After each unit of the enlargement: the bar, then Escape, which also
-// asks the main window to exit.
-bool enlargeUnitDone(void* ctx) {
-    auto& s = *static_cast<RasterholdState*>(ctx);
-    stepProgress(s);
-    if (!stopRequested(s)) return true;
-    closePanels(s);
-    s.postedCommands.push_back(kCommandExit);
-    return false;
-}
+// A running enlargement or rotation: what its unit check needs.
+struct Operation {
+    RasterholdState& s;
+    PollRule rule;
+    bool exitOnStop;  // the enlargement also asks the main window to exit
+};
 
-bool rotateUnitDone(void* ctx) {
-    auto& s = *static_cast<RasterholdState*>(ctx);
-    stepProgress(s);
+// After each unit: a stop signal ends the operation at once; the bar and
+// the Escape key are looked at every 10 ms or so (PollRule).
+bool unitDone(void* ctx) {
+    auto& op = *static_cast<Operation*>(ctx);
+    RasterholdState& s = op.s;
+    if (!interruptSignal && !op.rule.unitDone()) return true;
+    stepProgressBy(s, op.rule.takePending());
     if (!stopRequested(s)) return true;
     closePanels(s);
+    if (op.exitOnStop) s.postedCommands.push_back(kCommandExit);
     return false;
 }
 
@@ -62,16 +64,6 @@ bool startOperation(RasterholdState& s, int range) {
 }
 
 }  // namespace
-
-const uint8_t* bmpPixels(const unsigned char* file, unsigned long size, int n) {
-    if (size < 54 || file[0] != 'B' || file[1] != 'M') return nullptr;
-    const uint32_t offset = readU32(file + 10);
-    const int32_t width = static_cast<int32_t>(readU32(file + 18));
-    const int32_t height = static_cast<int32_t>(readU32(file + 22));
-    if (width != n || height != n || readU16(file + 28) != 24 || readU32(file + 30) != 0) return nullptr;
-    if (offset > size || size - offset < static_cast<unsigned long>(n) * n * 3) return nullptr;
-    return file + offset;
-}
 
 namespace {
 
@@ -133,7 +125,8 @@ bool enlargeWithBlur(RasterholdState& s) {
     if (!startOperation(s, n)) return false;
     const uint8_t* src = s.currentSource->buffer.data() + 54;
     uint8_t* out = s.outputImage.buffer.data() + 54;
-    if (!enlargePixels(src, out, n, enlargeUnitDone, &s)) return false;
+    Operation op{s, PollRule(s.pollClock), true};
+    if (!enlargePixels(src, out, n, unitDone, &op)) return false;
     closePanels(s);
     completionRead(s);
     return true;
@@ -146,7 +139,8 @@ bool rotate90(RasterholdState& s) {
     if (!startOperation(s, n)) return false;
     const uint8_t* src = s.currentSource->buffer.data() + 54;
     uint8_t* out = s.outputImage.buffer.data() + 54;
-    if (!rotatePixels(src, out, n, rotateUnitDone, &s)) return false;
+    Operation op{s, PollRule(s.pollClock), false};
+    if (!rotatePixels(src, out, n, unitDone, &op)) return false;
     closePanels(s);
     completionRead(s);
     return true;

@@ -2,6 +2,7 @@
 // the start of a run, enlargement with blur and rotation by 90 degrees,
 // each with its progress panel and Escape checks.
 #pragma once
+#include "rasterhold/bmp_layout.h"
 #include "rasterhold/state.h"
 
 namespace rasterhold {
@@ -13,9 +14,5 @@ bool loadBuiltInImages(RasterholdState& s);
 bool enlargeWithBlur(RasterholdState& s);
 // Rotates the current source (the loaded image of entry k) into outputImage.
 bool rotate90(RasterholdState& s);
-
-// The picture of a BMP file image if it is a bottom-up 24-bit n x n one
-// with its pixels in full; null otherwise.
-const uint8_t* bmpPixels(const unsigned char* file, unsigned long size, int n);
 
 }  // namespace rasterhold

@@ -10,20 +10,33 @@
 
 using namespace rasterhold;
 
+namespace {
+
+// A stop signal gives 128 + its number, as the shell reports a program
+// that the signal ended; otherwise the run's own status.
+int endStatus(const RasterholdState& s) {
+    if (!interruptSignal) return s.exitStatus;
+    std::fprintf(stderr, "rasterhold: ended by signal %d\n", static_cast<int>(interruptSignal));
+    return 128 + interruptSignal;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     // --help, --version and mistyped options, before any X connection.
     if (const int status = support::handleStandardOptions(argc, argv, rasterhold::kProgramDescription); status >= 0)
         return status;
     RasterholdState s;
-    if (!initInstance(s, argc, argv)) return 1;
+    if (!initInstance(s, argc, argv)) return s.exitStatus ? s.exitStatus : 1;
 
     if (s.settings.autoRun) {
         setWaitCursor(s, true);
         const bool started = startRun(s);
         setWaitCursor(s, false);
-        if (!started) return s.exitStatus;
+        if (!started) return endStatus(s);
     }
     messageLoop(s);
+    if (interruptSignal) return endStatus(s);
 
     return platform::runEndStatus("rasterhold", s.window.get(), s.exitStatus);
 }

@@ -54,13 +54,19 @@ void stepProgress(RasterholdState& s) {
     if (s.panel) s.panel->stepIt();
 }
 
+void stepProgressBy(RasterholdState& s, int units) {
+    if (!s.panel || units <= 0) return;
+    s.panel->setStep(units);
+    s.panel->stepIt();
+    s.panel->setStep(1);
+}
+
 bool stopRequested(RasterholdState& s) {
     if (interruptSignal) {
         std::snprintf(s.errorText, sizeof s.errorText, "Interrupted");
         return true;
     }
-    if (!s.window) return false;
-    if (platform::escapeKeyState() != s.escapeBaseline) s.escapeLatched = true;
+    if (s.window && platform::escapeKeyState() != s.escapeBaseline) s.escapeLatched = true;
     if (!s.escapeLatched) return false;
     std::snprintf(s.errorText, sizeof s.errorText, "Escape Pressed");
     return true;

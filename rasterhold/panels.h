@@ -19,6 +19,8 @@ void closePanels(RasterholdState& s);
 bool startProgress(RasterholdState& s, int range);
 // One unit done: steps the bar.
 void stepProgress(RasterholdState& s);
+// units done: moves the bar by that many steps at once.
+void stepProgressBy(RasterholdState& s, int units);
 
 // True when Escape was pressed since the baseline or the program was asked
 // to stop by a signal; errorText then says which.

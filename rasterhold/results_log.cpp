@@ -69,6 +69,24 @@ std::string endBlockText(const RasterholdState& s) {
     if (s.settings.writeThrough) out += "\n  Original CreateFile using FILE_FLAG_WRITE_THROUGH \n";
     if (s.fileCacheUsed)
         out += "\n  The file system refused O_DIRECT: the file cache could not be bypassed \n";
+    if (s.memoryLimitLine[0] && s.settings.ladderEnd == s.limitLadderEnd)
+        appendFormatted(out, "\n  Default maximum image size chosen for the %s \n", s.memoryLimitLine);
+    if (s.memoryFileSystem)
+        appendFormatted(out, "\n  The image files are on %s: they are held in memory, not written to a disk \n",
+                        s.memoryFileSystem);
+    return out;
+}
+
+std::string terminalLineText(const RasterholdState& s, int k) {
+    const ResultsRow& r = s.results[k];
+    const LadderEntry& e = SizeLadder[k];
+    std::string out = support::formatText("%6.1f MB %5d x %-5d  enlarge/display %.2f s  save %.2f s  load%s %.2f s",
+                                          e.bufferBytes * kMB, e.dimension, e.dimension, r.enlarge, r.save,
+                                          s.settings.minTime ? "" : "/display", r.load);
+    if (!s.settings.minTime)
+        appendFormatted(out, "  scroll %.3f ms/step %.1f MB/s  rotate %.2f s", r.scrollTime * 1000, r.scrollRate,
+                        r.rotate);
+    appendFormatted(out, "  device bitmaps %d\n", s.bitbltCount);
     return out;
 }
 

@@ -22,4 +22,8 @@ std::string errorLineText(const char* errorText);
 std::string endBlockText(const RasterholdState& s);
 std::string endLineText(const char* timeText);
 
+// The line a finished image size prints on standard output: its size and
+// the times of its result line with their units.
+std::string terminalLineText(const RasterholdState& s, int k);
+
 }  // namespace rasterhold

@@ -24,6 +24,8 @@ public:
     bool close();
 
     bool failed() const { return file_.failed(); }
+    // The file opened (after the case-insensitive lookup).
+    const std::string& path() const { return file_.path(); }
     // The reason of the first failure, e.g. "writing to results file
     // BMPTime.txt failed: No space left on device".
     const std::string& failureText() const { return file_.failureText(); }

@@ -45,4 +45,35 @@ int ladderEndFromMaxSize(int32_t n) {
     return end;
 }
 
+int ladderEndFromRoom(uint64_t room) {
+    int end = 0;
+    for (int k = 3; k < kLadderEntries; ++k)
+        if (uint64_t{SizeLadder[k].bufferBytes} * 5 / 2 <= room) end = k + 1;
+    return end;
+}
+
+LadderChoice chooseLadderEnd(int32_t ramMB, const platform::MemoryLimits& limits) {
+    LadderChoice c;
+    c.end = ladderEndFromRam(ramMB);
+    if (c.end == 0) return c;
+    const struct {
+        uint64_t limit, used;
+        const char* name;
+    } bounds[] = {
+        {limits.cgroupLimit, limits.cgroupUsage, "memory cgroup"},
+        {limits.addressLimit, limits.addressUsed, "RLIMIT_AS"},
+        {limits.dataLimit, limits.dataUsed, "RLIMIT_DATA"},
+    };
+    for (const auto& b : bounds) {
+        if (b.limit == 0) continue;
+        const int end = ladderEndFromRoom(b.limit > b.used ? b.limit - b.used : 0);
+        if (end < c.end) {
+            c.end = end;
+            c.limitName = b.name;
+            c.limitMB = b.limit >> 20;
+        }
+    }
+    return c;
+}
+
 }  // namespace rasterhold

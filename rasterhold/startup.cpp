@@ -1,12 +1,23 @@
 #include "rasterhold/startup.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+#include <FL/x.H>
+#include <X11/Xresource.h>
+
+#include "platform/io/memory_status.h"
 #include "platform/x11/display.h"
+#include "platform/x11/message_box.h"
 #include "platform/x11/draw2d.h"
 #include "platform/x11/image_blit.h"
 #include "platform/ui/menu_bar.h"
@@ -26,7 +37,31 @@ namespace {
 
 RasterholdState* gState = nullptr;
 
-void onStopSignal(int sig) { interruptSignal = sig; }
+int gWakePipe[2] = {-1, -1};
+
+// Records the first stop signal and wakes the event loop, wherever it
+// waits (the message loop, a message box, a modal dialog).
+void onStopSignal(int sig) {
+    if (!interruptSignal) interruptSignal = sig;
+    const int saved = errno;
+    const char byte = 1;
+    if (gWakePipe[1] >= 0) (void)!write(gWakePipe[1], &byte, 1);
+    errno = saved;
+}
+
+// In the event loop after a stop signal: message boxes and modal dialogs
+// are dismissed (as Escape would answer them), so the run can end through
+// its error path at once, deleting its files and writing its end block.
+void onWake(int fd, void*) {
+    char buffer[16];
+    while (read(fd, buffer, sizeof buffer) > 0) {
+    }
+    // Hidden windows leave FLTK's list: gather them first.
+    std::vector<Fl_Window*> boxes;
+    for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
+        if (w->modal() || w->non_modal()) boxes.push_back(w);
+    for (Fl_Window* w : boxes) w->hide();
+}
 
 // The X server is gone: nothing can be drawn, but the image files must not
 // be left behind.
@@ -56,12 +91,15 @@ void buildScreenLine(RasterholdState& s) {
 
 void installStopHandlers(RasterholdState& s) {
     gState = &s;
+    if (gWakePipe[0] < 0 && pipe2(gWakePipe, O_CLOEXEC | O_NONBLOCK) == 0) Fl::add_fd(gWakePipe[0], FL_READ, onWake);
     struct sigaction action {};
     action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;  // no restart: a blocking wait returns to the loop
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    // A closed terminal (SIGHUP) or a closed reader of the output (SIGPIPE)
+    // ends a run like Ctrl-C and SIGTERM: through the error path, so the
+    // image files go and the log gets its end block.
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaction(sig, &action, nullptr);
     XSetIOErrorHandler(onLostServer);
 }
 
@@ -86,13 +124,17 @@ void createMainWindow(RasterholdState& s, const platform::ScreenFacts& screen) {
 // The largest image from the installed memory; false (after the error
 // path) when there is too little of it.
 bool chooseLadderEndFromRam(RasterholdState& s) {
-    const int fromRam = ladderEndFromRam(s.systemInfo.ramMB);
-    if (fromRam == 0) {
+    const LadderChoice choice = chooseLadderEnd(s.systemInfo.ramMB, platform::readMemoryLimits());
+    if (choice.end == 0) {
         std::snprintf(s.errorText, sizeof s.errorText, "Insufficient memory");
         failRun(s);
         return false;
     }
-    s.settings.ladderEnd = fromRam;
+    s.settings.ladderEnd = choice.end;
+    s.limitLadderEnd = choice.end;
+    if (choice.limitName)
+        std::snprintf(s.memoryLimitLine, sizeof s.memoryLimitLine, "%s of %llu MB", choice.limitName,
+                      static_cast<unsigned long long>(choice.limitMB));
     return true;
 }
 
@@ -103,11 +145,44 @@ void takeStartSample(RasterholdState& s) {
     buildMemoryStartLines(s);
 }
 
+// The main window is a maximised one: a window manager may size it to the
+// primary monitor less its panels and the window's frame, so the caption
+// stays on screen; the drawing area below the menu takes the new size.
+void allowMaximising(RasterholdState& s) {
+    Fl_Window* w = s.window->flWindow();
+    for (int i = 0; i < w->children(); ++i)
+        if (Fl_Window* area = w->child(i)->as_window()) w->resizable(area);
+    w->size_range(320, 240);
+}
+
+// Asks the window manager for the maximised state (_NET_WM_STATE) and waits
+// a little for the new size, so the run starts with it.
+void requestMaximised(RasterholdState& s) {
+    if (!platform::windowManagerRunning()) return;
+    Display* d = platform::xDisplay();
+    Fl_Window* w = s.window->flWindow();
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = fl_xid(w);
+    e.xclient.message_type = XInternAtom(d, "_NET_WM_STATE", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = 1;  // add
+    e.xclient.data.l[1] = static_cast<long>(XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+    e.xclient.data.l[2] = static_cast<long>(XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+    e.xclient.data.l[3] = 1;  // from an application
+    XSendEvent(d, RootWindow(d, platform::xScreen()), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XFlush(d);
+    const int width = w->w(), height = w->h();
+    for (int i = 0; i < 50 && w->w() == width && w->h() == height; ++i) Fl::wait(0.02);
+}
+
 // Shows the window and waits until it is on screen, so that drawing and
 // the completion read have a window to work on.
 void showMainWindow(RasterholdState& s) {
+    allowMaximising(s);
     s.window->show();
     s.window->waitUntilMapped();
+    requestMaximised(s);
     s.windowDC = std::make_unique<platform::DrawContext>(s.window->xid());
     s.pixelDrawer = std::make_unique<platform::PixelDrawer>(s.window->xid());
     s.exposeWatch = std::make_unique<platform::ExposeWatch>(s.window->xid(), onExpose, &s);
@@ -115,8 +190,51 @@ void showMainWindow(RasterholdState& s) {
 
 }  // namespace
 
+namespace {
+
+// One run at a time in a folder: a second one says so and ends before it
+// touches anything of the first (its clean-up would delete the first run's
+// image files).
+bool takeFolderLock(RasterholdState& s, const std::string& commandLine) {
+    if (lockFolder(s)) return true;
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof cwd)) std::snprintf(cwd, sizeof cwd, ".");
+    char text[4200];
+    std::snprintf(text, sizeof text, "Another run of Rasterhold uses this folder (%s); this one ends.", cwd);
+    std::fprintf(stderr, "rasterhold: %s\n", text);
+    RunSettings probe;
+    storeCommandLine(probe, commandLine.c_str());
+    if (probe.commandLine[0]) parseKeywords(probe);
+    if (!probe.autoRun) platform::messageBox("Error", text, platform::Buttons::Ok, platform::Icon::Error);
+    s.exitStatus = 1;
+    return false;
+}
+
+}  // namespace
+
+namespace {
+
+// On an 8-bit colormapped screen, text composited through RENDER maps the
+// colours around its letters through a palette that lacks the ones the
+// dialogs use, and labels come out as dark bars: text is then drawn with
+// core requests and without smoothing, as on a 256-colour display.
+void plainTextOnColormappedScreens() {
+    if (platform::xDepth() > 8) return;
+    // Xft takes its defaults from the display's resources when it first
+    // draws; these come before any window exists.
+    Display* d = platform::xDisplay();
+    std::string resources = XResourceManagerString(d) ? XResourceManagerString(d) : "";
+    resources += "\nXft.render: false\nXft.antialias: false\n";
+    XrmInitialize();
+    if (XrmDatabase db = XrmGetStringDatabase(resources.c_str())) XrmSetDatabase(d, db);
+}
+
+}  // namespace
+
 bool initInstance(RasterholdState& s, int argc, char** argv) {
     if (!platform::openDisplay()) return false;
+    plainTextOnColormappedScreens();
+    if (!takeFolderLock(s, support::joinCommandLine(argc, argv, kCommandLineMax))) return false;
     const platform::ScreenFacts screen = platform::screenFacts();
     createMainWindow(s, screen);
 

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/io/page_memory.h"
+#include "rasterhold/poll_rule.h"
 #include "rasterhold/run_log.h"
 #include "rasterhold/size_ladder.h"
 #include "support/sysinfo.h"
@@ -147,9 +148,15 @@ struct RasterholdState {
     // Set when a transfer had to go through the file cache because the file
     // system refused direct I/O.
     bool fileCacheUsed = false;
-    // Bit k set once this process has written the image file of ladder
-    // entry k, so clean-up deletes it even after the size limit was lowered.
-    uint32_t writtenFiles = 0;
+    // The image files are on a file system held in memory ("tmpfs",
+    // "ramfs"); null on a disk.
+    const char* memoryFileSystem = nullptr;
+    // The limit that chose the default largest image ("RLIMIT_AS of 600
+    // MB"), empty when the installed memory did.
+    char memoryLimitLine[64] = {};
+    int limitLadderEnd = 0;  // the ladderEnd that limit gave
+    // The lock on the current folder that keeps a second run out of it.
+    int folderLock = -1;
 
     // Image slots.
     ImageSlot evenSlot, oddSlot, outputImage;
@@ -175,6 +182,9 @@ struct RasterholdState {
     char panelText[kPanelTextSize] = {};
     int16_t escapeBaseline = 0;
     bool escapeLatched = false;
+    // The clock the long operations' look-ups go by (PollRule); a test sets
+    // its own.
+    uint64_t (*pollClock)() = monotonicNanoseconds;
 
     support::TimerState timer;
     support::SystemInfo systemInfo;
@@ -193,7 +203,8 @@ struct RasterholdState {
     std::unique_ptr<platform::DialogWindow> currentDialog;
 };
 
-// Set by SIGINT and SIGTERM; the run then ends through its error path.
+// Set by SIGINT, SIGTERM, SIGHUP and SIGPIPE; the run then ends through
+// its error path.
 extern volatile std::sig_atomic_t interruptSignal;
 
 // Which slot holds the images of ladder entries of k's parity.

@@ -1,13 +1,20 @@
 #include "rasterhold/test_driver.h"
 
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/file.h>
+#include <sys/vfs.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cerrno>
+#include <cstdlib>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
+#include "platform/x11/image_blit.h"
 #include "platform/x11/message_box.h"
 #include "platform/ui/progress_panels.h"
 #include "platform/x11/window.h"
@@ -68,6 +75,14 @@ bool errorIsLogFailure(const RasterholdState& s) {
 
 double mb(uint32_t bytes) { return bytes * kMB; }
 
+// Once the run's log is closed: where it went, as an absolute path.
+void reportLogPath(const RasterholdState& s) {
+    char absolute[PATH_MAX];
+    const char* path = realpath(s.log.path().c_str(), absolute) ? absolute : s.log.path().c_str();
+    std::printf("Results appended to %s\n", path);
+    std::fflush(stdout);
+}
+
 // Phase 1: the slot of the entry's parity becomes the source, the enlarge
 // time starts and the enlarged image's block is made.
 bool phaseAllocateEnlarged(RasterholdState& s) {
@@ -121,7 +136,6 @@ bool phaseDisplayEnlarged(RasterholdState& s) {
 bool phaseSave(RasterholdState& s) {
     support::startTimer(s.timer);
     setTitle(s, " Rasterhold Saving %s, Size %6.1f MB", s.writeName, mb(SizeLadder[s.k].bufferBytes));
-    s.writtenFiles |= 1u << s.k;
     if (!saveImageFile(s)) return false;
     s.outputImage.release();
     s.outBitBlt = false;
@@ -235,6 +249,8 @@ bool phaseLogResult(RasterholdState& s) {
     completionRead(s);
     s.log.add(resultLineText(s, s.k));
     if (!s.log.flush()) return logFailed(s);
+    std::fputs(terminalLineText(s, s.k).c_str(), stdout);
+    std::fflush(stdout);
     debugLine(s, Phase::LogResult, SizeLadder[s.k].bufferBytes, "after fprint ");
     return true;
 }
@@ -283,6 +299,7 @@ void resetRunState(RasterholdState& s) {
     s.sourceOffset.column = s.sourceOffset.row = 0;
     s.fileCacheUsed = false;
     s.endLogWritten = false;
+    s.memoryFileSystem = memoryFileSystemHere();
 }
 
 // The log cannot be opened (the writer has said why on standard error).
@@ -296,6 +313,18 @@ void logNotOpened(RasterholdState& s) {
         s.exitStatus = 1;
         s.stopFlag = true;
     }
+}
+
+// Pictures that cannot go through shared memory (a remote display) cross
+// the X connection, which the display times then include: said once, on
+// standard error, so the log keeps its format.
+void noteImageTransport(const RasterholdState& s) {
+    static bool said = false;
+    if (said || !s.window || platform::sharedMemoryImages()) return;
+    said = true;
+    std::fprintf(stderr,
+                 "rasterhold: the X server cannot share memory with this program (MIT-SHM): images are sent "
+                 "through the X connection, and the display times include that\n");
 }
 
 // A signal ends a run like a failure, so its files are deleted and the log
@@ -346,9 +375,30 @@ void runNextPhase(RasterholdState& s) {
 }  // namespace
 
 void deleteImageFiles(RasterholdState& s) {
-    for (int k = 2; k < kLadderEntries; ++k)
-        if (k < s.settings.ladderEnd || (s.writtenFiles >> k & 1u)) unlink(SizeLadder[k].fileName);
-    s.writtenFiles = 0;
+    // Every ladder size's name, not only this run's: a smaller run after one
+    // that was killed leaves nothing of it behind. The folder lock keeps
+    // another run's files out of reach.
+    for (int k = 2; k < kLadderEntries; ++k) unlink(SizeLadder[k].fileName);
+}
+
+bool lockFolder(RasterholdState& s) {
+    if (s.folderLock >= 0) return true;
+    const int fd = open(".rasterhold.lock", O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) return true;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        return false;
+    }
+    s.folderLock = fd;  // held until the process ends
+    return true;
+}
+
+const char* memoryFileSystemHere() {
+    struct statfs fs;
+    if (statfs(".", &fs) != 0) return nullptr;
+    if (fs.f_type == TMPFS_MAGIC) return "tmpfs";
+    if (fs.f_type == RAMFS_MAGIC) return "ramfs";
+    return nullptr;
 }
 
 void setWaitCursor(RasterholdState& s, bool wait) {
@@ -357,7 +407,10 @@ void setWaitCursor(RasterholdState& s, bool wait) {
 
 void cleanUp(RasterholdState& s) {
     // A log cut short by a failed write is a failed run, however it ends.
-    if (s.log.isOpen() && !s.log.close()) s.exitStatus = 1;
+    if (s.log.isOpen()) {
+        if (!s.log.close()) s.exitStatus = 1;
+        reportLogPath(s);
+    }
     deleteImageFiles(s);
     s.runData = false;
     closePanels(s);
@@ -376,6 +429,7 @@ bool endLog(RasterholdState& s) {
     s.log.add(endLineText(support::ctimeNow().c_str()));
     const bool written = s.log.close() && blockWritten;
     s.endLogWritten = true;
+    reportLogPath(s);
     setTitle(s, "  %s", kCaption);
     return written;
 }
@@ -411,6 +465,7 @@ bool startRun(RasterholdState& s) {
     }
 
     takeEscapeBaseline(s);
+    noteImageTransport(s);
     s.k = 0;
     if (!loadBuiltInImages(s)) {
         failRun(s);

@@ -28,10 +28,18 @@ void failRun(RasterholdState& s);
 // be written.
 bool endLog(RasterholdState& s);
 void cleanUp(RasterholdState& s);
-// Deletes the image files of the ladder entries up to ladderEnd and every
-// other one this process wrote.
+// Deletes the image file of every ladder size (missing ones are no error).
 void deleteImageFiles(RasterholdState& s);
 
 void setWaitCursor(RasterholdState& s, bool wait);
+
+// Takes the lock on the current folder that one run at a time holds
+// (flock on ".rasterhold.lock"); false when another process holds it. A
+// folder where the lock file cannot be made is not locked: the run then
+// fails on its own files with the reason.
+bool lockFolder(RasterholdState& s);
+// The file system of the current folder when it is held in memory
+// ("tmpfs", "ramfs"), null otherwise.
+const char* memoryFileSystemHere();
 
 }  // namespace rasterhold

@@ -22,7 +22,11 @@ const support::ProgramDescription kProgramDescription{
     "  NOVESA     accepted, does nothing\n"
     "\n"
     "Each image size gets one line: enlarge/display, save, load/display,\n"
-    "scroll and rotate times. Hold down Escape to end a run early.\n"
+    "scroll and rotate times, in the log and on standard output, which also\n"
+    "names the log at the end. Hold down Escape to end a run early.\n"
+    "A run needs about twice its largest image of free disk. A second run in\n"
+    "the same folder ends at once with status 1. A signal (SIGPIPE as well)\n"
+    "still gives the log its end block and deletes the image files.\n"
     "\n",
     "rasterhold"};
 

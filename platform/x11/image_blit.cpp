@@ -1,10 +1,21 @@
 #include "platform/x11/image_blit.h"
 
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include <FL/Fl.H>
+#include <FL/x.H>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define IMAGE_BLIT_X86 1
+#endif
 
 #include "platform/x11/display.h"
 #include "platform/x11/draw2d.h"
@@ -13,11 +24,68 @@ namespace platform {
 
 namespace {
 
-XImage* makeImage(int width, int height, int bytesPerPixel, uint8_t* data) {
+constexpr int kStripBytes = 4 << 20;  // rows converted and sent at once
+
+// The two strips that converted rows wait in: shared with the server where
+// it can attach them, else plain memory for XPutImage. Made once and kept
+// for the process (the shared segments are marked for removal at once, so
+// they go with the process).
+struct Strips {
+    bool shared = false;
+    XShmSegmentInfo info[2] = {};
+    uint8_t* data[2] = {};
+};
+
+void detachAll(Strips& s) {
+    for (XShmSegmentInfo& info : s.info)
+        if (info.shmaddr && info.shmaddr != reinterpret_cast<char*>(-1)) shmdt(info.shmaddr);
+}
+
+bool attachShared(Strips& s) {
     Display* d = xDisplay();
-    XImage* image = XCreateImage(d, xVisual(), static_cast<unsigned>(xDepth()), ZPixmap, 0,
-                                 reinterpret_cast<char*>(data), static_cast<unsigned>(width),
-                                 static_cast<unsigned>(height), bytesPerPixel * 8, width * bytesPerPixel);
+    if (!XShmQueryExtension(d)) return false;
+    for (XShmSegmentInfo& info : s.info) {
+        info.shmid = shmget(IPC_PRIVATE, kStripBytes, IPC_CREAT | 0600);
+        if (info.shmid < 0) return false;
+        info.shmaddr = static_cast<char*>(shmat(info.shmid, nullptr, 0));
+        shmctl(info.shmid, IPC_RMID, nullptr);  // removed once both sides let go
+        if (info.shmaddr == reinterpret_cast<char*>(-1)) return false;
+        info.readOnly = True;
+    }
+    // A server on another machine refuses the attach (BadAccess), which
+    // only a round trip brings back.
+    XErrorTrap trap;
+    for (XShmSegmentInfo& info : s.info) XShmAttach(d, &info);
+    if (trap.failed()) return false;
+    for (int i = 0; i < 2; ++i) s.data[i] = reinterpret_cast<uint8_t*>(s.info[i].shmaddr);
+    return true;
+}
+
+Strips& strips() {
+    static Strips* made = [] {
+        auto* s = new Strips;
+        s->shared = attachShared(*s);
+        if (!s->shared) {
+            detachAll(*s);
+            for (uint8_t*& data : s->data) data = static_cast<uint8_t*>(std::malloc(kStripBytes));
+        }
+        return s;
+    }();
+    return *made;
+}
+
+XImage* stripImage(const Strips& s, int b, int width, int rows, int bytesPerPixel) {
+    Display* d = xDisplay();
+    XImage* image;
+    if (s.shared) {
+        image = XShmCreateImage(d, xVisual(), static_cast<unsigned>(xDepth()), ZPixmap,
+                                reinterpret_cast<char*>(s.data[b]), const_cast<XShmSegmentInfo*>(&s.info[b]),
+                                static_cast<unsigned>(width), static_cast<unsigned>(rows));
+    } else {
+        image = XCreateImage(d, xVisual(), static_cast<unsigned>(xDepth()), ZPixmap, 0,
+                             reinterpret_cast<char*>(s.data[b]), static_cast<unsigned>(width),
+                             static_cast<unsigned>(rows), bytesPerPixel * 8, 0);
+    }
     if (image) {
         // The rows are written in this machine's byte order; Xlib swaps
         // them for a server of the other order.
@@ -27,43 +95,177 @@ XImage* makeImage(int width, int height, int bytesPerPixel, uint8_t* data) {
 }
 
 void freeImage(XImage* image) {
-    image->data = nullptr;  // the rows belong to the caller
+    image->data = nullptr;  // the strip belongs to Strips
+    image->obdata = nullptr;
     XDestroyImage(image);
 }
 
-constexpr int kStripBytes = 4 << 20;  // rows converted at once when filling a pixmap
+// Sends w x h pixels to (destX, destY) of the drawable, strip by strip:
+// fill(strip, stride, top, rows) converts picture rows top .. top + rows - 1
+// into a strip while the server still copies the previous one. Every put
+// is complete when this returns, so the strips can be used again.
+template <class Fill>
+bool sendRows(Drawable drawable, GC gc, int destX, int destY, int w, int h, int bytesPerPixel, Fill fill) {
+    Strips& s = strips();
+    if (!s.data[0] || !s.data[1]) return false;
+    Display* d = xDisplay();
+    // Room for the rows with their padding to 32 bits.
+    const int stride = (w * bytesPerPixel + 3) & ~3;
+    const int stripRows = std::max(1, std::min(h, kStripBytes / stride));
+    for (int top = 0, i = 0; top < h; top += stripRows, ++i) {
+        const int rows = std::min(stripRows, h - top);
+        const int b = i & 1;
+        XImage* image = stripImage(s, b, w, rows, bytesPerPixel);
+        if (!image) return false;
+        fill(s.data[b], image->bytes_per_line, top, rows);
+        if (s.shared) {
+            // The strip before this one is out of the other buffer once the
+            // server has answered; the one before that was waited for then.
+            if (i > 0) XSync(d, False);
+            XShmPutImage(d, drawable, gc, image, 0, 0, destX, destY + top, static_cast<unsigned>(w),
+                         static_cast<unsigned>(rows), False);
+            XFlush(d);
+        } else {
+            XPutImage(d, drawable, gc, image, 0, 0, destX, destY + top, static_cast<unsigned>(w),
+                      static_cast<unsigned>(rows));
+        }
+        freeImage(image);
+    }
+    if (s.shared) XSync(d, False);
+    return true;
+}
+
+// Level 0 .. 5 of a channel value in the colour cube.
+int cubeLevel(int v) { return (v * 5 + 127) / 255; }
+
+// The 216 pixels of the colour cube (red major), allocated once in the
+// colormap the program's windows use; where a cell cannot be had, the
+// nearest colour the colormap holds.
+const uint8_t* colourCube() {
+    static uint8_t cube[216];
+    static bool made = false;
+    if (made) return cube;
+    Display* d = xDisplay();
+    Visual* v = xVisual();
+    const Colormap map = fl_colormap ? fl_colormap : DefaultColormap(d, xScreen());
+    const int cells = std::min(256, v->map_entries);
+    std::vector<XColor> existing;
+    for (int i = 0; i < 216; ++i) {
+        XColor c{};
+        c.red = static_cast<unsigned short>((i / 36) * 0xFFFF / 5);
+        c.green = static_cast<unsigned short>((i / 6 % 6) * 0xFFFF / 5);
+        c.blue = static_cast<unsigned short>((i % 6) * 0xFFFF / 5);
+        c.flags = DoRed | DoGreen | DoBlue;
+        if (XAllocColor(d, map, &c)) {
+            cube[i] = static_cast<uint8_t>(c.pixel);
+            continue;
+        }
+        if (existing.empty()) {
+            existing.resize(static_cast<size_t>(cells));
+            for (int p = 0; p < cells; ++p) existing[p].pixel = static_cast<unsigned long>(p);
+            XQueryColors(d, map, existing.data(), cells);
+        }
+        long best = LONG_MAX;
+        for (const XColor& e : existing) {
+            const long dr = (long(e.red) - c.red) >> 8, dg = (long(e.green) - c.green) >> 8,
+                       db = (long(e.blue) - c.blue) >> 8;
+            const long dist = dr * dr + dg * dg + db * db;
+            if (dist < best) {
+                best = dist;
+                cube[i] = static_cast<uint8_t>(e.pixel);
+            }
+        }
+    }
+    made = true;
+    return cube;
+}
+
+#ifdef IMAGE_BLIT_X86
+// Four pixels a step: twelve bytes spread into four 32-bit words with a
+// zero top byte. Each load takes 16 bytes, so the loop stops while at least
+// six pixels remain.
+__attribute__((target("ssse3"))) int convertPlain32Ssse3(const uint8_t* src, uint32_t* dst, int count) {
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -128, 3, 4, 5, -128, 6, 7, 8, -128, 9, 10, 11, -128);
+    int i = 0;
+    for (; i + 16 + 2 <= count; i += 16) {
+        const uint8_t* s = src + 3 * i;
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 12));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 24));
+        const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 36));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_shuffle_epi8(a, spread));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 4), _mm_shuffle_epi8(b, spread));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 8), _mm_shuffle_epi8(c, spread));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 12), _mm_shuffle_epi8(e, spread));
+    }
+    for (; i + 6 <= count; i += 4) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_shuffle_epi8(a, spread));
+    }
+    return i;
+}
+
+bool haveSsse3() {
+    static const bool have = __builtin_cpu_supports("ssse3");
+    return have;
+}
+#endif
 
 }  // namespace
 
+void convertPlain32Scalar(const uint8_t* src, uint32_t* dst, int count) {
+    for (int i = 0; i < count; ++i)
+        dst[i] = static_cast<uint32_t>(src[3 * i]) | static_cast<uint32_t>(src[3 * i + 1]) << 8 |
+                 static_cast<uint32_t>(src[3 * i + 2]) << 16;
+}
+
+void convertPlain32(const uint8_t* src, uint32_t* dst, int count) {
+    int done = 0;
+#ifdef IMAGE_BLIT_X86
+    if (haveSsse3()) done = convertPlain32Ssse3(src, dst, count);
+#endif
+    convertPlain32Scalar(src + 3 * done, dst + done, count - done);
+}
+
+bool sharedMemoryImages() { return strips().shared; }
+
 PixelConverter::PixelConverter() {
     Visual* v = xVisual();
-    if (v->c_class != TrueColor && v->c_class != DirectColor) return;
     const int bpp = xBitsPerPixel();
-    if (bpp != 32 && bpp != 16) return;
-    bytesPerPixel_ = bpp / 8;
-    for (int i = 0; i < 256; ++i) {
-        const uint8_t c = static_cast<uint8_t>(i);
-        red_[i] = static_cast<uint32_t>(trueColourPixel(c, 0, 0));
-        green_[i] = static_cast<uint32_t>(trueColourPixel(0, c, 0));
-        blue_[i] = static_cast<uint32_t>(trueColourPixel(0, 0, c));
+    if ((v->c_class == TrueColor || v->c_class == DirectColor) && (bpp == 32 || bpp == 16)) {
+        bytesPerPixel_ = bpp / 8;
+        for (int i = 0; i < 256; ++i) {
+            const uint8_t c = static_cast<uint8_t>(i);
+            red_[i] = static_cast<uint32_t>(trueColourPixel(c, 0, 0));
+            green_[i] = static_cast<uint32_t>(trueColourPixel(0, c, 0));
+            blue_[i] = static_cast<uint32_t>(trueColourPixel(0, 0, c));
+        }
+        plain32_ = bpp == 32 && v->red_mask == 0xFF0000 && v->green_mask == 0xFF00 && v->blue_mask == 0xFF;
+        usable_ = true;
+    } else if (bpp == 8 && xDepth() == 8) {
+        bytesPerPixel_ = 1;
+        for (int i = 0; i < 256; ++i) {
+            red_[i] = static_cast<uint32_t>(cubeLevel(i) * 36);
+            green_[i] = static_cast<uint32_t>(cubeLevel(i) * 6);
+            blue_[i] = static_cast<uint32_t>(cubeLevel(i));
+        }
+        cube_ = colourCube();
+        usable_ = true;
     }
-    plain32_ = bpp == 32 && v->red_mask == 0xFF0000 && v->green_mask == 0xFF00 && v->blue_mask == 0xFF;
-    usable_ = true;
 }
 
 void PixelConverter::convertRow(const uint8_t* src, uint8_t* dst, int count) const {
     if (plain32_) {
-        uint32_t* out = reinterpret_cast<uint32_t*>(dst);
-        for (int i = 0; i < count; ++i)
-            out[i] = static_cast<uint32_t>(src[3 * i]) | static_cast<uint32_t>(src[3 * i + 1]) << 8 |
-                     static_cast<uint32_t>(src[3 * i + 2]) << 16;
+        convertPlain32(src, reinterpret_cast<uint32_t*>(dst), count);
     } else if (bytesPerPixel_ == 4) {
         uint32_t* out = reinterpret_cast<uint32_t*>(dst);
         for (int i = 0; i < count; ++i) out[i] = blue_[src[3 * i]] | green_[src[3 * i + 1]] | red_[src[3 * i + 2]];
-    } else {
+    } else if (bytesPerPixel_ == 2) {
         uint16_t* out = reinterpret_cast<uint16_t*>(dst);
         for (int i = 0; i < count; ++i)
             out[i] = static_cast<uint16_t>(blue_[src[3 * i]] | green_[src[3 * i + 1]] | red_[src[3 * i + 2]]);
+    } else {
+        for (int i = 0; i < count; ++i) dst[i] = cube_[blue_[src[3 * i]] + green_[src[3 * i + 1]] + red_[src[3 * i + 2]]];
     }
 }
 
@@ -88,28 +290,18 @@ std::unique_ptr<DeviceImage> DeviceImage::create(Window window, const uint8_t* p
     image->width_ = width;
     image->height_ = height;
 
-    const int bpp = converter.bytesPerPixel();
-    const int stripRows = std::max(1, std::min(height, kStripBytes / (width * bpp)));
-    std::vector<uint8_t> strip(static_cast<size_t>(stripRows) * width * bpp);
-    XImage* x = makeImage(width, stripRows, bpp, strip.data());
-    if (!x) return nullptr;
-    const size_t stride = static_cast<size_t>(width) * 3;
-    for (int top = 0; top < height; top += stripRows) {
-        const int rows = std::min(stripRows, height - top);
-        for (int r = 0; r < rows; ++r) {
-            const int stored = height - 1 - (top + r);
-            converter.convertRow(pixels + stored * stride, strip.data() + static_cast<size_t>(r) * width * bpp, width);
-        }
-        XPutImage(d, image->pixmap_, image->gc_, x, 0, 0, 0, top, static_cast<unsigned>(width),
-                  static_cast<unsigned>(rows));
-    }
-    freeImage(x);
-    // The strip buffer is freed on return, so the server must have taken
-    // every row; a pixmap the server could not fill is no device image.
-    {
-        XErrorTrap trap;
-        if (trap.failed()) return nullptr;
-    }
+    const size_t stride3 = static_cast<size_t>(width) * 3;
+    XErrorTrap trap;
+    const bool sent =
+        sendRows(image->pixmap_, image->gc_, 0, 0, width, height, converter.bytesPerPixel(),
+                 [&](uint8_t* strip, int stride, int top, int rows) {
+                     for (int r = 0; r < rows; ++r) {
+                         const int stored = height - 1 - (top + r);
+                         converter.convertRow(pixels + stored * stride3, strip + static_cast<size_t>(r) * stride, width);
+                     }
+                 });
+    // A pixmap the server could not fill is no device image.
+    if (!sent || trap.failed()) return nullptr;
     return image;
 }
 
@@ -132,26 +324,15 @@ PixelDrawer::~PixelDrawer() { XFreeGC(xDisplay(), gc_); }
 
 bool PixelDrawer::draw(int destX, int destY, int w, int h, const uint8_t* bits, int rowPixels, int srcX) {
     if (!converter_.usable() || w <= 0 || h <= 0) return false;
-    const int bpp = converter_.bytesPerPixel();
-    const size_t rowBytes = static_cast<size_t>(w) * bpp;
-    // Rows go out in strips so the conversion buffer stays small.
-    const int stripRows = std::max(1, std::min(h, static_cast<int>(kStripBytes / rowBytes)));
-    if (rows_.size() < stripRows * rowBytes) rows_.resize(stripRows * rowBytes);
-    XImage* x = makeImage(w, stripRows, bpp, rows_.data());
-    if (!x) return false;
-    const size_t stride = static_cast<size_t>(rowPixels) * 3;
-    Display* d = xDisplay();
-    for (int top = 0; top < h; top += stripRows) {
-        const int rows = std::min(stripRows, h - top);
-        for (int r = 0; r < rows; ++r) {
-            const int stored = h - 1 - (top + r);
-            converter_.convertRow(bits + stored * stride + static_cast<size_t>(srcX) * 3, rows_.data() + r * rowBytes,
-                                  w);
-        }
-        XPutImage(d, window_, gc_, x, 0, 0, destX, destY + top, static_cast<unsigned>(w), static_cast<unsigned>(rows));
-    }
-    freeImage(x);
-    return true;
+    const size_t stride3 = static_cast<size_t>(rowPixels) * 3;
+    return sendRows(window_, gc_, destX, destY, w, h, converter_.bytesPerPixel(),
+                    [&](uint8_t* strip, int stride, int top, int rows) {
+                        for (int r = 0; r < rows; ++r) {
+                            const int stored = h - 1 - (top + r);
+                            converter_.convertRow(bits + stored * stride3 + static_cast<size_t>(srcX) * 3,
+                                                  strip + static_cast<size_t>(r) * stride, w);
+                        }
+                    });
 }
 
 ExposeWatch::ExposeWatch(Window window, void (*handler)(void*), void* ctx)

@@ -1,8 +1,18 @@
 // 24-bit bottom-up pictures (rows of blue, green, red bytes, the first
 // stored row being the bottom of the picture) on an X window: as a pixmap
 // made from the pixels once and copied to the window with XCopyArea, or
-// drawn straight from the pixel array with XPutImage. Both show the
-// picture upright.
+// drawn straight from the pixel array. Both show the picture upright.
+//
+// Pixels reach the server through MIT-SHM: rows are converted into one of
+// two shared strips while the server copies the other one out
+// (XShmPutImage), so no pixel goes through the X connection. Where the
+// server cannot share memory with us (a remote display) they are sent with
+// XPutImage instead; sharedMemoryImages() tells which.
+//
+// TrueColor and DirectColor screens of 16 and 32 bits per pixel take the
+// colour as it is; 8-bit colormapped screens show each pixel as the nearest
+// colour of a 6 x 6 x 6 colour cube allocated once in the windows' colormap,
+// as a 256-colour display would.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -16,7 +26,7 @@ namespace platform {
 class PixelConverter {
 public:
     PixelConverter();
-    // False for visuals that are not TrueColor or DirectColor.
+    // False for visuals it cannot draw on.
     bool usable() const { return usable_; }
     int bytesPerPixel() const { return bytesPerPixel_; }
     // Converts count pixels of src (B, G, R) into dst.
@@ -27,7 +37,18 @@ private:
     bool plain32_ = false;  // 32 bits per pixel with 8-bit red, green, blue fields
     int bytesPerPixel_ = 4;
     uint32_t red_[256] = {}, green_[256] = {}, blue_[256] = {};
+    const uint8_t* cube_ = nullptr;  // 8 bits: cube index (red_ + green_ + blue_) -> pixel
 };
+
+// The 24-to-32-bit conversion for visuals whose red, green and blue masks
+// are 0xFF0000, 0xFF00 and 0xFF: vectorised where the processor has SSSE3,
+// the plain loop otherwise (and for the last few pixels).
+void convertPlain32(const uint8_t* src, uint32_t* dst, int count);
+void convertPlain32Scalar(const uint8_t* src, uint32_t* dst, int count);
+
+// Whether pictures go to the server through shared memory (false on a
+// display that cannot share memory with this process). Needs the display.
+bool sharedMemoryImages();
 
 // A pixmap holding a whole picture upright, with a GC to copy from it.
 class DeviceImage {
@@ -53,8 +74,7 @@ private:
     int width_ = 0, height_ = 0;
 };
 
-// Draws from pixel arrays to a window, keeping its conversion buffer from
-// one call to the next so that repeated drawing allocates nothing.
+// Draws from pixel arrays to a window.
 class PixelDrawer {
 public:
     explicit PixelDrawer(Window window);
@@ -71,7 +91,6 @@ private:
     Window window_;
     GC gc_;
     PixelConverter converter_;
-    std::vector<uint8_t> rows_;
 };
 
 // Sees the expose events of a window as they are dispatched and calls the

@@ -266,7 +266,7 @@ TEST(LogEntries, ReadsAFileAndReportsOneThatCannotBeRead) {
     rmdir(dir);
 }
 
-TEST(CleanUp, DeletesTheFilesUpToTheLimitAndEveryOneThisProcessWrote) {
+TEST(CleanUp, DeletesEveryLadderSizesFileWhateverTheLimit) {
     char dir[] = "/tmp/rasterhold-clean-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     char home[4096];
@@ -274,14 +274,12 @@ TEST(CleanUp, DeletesTheFilesUpToTheLimitAndEveryOneThisProcessWrote) {
     ASSERT_EQ(chdir(dir), 0);
     for (int k = 0; k < kLadderEntries; ++k) std::fclose(std::fopen(SizeLadder[k].fileName, "w"));
     RasterholdState s;
-    s.settings.ladderEnd = 5;        // lowered after a run up to entry 9
-    s.writtenFiles = 1u << 9 | 1u << 4;
+    s.settings.ladderEnd = 5;  // a small run after a larger one was killed
     deleteImageFiles(s);
     std::string left;
     for (int k = 0; k < kLadderEntries; ++k)
         if (access(SizeLadder[k].fileName, F_OK) == 0) left += std::to_string(k) + " ";
-    EXPECT_EQ(left, "0 1 5 6 7 8 10 11 12 ");
-    EXPECT_EQ(s.writtenFiles, 0u);
+    EXPECT_EQ(left, "0 1 ");
     for (int k = 0; k < kLadderEntries; ++k) unlink(SizeLadder[k].fileName);
     ASSERT_EQ(chdir(home), 0);
     rmdir(dir);

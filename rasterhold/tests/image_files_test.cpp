@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "rasterhold/bmp_layout.h"
@@ -151,6 +152,39 @@ TEST_F(ImageFiles, TruncatedFilesShowThePieceSize) {
         EXPECT_FALSE(loadImageFile(s_, target));
         EXPECT_STREQ(s_.errorText, c.message);
     }
+}
+
+// A file changed between save and load (here through its header fields)
+// is refused before anything draws from it.
+TEST_F(ImageFiles, ChangedHeaderIsALoadFailure) {
+    const struct {
+        int offset;
+        uint32_t value;
+        int width;
+    } cases[] = {
+        {18, 20000, 4}, {22, 20000, 4}, {18, 0x80000000u, 4}, {28, 32, 2}, {0, 'X', 1}, {10, 1024, 4}, {2, 54, 4},
+    };
+    makeOutput(4);
+    ASSERT_TRUE(saveImageFile(s_)) << s_.errorText;
+    std::string original;
+    {
+        std::ifstream in("B816x816.bmp", std::ios::binary);
+        original.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offset);
+        std::string changed = original;
+        for (int i = 0; i < c.width; ++i) changed[c.offset + i] = static_cast<char>(c.value >> (8 * i));
+        std::ofstream("B816x816.bmp", std::ios::binary | std::ios::trunc) << changed;
+        platform::PageBlock target;
+        ASSERT_TRUE(target.allocate(SizeLadder[4].bufferBytes));
+        EXPECT_FALSE(loadImageFile(s_, target));
+        EXPECT_STREQ(s_.errorText, "Bad header in file B816x816.bmp: not the 816 x 816 24-bit image that was saved");
+    }
+    std::ofstream("B816x816.bmp", std::ios::binary | std::ios::trunc) << original;
+    platform::PageBlock target;
+    ASSERT_TRUE(target.allocate(SizeLadder[4].bufferBytes));
+    EXPECT_TRUE(loadImageFile(s_, target)) << s_.errorText;
 }
 
 TEST_F(ImageFiles, MissingFileGivesTheOpenMessage) {

@@ -134,3 +134,47 @@ TEST(CommandLine, LongLinesAreCutAndKeywordsBeyondTheCutIgnored) {
 
 }  // namespace
 }  // namespace rasterhold
+
+namespace rasterhold {
+namespace {
+
+constexpr uint64_t MB = 1048576;
+
+// The lowest of the installed memory's rule and the room each limit leaves
+// (2.5 times the largest image) chooses the default ladder.
+TEST(SizeLadder, LimitsBelowTheInstalledMemoryChooseASmallerLadder) {
+    const struct {
+        int32_t ramMB;
+        platform::MemoryLimits limits;
+        int end;
+        const char* by;
+    } cases[] = {
+        {16000, {}, 13, nullptr},
+        {16000, {700 * MB, 40 * MB, 0, 0, 0, 0}, 12, "memory cgroup"},  // 660 MB of room: 256 MB images
+        {16000, {700 * MB, 100 * MB, 0, 0, 0, 0}, 11, "memory cgroup"},  // 600 MB: 128 MB images
+        {16000, {2000 * MB, 100 * MB, 0, 0, 0, 0}, 13, nullptr},
+        {16000, {64 * MB << 30, 0, 0, 0, 0, 0}, 13, nullptr},  // a limit above the memory changes nothing
+        {16000, {0, 0, 600 * MB, 300 * MB, 0, 0}, 10, "RLIMIT_AS"},  // 300 MB of room: 64 MB images
+        {16000, {0, 0, 0, 0, 200 * MB, 50 * MB}, 9, "RLIMIT_DATA"},  // 150 MB: 32 MB images
+        {16000, {700 * MB, 0, 600 * MB, 300 * MB, 0, 0}, 10, "RLIMIT_AS"},  // the tightest wins
+        {300, {1000 * MB, 0, 0, 0, 0, 0}, 11, nullptr},                    // the memory is tighter still
+        {16000, {0, 0, 300 * MB, 299 * MB, 0, 0}, 0, "RLIMIT_AS"},          // not even 576 x 576 fits
+        {16000, {0, 0, 300 * MB, 400 * MB, 0, 0}, 0, "RLIMIT_AS"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.end);
+        const LadderChoice choice = chooseLadderEnd(c.ramMB, c.limits);
+        EXPECT_EQ(choice.end, c.end);
+        if (c.by) {
+            ASSERT_NE(choice.limitName, nullptr);
+            EXPECT_STREQ(choice.limitName, c.by);
+        } else {
+            EXPECT_EQ(choice.limitName, nullptr);
+        }
+    }
+    EXPECT_EQ(ladderEndFromRoom(uint64_t{SizeLadder[12].bufferBytes} * 5 / 2), 13);
+    EXPECT_EQ(ladderEndFromRoom(uint64_t{SizeLadder[12].bufferBytes} * 5 / 2 - 1), 12);
+}
+
+}  // namespace
+}  // namespace rasterhold

@@ -3,7 +3,10 @@
 // pixel for pixel.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
+
+#include <FL/x.H>
 
 #include "platform/x11/display.h"
 #include "platform/x11/draw2d.h"
@@ -38,7 +41,14 @@ Colour expected(int x, int top) { return rgb(redAt(x, top), greenAt(x, top), blu
 
 // The bits of a channel a screen of this depth keeps (5 of each at 16 bits,
 // which reads back with the top bits repeated below).
-Colour significant(Colour c) { return xDepth() >= 24 ? c : c & 0xF8F8F8u; }
+// At 8 bits each channel is the nearest of the colour cube's six levels.
+Colour significant(Colour c) {
+    if (xDepth() >= 24) return c;
+    if (xDepth() > 8) return c & 0xF8F8F8u;
+    Colour out = 0;
+    for (int shift : {0, 8, 16}) out |= static_cast<Colour>(((c >> shift & 0xFF) * 5 + 127) / 255 * 51) << shift;
+    return out;
+}
 
 class ImageBlit : public ::testing::Test {
 protected:
@@ -53,7 +63,18 @@ protected:
     void expectPicture(int left, int rows, int firstTop) {
         for (int r = 0; r < rows; ++r)
             for (int x = 0; x < kW; ++x)
-                ASSERT_EQ(significant(dc_->getPixel(left + x, r)), expected(x, firstTop + r)) << "at " << x << "," << r;
+                ASSERT_EQ(shownAt(left + x, r), significant(expected(x, firstTop + r))) << "at " << x << "," << r;
+    }
+    // The colour on screen; at 8 bits through the colormap the window uses.
+    Colour shownAt(int x, int y) {
+        if (xDepth() > 8) return significant(dc_->getPixel(x, y));
+        XImage* image = XGetImage(xDisplay(), window_->xid(), x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image) return 0xFFFFFFFFu;
+        XColor c{};
+        c.pixel = XGetPixel(image, 0, 0);
+        XDestroyImage(image);
+        XQueryColor(xDisplay(), fl_colormap ? fl_colormap : DefaultColormap(xDisplay(), xScreen()), &c);
+        return rgb(static_cast<uint8_t>(c.red >> 8), static_cast<uint8_t>(c.green >> 8), static_cast<uint8_t>(c.blue >> 8));
     }
     std::unique_ptr<ProgramWindow> window_;
     std::unique_ptr<DrawContext> dc_;
@@ -78,20 +99,65 @@ TEST_F(ImageBlit, PartsOfThePicture) {
     ASSERT_NE(image, nullptr);
     image->copyTo(window_->xid(), 0, 20, 5, 4, 2, 3);
     for (int r = 0; r < 4; ++r)
-        for (int x = 0; x < 5; ++x) ASSERT_EQ(significant(dc_->getPixel(x, 20 + r)), expected(2 + x, 3 + r)) << x << "," << r;
+        for (int x = 0; x < 5; ++x) ASSERT_EQ(shownAt(x, 20 + r), significant(expected(2 + x, 3 + r))) << x << "," << r;
     // From the pixel array: the first 4 stored rows (the bottom of the
     // picture), columns 2 on, stored row 3 at the top.
     PixelDrawer drawer(window_->xid());
     ASSERT_TRUE(drawer.draw(40, 20, 5, 4, px.data(), kW, 2));
     for (int r = 0; r < 4; ++r)
         for (int x = 0; x < 5; ++x)
-            ASSERT_EQ(significant(dc_->getPixel(40 + x, 20 + r)), expected(2 + x, kH - 4 + r)) << x << "," << r;
+            ASSERT_EQ(shownAt(40 + x, 20 + r), significant(expected(2 + x, kH - 4 + r))) << x << "," << r;
 }
 
 TEST_F(ImageBlit, ImpossiblePixmapIsRefusedNotAnError) {
     const std::vector<uint8_t> px = picture();
     EXPECT_EQ(DeviceImage::create(window_->xid(), px.data(), 40000, 2), nullptr);
     EXPECT_EQ(xErrorCount(), 0u);
+}
+
+// A picture taller than one strip goes out in several, each through the
+// other strip buffer; every row lands where it belongs.
+TEST_F(ImageBlit, PicturesOfManyStripsArriveWhole) {
+    const int w = 1500, h = 1200;  // 7 MB at 32 bits: two strips and a bit
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 3);
+    for (int stored = 0; stored < h; ++stored)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &px[(static_cast<size_t>(stored) * w + x) * 3];
+            p[0] = static_cast<uint8_t>(x * 32);
+            p[1] = static_cast<uint8_t>((stored & 7) * 32);
+            p[2] = static_cast<uint8_t>(stored / 8 * 32);
+        }
+    auto image = DeviceImage::create(window_->xid(), px.data(), w, h);
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(sharedMemoryImages());  // a local server shares memory
+    for (int top : {0, 1, 700, 1100, h - 1}) {
+        image->copyTo(window_->xid(), 0, 0, 8, 1, 0, top);
+        const int stored = h - 1 - top;
+        for (int x = 0; x < 8; ++x)
+            ASSERT_EQ(shownAt(x, 0), significant(rgb(static_cast<uint8_t>(stored / 8 * 32),
+                                                     static_cast<uint8_t>((stored & 7) * 32),
+                                                     static_cast<uint8_t>(x * 32))))
+                << top << "," << x;
+    }
+    EXPECT_EQ(xErrorCount(), 0u);
+}
+
+TEST(ConvertPlain32, VectorAndPlainLoopAgreeForEveryLengthAndAlignment) {
+    std::mt19937 random(7);
+    std::vector<uint8_t> src(3 * 200 + 16);
+    for (uint8_t& b : src) b = static_cast<uint8_t>(random());
+    for (int offset : {0, 1, 3}) {
+        for (int count = 0; count <= 70; ++count) {
+            std::vector<uint32_t> fast(count + 2, 0xDEADBEEF), plain(count + 2, 0xDEADBEEF);
+            convertPlain32(src.data() + offset, fast.data(), count);
+            convertPlain32Scalar(src.data() + offset, plain.data(), count);
+            ASSERT_EQ(fast, plain) << count << " at " << offset;  // the words after count untouched too
+        }
+    }
+    const uint8_t bgr[3] = {0x11, 0x22, 0x33};
+    uint32_t word = 0;
+    convertPlain32Scalar(bgr, &word, 1);
+    EXPECT_EQ(word, 0x332211u);
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ ls ./*.bmp >/dev/null 2>&1 || fail "no image file on disk during the run"
 kill -TERM $pid
 wait_exit $pid 30
 status=$?
-[[ $status == 1 ]] || fail "SIGTERM: exit status $status ($(cat err.txt))"
+[[ $status == 143 ]] || fail "SIGTERM: exit status $status ($(cat err.txt))"
 check_stopped "Interrupted"
 rm BMPTime.txt
 
