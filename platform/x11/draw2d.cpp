@@ -42,7 +42,18 @@ uint8_t unpackChannel(unsigned long pixel, Channel c) {
     return static_cast<uint8_t>(v);
 }
 
-bool isTrueColour(const Visual* v) { return v->c_class == TrueColor || v->c_class == DirectColor; }
+// Only on TrueColor does a pixel value hold its colour directly. DirectColor
+// has the same masks, but each field indexes a colormap of its own whose
+// entries need not be a ramp: its colours go through the colormap like
+// those of every other class.
+bool isTrueColour(const Visual* v) { return v->c_class == TrueColor; }
+
+// The colours allocated in the default colormap, by pixel value, so that a
+// pixel read back is known without asking the server.
+std::unordered_map<unsigned long, uint32_t>& allocatedColours() {
+    static std::unordered_map<unsigned long, uint32_t> colours;
+    return colours;
+}
 
 unsigned long truePixel(const Visual* v, uint8_t r, uint8_t g, uint8_t b) {
     return packChannel(r, channelOf(v->red_mask)) | packChannel(g, channelOf(v->green_mask)) |
@@ -68,6 +79,7 @@ unsigned long rgbPixel(uint8_t r, uint8_t g, uint8_t b) {
     Display* d = xDisplay();
     if (XAllocColor(d, DefaultColormap(d, xScreen()), &c)) {
         allocated.emplace(key, c.pixel);
+        allocatedColours().emplace(c.pixel, key);
         return c.pixel;
     }
     return (r + g + b) > 384 ? WhitePixel(d, xScreen()) : BlackPixel(d, xScreen());
@@ -219,6 +231,11 @@ Colour DrawContext::colourOfPixel(unsigned long pixel) const {
     if (palette_ && palette_->ownColormap() && pixel < 256) {
         const PaletteColour& e = palette_->entry(static_cast<int>(pixel));
         return rgb(e.red, e.green, e.blue);
+    }
+    if (const auto found = allocatedColours().find(pixel); found != allocatedColours().end()) {
+        // The colour asked for; the cell holds it at the server's precision,
+        // which a read-back of the pixel reports the same way.
+        return found->second;
     }
     Display* d = display_;
     XColor c;

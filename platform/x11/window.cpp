@@ -47,6 +47,15 @@ struct ProgramWindowAccess {
             self->escapePressed_ = self->escapePressed_ || self->escapeHeld_;
             return 0;
         }
+        // FLTK ignores a close request for a window while a modal box is
+        // up; the program must still hear it (the box is then taken down
+        // by the close handler).
+        if (e->type == ClientMessage && self->win_->shown() && e->xclient.window == fl_xid(self->win_) &&
+            Fl::modal() && Fl::modal() != self->win_ && e->xclient.format == 32 &&
+            static_cast<Atom>(e->xclient.data.l[0]) == XInternAtom(fl_display, "WM_DELETE_WINDOW", False)) {
+            requestClose(*self);
+            return 1;
+        }
         if (e->type != DestroyNotify || !self->win_->shown() || e->xdestroywindow.window != fl_xid(self->win_))
             return 0;
         self->destroyed_ = true;
@@ -83,6 +92,27 @@ ProgramWindow::ProgramWindow(Fl_Window* window) : win_(window) {
 
 bool ProgramWindow::closeRequested() const { return closeRequested_ || terminationSignal() != 0; }
 
+bool ProgramWindow::closePending() const {
+    if (closeRequested()) return true;
+    if (!win_->shown()) return false;
+    struct Look {
+        Window window;
+        Atom deleteAtom;
+        bool found;
+    } look{fl_xid(win_), XInternAtom(fl_display, "WM_DELETE_WINDOW", True), false};
+    auto match = [](Display*, XEvent* e, XPointer data) -> Bool {
+        auto* l = reinterpret_cast<Look*>(data);
+        if (e->type == DestroyNotify && e->xdestroywindow.window == l->window) l->found = true;
+        if (e->type == ClientMessage && e->xclient.window == l->window && e->xclient.format == 32 &&
+            static_cast<Atom>(e->xclient.data.l[0]) == l->deleteAtom)
+            l->found = true;
+        return False;  // nothing is taken from the queue
+    };
+    XEvent ev;
+    XCheckIfEvent(fl_display, &ev, match, reinterpret_cast<XPointer>(&look));
+    return look.found;
+}
+
 void closeAllProgramWindows() {
     for (ProgramWindow* w : std::vector<ProgramWindow*>(gWindows)) ProgramWindowAccess::requestClose(*w);
 }
@@ -118,6 +148,15 @@ void ProgramWindow::requestFullScreen() {
 
 void ProgramWindow::setBorderless() { win_->border(0); }
 
+void ProgramWindow::setBlackBackground() { blackBackground_ = true; }
+
+int ProgramWindow::screenOfWindow() const {
+    XWindowAttributes attrs;
+    if (XGetWindowAttributes(xDisplay(), fl_xid(win_), &attrs) && attrs.screen)
+        return XScreenNumberOfScreen(attrs.screen);
+    return xScreen();
+}
+
 void ProgramWindow::show() {
     win_->show();
     Display* d = xDisplay();
@@ -128,7 +167,14 @@ void ProgramWindow::show() {
     XSetWindowAttributes attrs;
     attrs.backing_store = NotUseful;
     attrs.background_pixmap = None;
-    XChangeWindowAttributes(d, fl_xid(win_), CWBackingStore | CWBackPixmap, &attrs);
+    if (blackBackground_) {
+        // The server paints what is uncovered black, and nothing else.
+        attrs.background_pixel = BlackPixel(d, screenOfWindow());
+        XChangeWindowAttributes(d, fl_xid(win_), CWBackingStore | CWBackPixel, &attrs);
+        XClearWindow(d, fl_xid(win_));
+    } else {
+        XChangeWindowAttributes(d, fl_xid(win_), CWBackingStore | CWBackPixmap, &attrs);
+    }
     if (client_) XChangeWindowAttributes(d, fl_xid(client_), CWBackingStore | CWBackPixmap, &attrs);
     // A full-screen window on a server without a window manager is made
     // override-redirect, and FLTK then leaves it without a name; scripts
