@@ -47,7 +47,10 @@ int main(int argc, char** argv) {
             // A test that ran to its end gets its line on the terminal,
             // between the tests, from the rate it measured.
             if (s.currentTest == test && !s.escapePressed && !s.window->closeRequested())
+            {
                 std::fputs(finishedTestLine(test, s.results[test - 1]).c_str(), stdout);
+                std::fflush(stdout);  // a reader of a pipe sees each test as it ends
+            }
             ++s.currentTest;
             if (s.currentTest < 7) drawPanels(s, *s.windowDC);
         } else {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -138,8 +139,11 @@ Answer messageBox(const char* caption, const char* text, Buttons buttons, Icon i
 }
 
 void dismissMessageBoxes() {
+    // Hiding takes a window out of FLTK's list: collect first.
+    std::vector<Fl_Window*> boxes;
     for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
-        if (w->modal()) w->hide();
+        if (w->modal() || w->non_modal()) boxes.push_back(w);
+    for (Fl_Window* w : boxes) w->hide();
 }
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 
+#include "platform/x11/message_box.h"
 #include "platform/x11/window.h"
 
 namespace platform {
@@ -34,8 +35,7 @@ void onWake(int fd, void*) {
     closeAllProgramWindows();
     // A message box waits in a loop of its own; hiding its window answers
     // it as Escape would.
-    for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
-        if (w->modal() || w->non_modal()) w->hide();
+    dismissMessageBoxes();
 }
 
 }  // namespace
