@@ -53,6 +53,9 @@ int main(int argc, char** argv) {
             }
             ++s.currentTest;
             if (s.currentTest < 7) drawPanels(s, *s.windowDC);
+        } else if (s.window->closePending()) {
+            // A close request that ended the last test is handled first.
+            platform::waitAndDispatch();
         } else {
             s.xServerErrors = platform::xErrorCount();
             logWritten = writeResults(s);

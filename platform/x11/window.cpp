@@ -27,6 +27,11 @@ class PlainWindow : public Fl_Window {
 public:
     PlainWindow(int x, int y, int w, int h, const char* caption) : Fl_Window(x, y, w, h, caption) {}
     void draw() override { draw_children(); }
+    // With nothing to draw, FLTK is not even made to set up its drawing
+    // state for the window (its shared GC belongs to one screen).
+    void flush() override {
+        if (children()) Fl_Window::flush();
+    }
 };
 
 // The program windows alive, for closing them all on a signal.
@@ -127,13 +132,19 @@ ProgramWindow::~ProgramWindow() {
     delete win_;
 }
 
+void ProgramWindow::setScreen(int screen) { screen_ = screen; }
+
 void ProgramWindow::requestFullScreen() {
     // Full screen on the primary monitor: the window starts there with its
     // size, a window manager is asked for that monitor alone
     // (_NET_WM_FULLSCREEN_MONITORS through FLTK's screen of the same
     // rectangle), and without one FLTK covers the screen the window is on.
-    const ScreenFacts monitor = screenFacts();
+    const ScreenFacts monitor = screenFacts(screen_);
     win_->resize(monitor.x, monitor.y, monitor.width, monitor.height);
+    fullScreen_ = true;
+    // FLTK's screens are those of the default X screen; on another one the
+    // window is placed and sized on its primary monitor.
+    if (screen_ >= 0 && screen_ != xScreen()) return;
     std::vector<MonitorRect> screens;
     for (int i = 0; i < Fl::screen_count(); ++i) {
         MonitorRect r;
@@ -158,8 +169,33 @@ int ProgramWindow::screenOfWindow() const {
 }
 
 void ProgramWindow::show() {
-    win_->show();
     Display* d = xDisplay();
+    if (screen_ >= 0 && screen_ != fl_screen) {
+        // FLTK makes its windows on fl_screen with fl_visual and
+        // fl_colormap: this one is made on its own screen, and the others
+        // (message boxes) stay where FLTK's drawing state belongs.
+        XVisualInfo want{};
+        want.visualid = XVisualIDFromVisual(DefaultVisual(d, screen_));
+        want.screen = screen_;
+        int count = 0;
+        XVisualInfo* info = XGetVisualInfo(d, VisualIDMask | VisualScreenMask, &want, &count);
+        const int savedScreen = fl_screen;
+        XVisualInfo* savedVisual = fl_visual;
+        const Colormap savedColormap = fl_colormap;
+        if (info) {
+            fl_screen = screen_;
+            fl_visual = info;
+            fl_colormap = DefaultColormap(d, screen_);
+        }
+        win_->show();
+        fl_screen = savedScreen;
+        fl_visual = savedVisual;
+        fl_colormap = savedColormap;
+        // FLTK keeps no pointer to the visual of a window it has made.
+        if (info) XFree(info);
+    } else {
+        win_->show();
+    }
     // No background, so the server never clears what a test drew, and no
     // backing store: on many servers it redirects the window into a pixmap
     // and every request then costs a copy more. What a covered window
@@ -183,8 +219,8 @@ void ProgramWindow::show() {
     // Without a window manager nobody else sizes a full-screen window: it
     // covers exactly the primary monitor even where FLTK's idea of the
     // screens differs from XRandR's monitors.
-    if (fullScreen_ && !windowManagerRunning()) {
-        const ScreenFacts monitor = screenFacts();
+    if (fullScreen_ && (!windowManagerRunning() || (screen_ >= 0 && screen_ != xScreen()))) {
+        const ScreenFacts monitor = screenFacts(screen_);
         if (win_->x() != monitor.x || win_->y() != monitor.y || win_->w() != monitor.width ||
             win_->h() != monitor.height) {
             win_->resize(monitor.x, monitor.y, monitor.width, monitor.height);

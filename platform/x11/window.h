@@ -23,6 +23,9 @@ public:
     ProgramWindow(const ProgramWindow&) = delete;
     ProgramWindow& operator=(const ProgramWindow&) = delete;
 
+    // The X screen the window is made on (before requestFullScreen() and
+    // show()); the default screen unless set.
+    void setScreen(int screen);
     // Full screen on the primary monitor (before show()): the window
     // manager is asked for the full-screen state there; without one the
     // window is placed and sized on it.
@@ -88,6 +91,7 @@ private:
     bool destroyed_ = false;
     bool fullScreen_ = false;
     bool blackBackground_ = false;
+    int screen_ = -1;
     int screenOfWindow() const;
     bool escapeHeld_ = false;
     bool escapePressed_ = false;
