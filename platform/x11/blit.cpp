@@ -32,6 +32,11 @@ struct Injection {
 };
 
 Injection gInjections[kBlitCallCount];
+int gXErrorCountdown[kBlitCallCount] = {};  // calls until the refused request, 0: none
+
+void sendRefusedRequest() {
+    if (Display* d = xDisplay()) XFreePixmap(d, XAllocID(d));
+}
 int gCallCounts[kBlitCallCount] = {};
 
 // The injected result for this call, or DD_OK.
@@ -40,6 +45,7 @@ inline BlitResult seam(BlitCall call) {
         return DD_OK;
     const int i = static_cast<int>(call);
     ++gCallCounts[i];
+    if (gXErrorCountdown[i] > 0 && --gXErrorCountdown[i] == 0) sendRefusedRequest();
     Injection& in = gInjections[i];
     if (in.times == 0) return DD_OK;
     if (in.after > 0) {
@@ -59,8 +65,14 @@ void injectBlitFailure(BlitCall call, BlitResult code, int after, int times) {
     gBlitSeamActive = true;
 }
 
+void injectXError(BlitCall call, int after) {
+    gXErrorCountdown[static_cast<int>(call)] = after + 1;
+    gBlitSeamActive = true;
+}
+
 void clearBlitFailures() {
     for (Injection& in : gInjections) in = Injection{};
+    for (int& n : gXErrorCountdown) n = 0;
     for (int& n : gCallCounts) n = 0;
     gBlitSeamActive = false;
 }
