@@ -123,10 +123,11 @@ bool timedPasses(PencasterState& s, DrawContext& dc, int test, Body body, Before
                 s.escapePressed = true;
                 return false;
             }
-            if (closeSeen(s)) return false;
         } while (s.timer.elapsedSecs < s.passSeconds);
         s.elapsedTotal += s.timer.elapsedSecs;
         afterPass();
+        // Between passes, outside the timed span.
+        if (closeSeen(s)) return false;
         if (!drawPanels(s, dc)) return false;
     }
     return true;
