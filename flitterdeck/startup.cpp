@@ -229,13 +229,14 @@ bool writeResults(FlitterdeckState& s) {
 }
 
 int runProgram(FlitterdeckState& s, int argc, const char* const* argv) {
-    if (!startUp(s, argc, argv)) return s.exitStatus;
+    // Cancelled, failed, or a signal took the confirmation box down.
+    if (!startUp(s, argc, argv)) return platform::runEndStatus("flitterdeck", s.window.get(), s.exitStatus);
     // The first event: the window is on screen and has the keyboard.
     s.window->waitUntilMapped();
 
     if (!beginTests(s) || s.quitRequested) {
         s.quitRequested = true;
-        return s.exitStatus;
+        return platform::runEndStatus("flitterdeck", s.window.get(), s.exitStatus);
     }
     s.currentTest = s.firstTest;
     while (!s.quitRequested) {

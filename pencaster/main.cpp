@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
     s.window->waitUntilMapped();
 
     support::formatLocalTime(s.startTimeText, sizeof s.startTimeText);
-    if (s.quitRequested) return 0;
+    // Cancelled (or a signal took the confirmation box down).
+    if (s.quitRequested) return platform::runEndStatus("pencaster", s.window.get(), 0);
 
     s.currentTest = 1;
     s.pixelErrors = 0;

@@ -47,6 +47,16 @@ for sig in TERM INT HUP; do
   rm -f VideoLog.txt
 done
 
+note "a signal while the confirmation box is up"
+"$flitterdeck" >out.txt 2>err.txt &
+pid=$!
+wait_window "$box" >/dev/null || fail "no confirmation box"
+kill -s TERM $pid
+status=0
+wait_exit $pid 10 || status=$?
+(( status == 143 )) || fail "exit status $status after SIGTERM at the box, expected 143 ($(cat err.txt))"
+[[ -e VideoLog.txt ]] && fail "a signal at the box must not touch the log"
+
 note "the confirmation box, centred on a black window"
 "$flitterdeck" >out.txt 2>err.txt &
 pid=$!

@@ -87,6 +87,16 @@ wait_window "$box" >/dev/null || fail "no confirmation box"
 wait_exit $pid 10 || fail "exit status $? after closing the window under the box ($(cat err.txt))"
 [[ -e VideoLog.txt ]] && fail "closing the window under the box must not touch the log"
 
+note "a signal while the confirmation box is up"
+"$pencaster" >out.txt 2>err.txt &
+pid=$!
+wait_window "$box" >/dev/null || fail "no confirmation box"
+kill -s INT $pid
+status=0
+wait_exit $pid 10 || status=$?
+(( status == 130 )) || fail "exit status $status after SIGINT at the box, expected 130 ($(cat err.txt))"
+[[ -e VideoLog.txt ]] && fail "a signal at the box must not touch the log"
+
 note "a long command wraps in a box no wider than the screen"
 long=$(printf 'word%02d ' $(seq 1 60))
 "$pencaster" $long >out.txt 2>err.txt &
