@@ -9,6 +9,7 @@
 #include "flitterdeck/texts.h"
 #include "platform/x11/blit.h"
 #include "platform/x11/display.h"
+#include "platform/x11/window.h"
 
 namespace flitterdeck {
 
@@ -37,6 +38,7 @@ inline Outcome blitWithPolicy(FlitterdeckState& s, Blit&& blit, const char* rest
             return Outcome::Failed;
         }
         s.passAborted = true;
+        s.lastBlitFailure = r;
         return Outcome::GaveUp;
     }
 }
@@ -63,6 +65,15 @@ void drawTopText(FlitterdeckState& s, const char* text, int bottom) {
 bool escapeFired(FlitterdeckState& s) {
     if (platform::escapeKeyState() == s.escapeBaseline && !s.escapePressed) return false;
     s.escapePressed = true;
+    s.currentTest = s.lastTest + 1;
+    return true;
+}
+
+// A close request or a termination signal waiting ends the test at once;
+// the main loop then handles it as closing the window between tests: no
+// results.
+bool closeSeen(FlitterdeckState& s) {
+    if (!s.window || s.window->destroyed() || !s.window->closePending()) return false;
     s.currentTest = s.lastTest + 1;
     return true;
 }
@@ -275,6 +286,7 @@ bool prepareTest(FlitterdeckState& s, bool& ready) {
 
 bool runTest(FlitterdeckState& s) {
     const int t = s.currentTest;
+    s.testMeasured = false;
     bool ready = false;
     if (!prepareTest(s, ready)) return false;
     if (!ready) return true;
@@ -293,11 +305,12 @@ bool runTest(FlitterdeckState& s) {
         formatStatus(s, t, secs);
         drawTopText(s, s.statusText, kTopMargin);
         if (escapeFired(s)) return true;
+        if (closeSeen(s)) return true;
         if (!(limit > secs)) break;
     }
     s.pixelRate[t] = s.currentRate;
     flushDrawing(s);
-    escapeFired(s);
+    if (!escapeFired(s)) s.testMeasured = true;
     return true;
 }
 

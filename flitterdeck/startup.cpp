@@ -2,15 +2,20 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <vector>
 
 #include "flitterdeck/blit_tests.h"
 #include "flitterdeck/command_line.h"
 #include "flitterdeck/drivers.h"
+#include "flitterdeck/icon.h"
 #include "flitterdeck/results_log.h"
 #include "flitterdeck/surfaces.h"
 #include "flitterdeck/texts.h"
 #include "platform/x11/message_box.h"
 #include "platform/x11/display.h"
+#include "platform/x11/blit.h"
+#include "platform/x11/signals.h"
 #include "platform/x11/window.h"
 
 namespace flitterdeck {
@@ -67,14 +72,22 @@ bool enumDriverCallback(FlitterdeckState& s, const platform::DriverIdentity* ide
 
 namespace {
 
-// The borderless full-screen window on the primary monitor; closing it ends
-// the run.
-void createProgramWindow(FlitterdeckState& s, const platform::ScreenFacts& screen) {
+// The borderless full-screen window on the primary monitor of the driver's
+// screen, black where nothing is drawn (behind the boxes too); closing it
+// ends the run, also while a box is up.
+void createProgramWindow(FlitterdeckState& s, const platform::ScreenFacts& screen, int screenNumber) {
     s.window = std::make_unique<platform::ProgramWindow>(screen.x, screen.y, screen.width, screen.height, kWindowTitle);
     s.window->setClassName("DDTest");
+    const std::vector<uint8_t> icon = genericIcon();
+    s.window->setIcon(icon.data(), kIconSize, kIconSize);
     s.window->setBorderless();
+    s.window->setBlackBackground();
+    s.window->setScreen(screenNumber);
     s.window->requestFullScreen();
-    s.window->onClose([&s] { releaseAll(s); });
+    s.window->onClose([&s] {
+        releaseAll(s);
+        platform::dismissMessageBoxes();
+    });
 }
 
 // Fills driverTable; false after failExit when the drivers cannot be
@@ -107,22 +120,27 @@ bool confirmRun(const FlitterdeckState& s) {
 bool startUp(FlitterdeckState& s, int argc, const char* const* argv) {
     s.exitStatus = 1;
     if (!platform::openDisplay()) return false;
-    const platform::ScreenFacts screen = platform::screenFacts();
-    createProgramWindow(s, screen);
+    platform::installTerminationSignals();
 
     // The keywords are read now, so that a failure while the drivers are
     // looked for already knows whether the run is unattended, and again
     // once the drivers are known, for "G2".
     readCommandLine(s, argc, argv);
 
+    s.escapeBaseline = platform::escapeKeyStateFromServer();
+    if (!enumerateDrivers(s)) return false;
+    if (s.commandText[0] != '\0') readCommandLine(s, s.commandText);
+
+    // The window, the surfaces and the mode all belong to the chosen
+    // driver's screen, so the tests draw and count there.
+    const DriverEntry& driver = s.driverTable[s.driverIndex];
+    const int screenNumber = platform::driverScreen(driver.hasIdentity ? &driver.identity : nullptr);
+    const platform::ScreenFacts screen = platform::screenFacts(screenNumber);
     s.screenBits = screen.bitsPerPixel;
     s.screenWidth = screen.width;
     s.screenHeight = screen.height;
+    createProgramWindow(s, screen, screenNumber);
 
-    s.escapeBaseline = platform::escapeKeyStateFromServer();
-    if (!enumerateDrivers(s)) return false;
-
-    if (s.commandText[0] != '\0') readCommandLine(s, s.commandText);
     fillTestNames(s);
     s.window->show();
 
@@ -181,20 +199,44 @@ bool beginTests(FlitterdeckState& s) {
     return true;
 }
 
+namespace {
+
+// Between the tests: a line on the terminal for a test that reached its
+// end, the reason on standard error for one that measured nothing.
+void reportTest(FlitterdeckState& s, int test) {
+    if (s.testMeasured) {
+        std::fputs(finishedTestLine(s, test).c_str(), stdout);
+        std::fflush(stdout);
+    } else if (!s.escapePressed && !s.quitRequested) {
+        platform::DriverCaps caps;
+        const bool render = s.directDraw->GetCaps(&caps, nullptr) == DD_OK && caps.render;
+        std::fprintf(stderr, "flitterdeck: %s\n", notMeasuredText(s, test, render).c_str());
+    }
+}
+
+}  // namespace
+
 bool writeResults(FlitterdeckState& s) {
+    // Rates measured while the X server reported errors are not valid: the
+    // run ends as a failure, with the error block in place of the rates.
+    if (platform::xErrorCount() > 0) {
+        setErrorText(s, ("X server errors: " + platform::firstXErrorText()).c_str());
+        return failExit(s);
+    }
     if (!writeResultsText(s)) s.exitStatus = 1;
     releaseAll(s);
     return true;
 }
 
 int runProgram(FlitterdeckState& s, int argc, const char* const* argv) {
-    if (!startUp(s, argc, argv)) return s.exitStatus;
+    // Cancelled, failed, or a signal took the confirmation box down.
+    if (!startUp(s, argc, argv)) return platform::runEndStatus("flitterdeck", s.window.get(), s.exitStatus);
     // The first event: the window is on screen and has the keyboard.
     s.window->waitUntilMapped();
 
     if (!beginTests(s) || s.quitRequested) {
         s.quitRequested = true;
-        return s.exitStatus;
+        return platform::runEndStatus("flitterdeck", s.window.get(), s.exitStatus);
     }
     s.currentTest = s.firstTest;
     while (!s.quitRequested) {
@@ -203,15 +245,41 @@ int runProgram(FlitterdeckState& s, int argc, const char* const* argv) {
             continue;
         }
         if (s.currentTest > s.lastTest) {
+            // A close request that ended the last test is handled first.
+            if (s.window && !s.window->destroyed() && s.window->closePending()) {
+                platform::waitAndDispatch();
+                continue;
+            }
             writeResults(s);
             s.quitRequested = true;
             break;
         }
         setCursorHidden(s, true);
-        if (!runTest(s) && s.directDraw) releaseAll(s);
+        const int test = s.currentTest;
+        const unsigned long errorsBefore = platform::xErrorCount();
+        if (!runTest(s) && s.directDraw) {
+            releaseAll(s);
+        } else if (s.directDraw && !(s.window && s.window->closePending())) {
+            // An X error during the test (they arrive late: the sync makes
+            // every request of the test answered) ends the run as a failure.
+            // A window closed or destroyed during it ends the run anyway.
+            platform::syncDisplay();
+            if (platform::xErrorCount() != errorsBefore) {
+                setErrorText(s, testErrorText(test, platform::firstXErrorText()).c_str());
+                failExit(s);
+            } else {
+                reportTest(s, test);
+            }
+        }
         ++s.currentTest;
         setCursorHidden(s, false);
     }
+    if (s.log.path().size() && !s.log.failed()) {
+        std::error_code ec;
+        const std::filesystem::path where = std::filesystem::absolute(s.log.path(), ec);
+        std::printf("Results appended to %s\n", ec ? s.log.path().c_str() : where.c_str());
+    }
+    std::fflush(stdout);
     return platform::runEndStatus("flitterdeck", s.window.get(), s.exitStatus);
 }
 

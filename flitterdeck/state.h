@@ -67,6 +67,8 @@ struct FlitterdeckState {
     double total = 0.0;
     double currentRate = 0.0;
     bool passAborted = false;
+    platform::BlitResult lastBlitFailure = 0;  // the code of the blit that last gave up
+    bool testMeasured = false;                 // the test that ran last reached its end
     BlitRect srcRect, destRect, fillRect;
     uint32_t fillColour = 0;  // the fill colour value of the blit effects
     int tilesAcross = 0, tileRows = 0, tileOffset = 0;

@@ -64,4 +64,45 @@ std::string systemMemoryFailure(int screenBits) {
     return support::formatText("Creating system memory bitmap FAILED at %d MB", static_cast<int>(megabytes));
 }
 
+namespace {
+
+std::string trimmedName(const FlitterdeckState& s, int t) {
+    std::string name = s.testName[t];
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    return name;
+}
+
+}  // namespace
+
+std::string finishedTestLine(const FlitterdeckState& s, int t) {
+    char line[128];
+    const int n = std::snprintf(line, sizeof line, "%4d %-13s %10.1f Mpixels/s", t + 1, trimmedName(s, t).c_str(),
+                                s.pixelRate[t]);
+    std::string out(line, static_cast<size_t>(n));
+    if (t != 1) {  // the stretch test counts no frames
+        std::snprintf(line, sizeof line, " %10.1f frames/s", s.frameRate[t]);
+        out += line;
+    }
+    return out + "\n";
+}
+
+std::string notMeasuredText(const FlitterdeckState& s, int t, bool serverHasRender) {
+    char text[200];
+    if (s.lastBlitFailure == platform::DDERR_UNSUPPORTED && !serverHasRender)
+        std::snprintf(text, sizeof text,
+                      "test %d (%s) not measured, its rates read 0.0: the X server has no RENDER extension, "
+                      "which stretched blits need",
+                      t + 1, trimmedName(s, t).c_str());
+    else
+        std::snprintf(text, sizeof text, "test %d (%s) not measured, its rates read 0.0: a blit failed (0x%08X)",
+                      t + 1, trimmedName(s, t).c_str(), static_cast<unsigned>(s.lastBlitFailure));
+    return text;
+}
+
+std::string testErrorText(int t, const std::string& error) {
+    char text[100];
+    std::snprintf(text, sizeof text, "X error in test %d: %s", t + 1, error.c_str());
+    return text;
+}
+
 }  // namespace flitterdeck

@@ -26,6 +26,14 @@ std::string preparationText(const FlitterdeckState& s, int t);
 // (no allocation: it is made once per timed call).
 void formatStatus(FlitterdeckState& s, int t, double secs);
 
+// The terminal line of a finished test: its number (1 to 5), name, pixel
+// rate and, for the tests that count frames, frame rate.
+std::string finishedTestLine(const FlitterdeckState& s, int t);
+// Why test t measured nothing (its cells read 0.0): a blit it needs gave up.
+std::string notMeasuredText(const FlitterdeckState& s, int t, bool serverHasRender);
+// The failure of a run during whose test t the X server reported an error.
+std::string testErrorText(int t, const std::string& error);
+
 // "SetCooperativeLevel FAILED" and the suffix naming the code, if it is one
 // of the codes that have one.
 std::string cooperativeLevelFailure(platform::BlitResult code);

@@ -7,6 +7,7 @@
 #include "pencaster/startup.h"
 #include "platform/x11/display.h"
 #include "platform/x11/draw2d.h"
+#include "platform/x11/window.h"
 
 namespace pencaster {
 
@@ -96,8 +97,17 @@ namespace {
 
 // Timed passes of tests 1 to 6: one pass per started five seconds, each at
 // least passSeconds long. Returns false when Escape ended the test.
-template <typename Body, typename BeforePass>
-bool timedPasses(PencasterState& s, DrawContext& dc, int test, Body body, BeforePass beforePass) {
+// A close request or a termination signal ends the test at once, as
+// Escape does but without results: the main loop then closes the run.
+bool closeSeen(PencasterState& s) {
+    if (!s.window || !s.window->closePending()) return false;
+    s.currentTest = 9;
+    return true;
+}
+
+template <typename Body, typename BeforePass, typename AfterPass>
+bool timedPasses(PencasterState& s, DrawContext& dc, int test, Body body, BeforePass beforePass,
+                 AfterPass afterPass) {
     const int slot = test - 1;
     const int repeats = s.repeatCounts[slot];
     for (int p = 0; p < s.testSeconds; p += 5) {
@@ -115,9 +125,17 @@ bool timedPasses(PencasterState& s, DrawContext& dc, int test, Body body, Before
             }
         } while (s.timer.elapsedSecs < s.passSeconds);
         s.elapsedTotal += s.timer.elapsedSecs;
+        afterPass();
+        // Between passes, outside the timed span.
+        if (closeSeen(s)) return false;
         if (!drawPanels(s, dc)) return false;
     }
     return true;
+}
+
+template <typename Body, typename BeforePass>
+bool timedPasses(PencasterState& s, DrawContext& dc, int test, Body body, BeforePass beforePass) {
+    return timedPasses(s, dc, test, body, beforePass, [] {});
 }
 
 void test1(PencasterState& s, DrawContext& dc) {
@@ -153,21 +171,25 @@ void test4(PencasterState& s, DrawContext& dc) {
     // The colour index starts again at 0 with every timed iteration and runs
     // on through that iteration's repeats.
     int q = 0;
+    // The pixel picture is taken from the screen at the end of every pass,
+    // before the panel display repaints the panel, so that the panels show
+    // the pixels test 4 drew there.
+    const Rect& tr = s.topRightPanel;
+    std::unique_ptr<platform::MemoryBitmap> picture;
     const bool finished = timedPasses(
         s, dc, 4,
         [&](int r) {
             if (r == 0) q = 0;
             singlePixels(s, dc, q);
         },
-        [] {});
+        [] {}, [&] { picture = copyOfScreen(s, dc, tr.left, tr.top, tr.right - tr.left, tr.bottom - tr.top); });
     if (finished) {
         s.results[3] = rateTest4(s);
         formatResultLabel(s, 4);
     }
     DrawContext::deleteObject(yellow);
     if (!finished) return;
-    const Rect& tr = s.topRightPanel;
-    s.pixelDC = copyOfScreen(s, dc, tr.left, tr.top, tr.right - tr.left, tr.bottom - tr.top);
+    s.pixelDC = std::move(picture);
 }
 
 void test5(PencasterState& s, DrawContext& dc) {
@@ -205,8 +227,13 @@ bool frameDone(PencasterState& s, DrawContext& dc, int slot, int32_t frames, For
         s.escapePressed = true;
         return false;
     }
-    return true;
+    return !closeSeen(s);
 }
+
+// Waits until the server has drawn everything sent so far (a one-pixel
+// read-back), so the clock read next counts the frame's drawing, not only
+// its sending.
+void waitForDrawing(DrawContext& dc) { (void)dc.getPixel(2, 1); }
 
 void test7(PencasterState& s, DrawContext& dc) {
     fillWith(dc, s.clientRect, 0);
@@ -239,11 +266,14 @@ void test8(PencasterState& s, DrawContext& dc) {
     const EllipseFrame geometry = ellipseFrameGeometry(s);
     support::startTimer(s.timer);
     if (!drawEllipseFrame(s, dc, geometry)) return;
+    waitForDrawing(dc);
     support::endTimer(s.timer);
     s.framesPerCall = framesPerCallFor(s.timer.elapsedSecs);
+    if (closeSeen(s)) return;
     support::startTimer(s.timer);
     do {
         if (!drawEllipseFrame(s, dc, geometry)) return;
+        waitForDrawing(dc);
         frames += s.framesPerCall;
         if (!frameDone(s, dc, 7, frames, formatEllipsesStatus)) return;
     } while (s.timer.elapsedSecs < s.testSeconds);

@@ -37,10 +37,21 @@ std::string pixelErrorText(uint32_t pixelErrors) {
     return out;
 }
 
+std::string xServerErrorText(unsigned long errors) {
+    std::string out;
+    support::appendFormatted(out,
+                             "               ERROR The X server reported %lu errors during the run; the rates "
+                             "are not valid\n",
+                             errors);
+    return out;
+}
+
 std::string endOfRunText(const PencasterState& s) {
     std::string out;
     if (s.escapePressed) out += "\n ESCAPE Pressed\n\n";
-    if (s.writeResultLine) {
+    if (s.writeResultLine && s.xServerErrors != 0) {
+        out += xServerErrorText(s.xServerErrors);
+    } else if (s.writeResultLine) {
         out += resultLineText(s);
         if (s.pixelErrors != 0) out += pixelErrorText(s.pixelErrors);
     }

@@ -20,6 +20,10 @@ std::string resultLineText(const PencasterState& s);
 // The line written when a pixel read back was not black.
 std::string pixelErrorText(uint32_t pixelErrors);
 
+// The line written in place of the result line when the X server reported
+// errors during the run.
+std::string xServerErrorText(unsigned long errors);
+
 // Everything writeResults appends, chosen by escapePressed, writeResultLine,
 // pixelErrors and writeSystemInfo. The system information comes from
 // s.systemInfo.lines and s.endTimeText as they stand.

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "pencaster/command_line.h"
+#include "pencaster/icon.h"
 #include "pencaster/layout.h"
 #include "pencaster/measures.h"
 #include "pencaster/texts.h"
@@ -11,6 +12,7 @@
 #include "platform/x11/message_box.h"
 #include "platform/x11/display.h"
 #include "platform/x11/draw2d.h"
+#include "platform/x11/signals.h"
 #include "platform/x11/window.h"
 
 namespace pencaster {
@@ -25,12 +27,20 @@ void reportFailure(const PencasterState& s, const char* text, const char* captio
 
 bool startUp(PencasterState& s, int argc, char** argv) {
     if (!platform::openDisplay()) return false;
+    platform::installTerminationSignals();
     const platform::ScreenFacts screen = platform::screenFacts();
 
     s.window = std::make_unique<platform::ProgramWindow>(screen.x, screen.y, screen.width, screen.height,
                                                          " Tarrowby's Windows Function Timing Test ");
     s.window->setClassName("WinTest");
-    s.window->onClose([&s] { releaseAll(s); });
+    const std::vector<uint8_t> icon = genericIcon();
+    s.window->setIcon(icon.data(), kIconSize, kIconSize);
+    // Closing the window ends the program, also while the confirmation box
+    // is up (the box is then taken down and answers Cancel).
+    s.window->onClose([&s] {
+        releaseAll(s);
+        platform::dismissMessageBoxes();
+    });
 
     readCommandLine(s, argc, argv);
     setScreenLayout(s, screen.width, screen.height, screen.bitsPerPixel);

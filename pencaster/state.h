@@ -71,6 +71,9 @@ struct PencasterState {
     int32_t escapeBaseline = 0;
     bool escapePressed = false;
     uint32_t pixelErrors = 0;
+    // X protocol errors the server reported during the run: the rates are
+    // then not valid and no result line is written.
+    unsigned long xServerErrors = 0;
     int32_t repeatCounts[6] = {1, 25, 3, 4, 50, 5};
     int32_t passTotals[6] = {};
     double elapsedTotal = 0.0;

@@ -77,6 +77,16 @@ void formatResultLabel(PencasterState& s, int test) {
     setLabel(s, test, resultLabel(test, s.results[test - 1]));
 }
 
+std::string finishedTestLine(int test, double rate) {
+    static const char* const names[8] = {"BitBlt1", "Ellipse", "Rectfill", "SetPixel",
+                                         "DrawLine", "BitBlt2", "Lines10K", "Ellips1K"};
+    if (test < 1 || test > 8) return {};
+    char line[96];
+    std::snprintf(line, sizeof line, "%4d %-9s %12.3f %s\n", test, names[test - 1], rate,
+                  test <= 6 ? "Mpixels/s" : "frames/s");
+    return line;
+}
+
 std::string drawnText(const char* text, size_t count) {
     std::string out(text, strnlen(text, count));
     out.resize(count, ' ');

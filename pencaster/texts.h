@@ -45,6 +45,10 @@ void setLabel(PencasterState& s, int test, const std::string& text);
 // testLabel; test 6 keeps the label it has.
 void formatResultLabel(PencasterState& s, int test);
 
+// The terminal line of a finished test: its number, its log column name,
+// its rate and unit ("   1 BitBlt1    1234.567 Mpixels/s").
+std::string finishedTestLine(int test, double rate);
+
 // Exactly `count` characters of text: cut, or padded with blanks when the
 // text is shorter, so drawing `count` characters never reads past its end.
 std::string drawnText(const char* text, size_t count);

@@ -72,6 +72,16 @@ TEST(LogText, PixelErrorFollowsTheResultLine) {
     EXPECT_EQ(endOfRunText(*s), "");
 }
 
+TEST(LogText, XServerErrorsReplaceTheResultLine) {
+    auto s = finishedRun();
+    s->xServerErrors = 3;
+    s->pixelErrors = 0x00FFFFFF;
+    EXPECT_EQ(endOfRunText(*s),
+              std::string("               ERROR The X server reported 3 errors during the run; the rates are not "
+                          "valid\n") +
+                  kSystemInfo);
+}
+
 TEST(LogText, SwitchesChooseWhatIsWritten) {
     EXPECT_EQ(endOfRunText(*finishedRun("SAVEHR")), kResultLine);
     EXPECT_EQ(endOfRunText(*finishedRun("SAVER")), kResultLine);

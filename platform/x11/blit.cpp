@@ -32,6 +32,11 @@ struct Injection {
 };
 
 Injection gInjections[kBlitCallCount];
+int gXErrorCountdown[kBlitCallCount] = {};  // calls until the refused request, 0: none
+
+void sendRefusedRequest() {
+    if (Display* d = xDisplay()) XFreePixmap(d, XAllocID(d));
+}
 int gCallCounts[kBlitCallCount] = {};
 
 // The injected result for this call, or DD_OK.
@@ -40,6 +45,7 @@ inline BlitResult seam(BlitCall call) {
         return DD_OK;
     const int i = static_cast<int>(call);
     ++gCallCounts[i];
+    if (gXErrorCountdown[i] > 0 && --gXErrorCountdown[i] == 0) sendRefusedRequest();
     Injection& in = gInjections[i];
     if (in.times == 0) return DD_OK;
     if (in.after > 0) {
@@ -59,8 +65,14 @@ void injectBlitFailure(BlitCall call, BlitResult code, int after, int times) {
     gBlitSeamActive = true;
 }
 
+void injectXError(BlitCall call, int after) {
+    gXErrorCountdown[static_cast<int>(call)] = after + 1;
+    gBlitSeamActive = true;
+}
+
 void clearBlitFailures() {
     for (Injection& in : gInjections) in = Injection{};
+    for (int& n : gXErrorCountdown) n = 0;
     for (int& n : gCallCounts) n = 0;
     gBlitSeamActive = false;
 }
@@ -100,6 +112,9 @@ struct ProviderList {
     std::vector<std::string> names;
 };
 
+// The XRandR providers of a screen that drive none of it (no CRTC, no
+// output): a provider that drives a screen is that screen's driver, not
+// another one.
 ProviderList providersOf(Display* d, int screen) {
     ProviderList list;
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
@@ -110,8 +125,10 @@ ProviderList providersOf(Display* d, int screen) {
     if (XRRProviderResources* providers = XRRGetProviderResources(d, RootWindow(d, screen))) {
         for (int i = 0; i < providers->nproviders; ++i) {
             if (XRRProviderInfo* info = XRRGetProviderInfo(d, res, providers->providers[i])) {
-                list.ids.push_back(providers->providers[i]);
-                list.names.emplace_back(info->name ? info->name : "");
+                if (info->ncrtcs == 0 && info->noutputs == 0) {
+                    list.ids.push_back(providers->providers[i]);
+                    list.names.emplace_back(info->name ? info->name : "");
+                }
                 XRRFreeProviderInfo(info);
             }
         }
@@ -146,6 +163,17 @@ BlitResult DirectDrawEnumerate(const DriverCallback& callback) {
     return DD_OK;
 }
 
+int driverScreen(const DriverIdentity* identity) {
+    Display* d = xDisplay();
+    if (!d) return 0;
+    if (identity && identity->bytes[0] == kScreenDriver) {
+        const int screen = static_cast<int>(identityValue(*identity));
+        if (screen < ScreenCount(d)) return screen;
+    }
+    // A provider that drives no screen renders for the default one.
+    return DefaultScreen(d);
+}
+
 // ---- device ----
 
 struct BlitDevice::VblankHolder {
@@ -172,7 +200,7 @@ BlitResult BlitDevice::DirectDrawCreate(const DriverIdentity* identity, std::uni
             return DDERR_INVALIDPARAMS;
         }
     }
-    dev->bitsPerPixel_ = xBitsPerPixel();
+    dev->bitsPerPixel_ = bitsPerPixelOfDepth(DefaultDepth(d, dev->screen_));
     int opcode = 0, event = 0, error = 0;
     dev->caps_.render = XQueryExtension(d, "RENDER", &opcode, &event, &error);
     dev->caps_.sharedMemory = XShmQueryExtension(d);
@@ -198,6 +226,12 @@ BlitResult BlitDevice::SetCooperativeLevel(ProgramWindow& window, uint32_t flags
     if (!window.shown()) return DDERR_INVALIDPARAMS;
     const Window xid = window.xid();
     if (window_ && window_ != xid) return DDERR_HWNDALREADYSET;
+    // The window, and so the primary surface, must be on the driver's
+    // screen: a copy between screens is refused by the server.
+    XWindowAttributes attrs;
+    if (!XGetWindowAttributes(xDisplay(), xid, &attrs) || !attrs.screen ||
+        XScreenNumberOfScreen(attrs.screen) != screen_)
+        return DDERR_INVALIDPARAMS;
     window_ = xid;
     windowWidth_ = window.width();
     windowHeight_ = window.height();
@@ -476,8 +510,39 @@ void compositeScaled(Display* d, Picture from, const BlitRect& src, Picture to, 
 
 }  // namespace
 
+// Without RENDER a stretch into system memory is made here: the source
+// read back once and each destination pixel taken from the source pixel
+// the same 16.16 mapping as XRender's lands on.
+BlitResult BlitSurface::stretchIntoImage(const BlitRect& dest, BlitSurface& source, const BlitRect& src) {
+    XImage* from = source.image_;
+    XImage* fetched = nullptr;
+    int fromLeft = src.left, fromTop = src.top;
+    if (source.drawable()) {
+        fetched = XGetImage(xDisplay(), source.drawable_, src.left, src.top, static_cast<unsigned>(src.width()),
+                            static_cast<unsigned>(src.height()), AllPlanes, ZPixmap);
+        if (!fetched) return E_FAIL;
+        from = fetched;
+        fromLeft = fromTop = 0;
+    }
+    if (from->bits_per_pixel != image_->bits_per_pixel) {
+        if (fetched) XDestroyImage(fetched);
+        return DDERR_UNSUPPORTED;
+    }
+    const int64_t stepX = (static_cast<int64_t>(src.width()) << 16) / dest.width();
+    const int64_t stepY = (static_cast<int64_t>(src.height()) << 16) / dest.height();
+    for (int y = 0; y < dest.height(); ++y) {
+        const int sy = fromTop + static_cast<int>(((2 * y + 1) * stepY) >> 17);
+        for (int x = 0; x < dest.width(); ++x) {
+            const int sx = fromLeft + static_cast<int>(((2 * x + 1) * stepX) >> 17);
+            XPutPixel(image_, dest.left + x, dest.top + y, XGetPixel(from, sx, sy));
+        }
+    }
+    if (fetched) XDestroyImage(fetched);
+    return DD_OK;
+}
+
 BlitResult BlitSurface::stretchInto(const BlitRect& dest, BlitSurface& source, const BlitRect& src) {
-    if (!device_.caps_.render) return DDERR_UNSUPPORTED;
+    if (!device_.caps_.render) return drawable() ? DDERR_UNSUPPORTED : stretchIntoImage(dest, source, src);
     // XRender scales only between drawables: a source in system memory is
     // copied into a pixmap first, and a destination in system memory is
     // drawn through a pixmap that is then copied into it.

@@ -30,6 +30,8 @@ class ProgramWindow;
 // the callback returns false.
 using DriverCallback = std::function<bool(const DriverIdentity* identity, const char* description, const char* name)>;
 BlitResult DirectDrawEnumerate(const DriverCallback& callback);
+// The X screen a driver draws on (the default screen for none).
+int driverScreen(const DriverIdentity* identity);
 
 struct DriverCaps {
     bool render = false;        // stretched blits
@@ -159,6 +161,7 @@ private:
     BlitResult readBackInto(const BlitRect& dest, BlitSurface& source, const BlitRect& src);
     BlitResult copyImageRows(const BlitRect& dest, const BlitSurface& source, const BlitRect& src);
     BlitResult stretchInto(const BlitRect& dest, BlitSurface& source, const BlitRect& src);
+    BlitResult stretchIntoImage(const BlitRect& dest, BlitSurface& source, const BlitRect& src);
     void fillImage(const BlitRect& dest, uint32_t value);
 
     BlitDevice& device_;

@@ -67,6 +67,10 @@ constexpr int kBlitCallCount = static_cast<int>(BlitCall::GetSurfaceDesc) + 1;
 // calls fail with code (times < 0: every later call). A new injection for a
 // kind replaces the earlier one.
 void injectBlitFailure(BlitCall call, BlitResult code, int after = 0, int times = 1);
+// Makes the call numbered after + 1 of that kind also send a request the
+// server refuses (freeing a pixmap that does not exist), so that an X
+// error arrives while a program runs; the call itself succeeds.
+void injectXError(BlitCall call, int after = 0);
 void clearBlitFailures();
 // True while failures are injected; every call then goes through the seam.
 extern bool gBlitSeamActive;

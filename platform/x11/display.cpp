@@ -25,6 +25,7 @@ XErrorTrap* gTrap = nullptr;
 int gTrapErrors = 0;
 unsigned char gTrapLastCode = 0;
 KeyCode gEscapeKeycode = 0;
+XErrorEvent gFirstError{};
 
 constexpr unsigned long kPrintedErrorLimit = 20;
 
@@ -35,6 +36,7 @@ int onXError(Display* display, XErrorEvent* e) {
         return 0;
     }
     ++gErrorCount;
+    if (gErrorCount == 1) gFirstError = *e;
     if (gErrorCount <= kPrintedErrorLimit) {
         char text[160];
         XGetErrorText(display, e->error_code, text, sizeof text);
@@ -174,6 +176,44 @@ bool windowManagerRunning() {
 }
 
 unsigned long xErrorCount() { return gErrorCount; }
+
+void syncDisplay() {
+    if (gDisplay) XSync(gDisplay, False);
+}
+
+std::string firstXErrorText() {
+    if (gErrorCount == 0 || !gDisplay) return {};
+    const XErrorEvent& e = gFirstError;
+    char error[160] = "";
+    XGetErrorText(gDisplay, e.error_code, error, sizeof error);
+    // A core request's name comes from Xlib's database; an extension's is
+    // its name and minor number, found from its major opcode.
+    char request[96] = "";
+    char number[16];
+    std::snprintf(number, sizeof number, "%d", e.request_code);
+    if (e.request_code < 128) {
+        XGetErrorDatabaseText(gDisplay, "XRequest", number, "", request, sizeof request);
+    } else {
+        int count = 0;
+        if (char** names = XListExtensions(gDisplay, &count)) {
+            for (int i = 0; i < count && !request[0]; ++i) {
+                int major = 0, event = 0, err = 0;
+                if (XQueryExtension(gDisplay, names[i], &major, &event, &err) && major == e.request_code) {
+                    char key[96];
+                    std::snprintf(key, sizeof key, "%s.%d", names[i], e.minor_code);
+                    XGetErrorDatabaseText(gDisplay, "XRequest", key, key, request, sizeof request);
+                }
+            }
+            XFreeExtensionList(names);
+        }
+    }
+    char text[280];
+    if (request[0])
+        std::snprintf(text, sizeof text, "%s in %s", error, request);
+    else
+        std::snprintf(text, sizeof text, "%s in request %d.%d", error, e.request_code, e.minor_code);
+    return text;
+}
 
 namespace {
 

@@ -2,6 +2,7 @@
 // X error handlers and the Escape key state.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include <X11/Xlib.h>
 
@@ -48,6 +49,14 @@ bool windowManagerRunning();
 
 // Number of X protocol errors seen so far.
 unsigned long xErrorCount();
+// The first of them (outside an XErrorTrap) named with its request, for
+// example "BadMatch (invalid parameter attributes) in X_CopyArea"; empty
+// when there was none. The names are looked up when this is called, not in
+// the error handler, which must not make requests.
+std::string firstXErrorText();
+// Waits until the server has handled every request sent so far, so that the
+// errors they caused have been counted.
+void syncDisplay();
 
 // The Escape key as a signed 16-bit state: bit 15 while the key is held,
 // bit 0 when a press of it arrived since the last call. It is read from the

@@ -42,35 +42,48 @@ uint8_t unpackChannel(unsigned long pixel, Channel c) {
     return static_cast<uint8_t>(v);
 }
 
-bool isTrueColour(const Visual* v) { return v->c_class == TrueColor || v->c_class == DirectColor; }
+// Only on TrueColor does a pixel value hold its colour directly. DirectColor
+// has the same masks, but each field indexes a colormap of its own whose
+// entries need not be a ramp: its colours go through the colormap like
+// those of every other class.
+bool isTrueColour(const Visual* v) { return v->c_class == TrueColor; }
+
+// The colours allocated in the default colormap, by pixel value, so that a
+// pixel read back is known without asking the server.
+std::unordered_map<uint64_t, uint32_t>& allocatedColours() {
+    static std::unordered_map<uint64_t, uint32_t> colours;
+    return colours;
+}
 
 unsigned long truePixel(const Visual* v, uint8_t r, uint8_t g, uint8_t b) {
     return packChannel(r, channelOf(v->red_mask)) | packChannel(g, channelOf(v->green_mask)) |
            packChannel(b, channelOf(v->blue_mask));
 }
 
-unsigned long rgbPixel(uint8_t r, uint8_t g, uint8_t b) {
-    const Visual* v = xVisual();
+unsigned long rgbPixel(int screen, uint8_t r, uint8_t g, uint8_t b) {
+    Display* d = xDisplay();
+    const Visual* v = DefaultVisual(d, screen);
     if (isTrueColour(v)) return truePixel(v, r, g, b);
     // Without the colour in the pixel value the server picks the cell, a
     // round trip. Cells allocated in the default colormap are never freed,
     // so each colour is asked for once: a timed loop that sets pixels in an
     // RGB colour (the read-back after every iteration) then makes no round
     // trip of its own.
-    static std::unordered_map<uint32_t, unsigned long> allocated;
-    const uint32_t key = r | (static_cast<uint32_t>(g) << 8) | (static_cast<uint32_t>(b) << 16);
+    static std::unordered_map<uint64_t, unsigned long> allocated;
+    const uint32_t colour = r | (static_cast<uint32_t>(g) << 8) | (static_cast<uint32_t>(b) << 16);
+    const uint64_t key = colour | (static_cast<uint64_t>(screen) << 32);
     if (const auto found = allocated.find(key); found != allocated.end()) return found->second;
     XColor c;
     c.red = static_cast<unsigned short>(r * 257);
     c.green = static_cast<unsigned short>(g * 257);
     c.blue = static_cast<unsigned short>(b * 257);
     c.flags = DoRed | DoGreen | DoBlue;
-    Display* d = xDisplay();
-    if (XAllocColor(d, DefaultColormap(d, xScreen()), &c)) {
+    if (XAllocColor(d, DefaultColormap(d, screen), &c)) {
         allocated.emplace(key, c.pixel);
+        allocatedColours().emplace(c.pixel | (static_cast<uint64_t>(screen) << 32), colour);
         return c.pixel;
     }
-    return (r + g + b) > 384 ? WhitePixel(d, xScreen()) : BlackPixel(d, xScreen());
+    return (r + g + b) > 384 ? WhitePixel(d, screen) : BlackPixel(d, screen);
 }
 
 XFontStruct* loadTextFont() {
@@ -117,7 +130,7 @@ std::unique_ptr<Palette> Palette::create(const PaletteColour* entries, int count
         p->colormap_ = cmap;
     } else {
         for (int i = 0; i < 256; ++i)
-            p->pixels_[i] = rgbPixel(p->entries_[i].red, p->entries_[i].green, p->entries_[i].blue);
+            p->pixels_[i] = rgbPixel(xScreen(), p->entries_[i].red, p->entries_[i].green, p->entries_[i].blue);
     }
     return p;
 }
@@ -165,12 +178,32 @@ void Palette::restore() {
 
 // ---- DrawContext ----
 
+namespace {
+
+// The screen a drawable belongs to (one round trip, only when the display
+// has more than one screen).
+int screenOfDrawable(Display* d, Drawable drawable) {
+    if (ScreenCount(d) == 1) return 0;
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned w = 0, h = 0, border = 0, depth = 0;
+    if (!XGetGeometry(d, drawable, &root, &x, &y, &w, &h, &border, &depth)) return xScreen();
+    for (int s = 0; s < ScreenCount(d); ++s)
+        if (RootWindow(d, s) == root) return s;
+    return xScreen();
+}
+
+}  // namespace
+
 DrawContext::DrawContext(Drawable drawable) : display_(xDisplay()), drawable_(drawable) {
     Display* d = xDisplay();
+    screen_ = screenOfDrawable(d, drawable);
+    visual_ = DefaultVisual(d, screen_);
+    depth_ = DefaultDepth(d, screen_);
     XGCValues values;
     values.graphics_exposures = False;
-    values.foreground = BlackPixel(d, xScreen());
-    values.background = WhitePixel(d, xScreen());
+    values.foreground = BlackPixel(d, screen_);
+    values.background = WhitePixel(d, screen_);
     const unsigned long common = GCGraphicsExposures | GCForeground | GCBackground;
     fillGC_ = XCreateGC(d, drawable, common, &values);
     pointGC_ = XCreateGC(d, drawable, common, &values);
@@ -183,8 +216,8 @@ DrawContext::DrawContext(Drawable drawable) : display_(xDisplay()), drawable_(dr
     font_ = loadTextFont();
     if (font_) XSetFont(d, textGC_, font_->fid);
     // A new context draws with a black one-pixel pen and a white brush.
-    pen_ = Pen{1, BlackPixel(d, xScreen())};
-    brush_ = Brush{WhitePixel(d, xScreen())};
+    pen_ = Pen{1, BlackPixel(d, screen_)};
+    brush_ = Brush{WhitePixel(d, screen_)};
     XSetForeground(d, fillGC_, brush_.pixel);
     pointPixel_ = values.foreground;
     textPixel_ = values.foreground;
@@ -203,15 +236,15 @@ const Palette* DrawContext::selectPalette(const Palette* palette) {
 }
 
 unsigned long DrawContext::otherPixelOf(Colour c) const {
-    if (c & 0x01000000u) return BlackPixel(display_, xScreen());  // no palette selected
+    if (c & 0x01000000u) return BlackPixel(display_, screen_);  // no palette selected
     // A window showing the palette's own colours draws an RGB colour in the
     // nearest of them.
     if (palette_ && palette_->ownColormap()) return palette_->nearestPixel(c);
-    return rgbPixel(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+    return rgbPixel(screen_, c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }
 
 Colour DrawContext::colourOfPixel(unsigned long pixel) const {
-    const Visual* v = xVisual();
+    const Visual* v = visual_;
     if (isTrueColour(v)) {
         return rgb(unpackChannel(pixel, channelOf(v->red_mask)), unpackChannel(pixel, channelOf(v->green_mask)),
                    unpackChannel(pixel, channelOf(v->blue_mask)));
@@ -220,10 +253,16 @@ Colour DrawContext::colourOfPixel(unsigned long pixel) const {
         const PaletteColour& e = palette_->entry(static_cast<int>(pixel));
         return rgb(e.red, e.green, e.blue);
     }
+    if (const auto found = allocatedColours().find(pixel | (static_cast<uint64_t>(screen_) << 32));
+        found != allocatedColours().end()) {
+        // The colour asked for; the cell holds it at the server's precision,
+        // which a read-back of the pixel reports the same way.
+        return found->second;
+    }
     Display* d = display_;
     XColor c;
     c.pixel = pixel;
-    XQueryColor(d, DefaultColormap(d, xScreen()), &c);
+    XQueryColor(d, DefaultColormap(d, screen_), &c);
     return rgb(c.red >> 8, c.green >> 8, c.blue >> 8);
 }
 
@@ -294,7 +333,7 @@ void DrawContext::bitBlt(int destX, int destY, int width, int height, const Draw
 void DrawContext::putColours(int x, int y, int width, int height, const Colour* colours) {
     if (width <= 0 || height <= 0) return;
     Display* d = display_;
-    XImage* image = XCreateImage(d, xVisual(), static_cast<unsigned>(xDepth()), ZPixmap, 0, nullptr,
+    XImage* image = XCreateImage(d, visual_, static_cast<unsigned>(depth_), ZPixmap, 0, nullptr,
                                  static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
     if (!image) return;
     image->data = static_cast<char*>(std::malloc(static_cast<size_t>(image->bytes_per_line) * height));

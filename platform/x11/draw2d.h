@@ -69,7 +69,8 @@ struct Brush {
 
 class DrawContext {
 public:
-    // A context over the drawable (window or pixmap) of the default screen.
+    // A context over a drawable (window or pixmap); colours are made for
+    // the visual of the drawable's screen.
     explicit DrawContext(Drawable drawable);
     ~DrawContext();
     DrawContext(const DrawContext&) = delete;
@@ -142,6 +143,9 @@ private:
     unsigned long otherPixelOf(Colour c) const;
     Display* display_;
     Drawable drawable_;
+    int screen_ = 0;              // the drawable's screen, its visual and depth
+    Visual* visual_ = nullptr;
+    int depth_ = 0;
     const Palette* palette_ = nullptr;
     GC fillGC_, penGC_, pointGC_, copyGC_, textGC_;
     Pen pen_;

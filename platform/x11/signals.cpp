@@ -5,11 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <vector>
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 
+#include "platform/x11/message_box.h"
 #include "platform/x11/window.h"
 
 namespace platform {
@@ -35,11 +35,7 @@ void onWake(int fd, void*) {
     closeAllProgramWindows();
     // A message box waits in a loop of its own; hiding its window answers
     // it as Escape would.
-    // The list changes as windows are hidden: take them first.
-    std::vector<Fl_Window*> boxes;
-    for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
-        if (w->modal() || w->non_modal()) boxes.push_back(w);
-    for (Fl_Window* w : boxes) w->hide();
+    dismissMessageBoxes();
 }
 
 }  // namespace

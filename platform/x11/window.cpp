@@ -27,6 +27,11 @@ class PlainWindow : public Fl_Window {
 public:
     PlainWindow(int x, int y, int w, int h, const char* caption) : Fl_Window(x, y, w, h, caption) {}
     void draw() override { draw_children(); }
+    // With nothing to draw, FLTK is not even made to set up its drawing
+    // state for the window (its shared GC belongs to one screen).
+    void flush() override {
+        if (children()) Fl_Window::flush();
+    }
 };
 
 // The program windows alive, for closing them all on a signal.
@@ -46,6 +51,15 @@ struct ProgramWindowAccess {
             self->escapeHeld_ = e->type == KeyPress;
             self->escapePressed_ = self->escapePressed_ || self->escapeHeld_;
             return 0;
+        }
+        // FLTK ignores a close request for a window while a modal box is
+        // up; the program must still hear it (the box is then taken down
+        // by the close handler).
+        if (e->type == ClientMessage && self->win_->shown() && e->xclient.window == fl_xid(self->win_) &&
+            Fl::modal() && Fl::modal() != self->win_ && e->xclient.format == 32 &&
+            static_cast<Atom>(e->xclient.data.l[0]) == XInternAtom(fl_display, "WM_DELETE_WINDOW", False)) {
+            requestClose(*self);
+            return 1;
         }
         if (e->type != DestroyNotify || !self->win_->shown() || e->xdestroywindow.window != fl_xid(self->win_))
             return 0;
@@ -83,6 +97,27 @@ ProgramWindow::ProgramWindow(Fl_Window* window) : win_(window) {
 
 bool ProgramWindow::closeRequested() const { return closeRequested_ || terminationSignal() != 0; }
 
+bool ProgramWindow::closePending() const {
+    if (closeRequested()) return true;
+    if (!win_->shown()) return false;
+    struct Look {
+        Window window;
+        Atom deleteAtom;
+        bool found;
+    } look{fl_xid(win_), XInternAtom(fl_display, "WM_DELETE_WINDOW", True), false};
+    auto match = [](Display*, XEvent* e, XPointer data) -> Bool {
+        auto* l = reinterpret_cast<Look*>(data);
+        if (e->type == DestroyNotify && e->xdestroywindow.window == l->window) l->found = true;
+        if (e->type == ClientMessage && e->xclient.window == l->window && e->xclient.format == 32 &&
+            static_cast<Atom>(e->xclient.data.l[0]) == l->deleteAtom)
+            l->found = true;
+        return False;  // nothing is taken from the queue
+    };
+    XEvent ev;
+    XCheckIfEvent(fl_display, &ev, match, reinterpret_cast<XPointer>(&look));
+    return look.found;
+}
+
 void closeAllProgramWindows() {
     for (ProgramWindow* w : std::vector<ProgramWindow*>(gWindows)) ProgramWindowAccess::requestClose(*w);
 }
@@ -97,13 +132,19 @@ ProgramWindow::~ProgramWindow() {
     delete win_;
 }
 
+void ProgramWindow::setScreen(int screen) { screen_ = screen; }
+
 void ProgramWindow::requestFullScreen() {
     // Full screen on the primary monitor: the window starts there with its
     // size, a window manager is asked for that monitor alone
     // (_NET_WM_FULLSCREEN_MONITORS through FLTK's screen of the same
     // rectangle), and without one FLTK covers the screen the window is on.
-    const ScreenFacts monitor = screenFacts();
+    const ScreenFacts monitor = screenFacts(screen_);
     win_->resize(monitor.x, monitor.y, monitor.width, monitor.height);
+    fullScreen_ = true;
+    // FLTK's screens are those of the default X screen; on another one the
+    // window is placed and sized on its primary monitor.
+    if (screen_ >= 0 && screen_ != xScreen()) return;
     std::vector<MonitorRect> screens;
     for (int i = 0; i < Fl::screen_count(); ++i) {
         MonitorRect r;
@@ -118,9 +159,43 @@ void ProgramWindow::requestFullScreen() {
 
 void ProgramWindow::setBorderless() { win_->border(0); }
 
+void ProgramWindow::setBlackBackground() { blackBackground_ = true; }
+
+int ProgramWindow::screenOfWindow() const {
+    XWindowAttributes attrs;
+    if (XGetWindowAttributes(xDisplay(), fl_xid(win_), &attrs) && attrs.screen)
+        return XScreenNumberOfScreen(attrs.screen);
+    return xScreen();
+}
+
 void ProgramWindow::show() {
-    win_->show();
     Display* d = xDisplay();
+    if (screen_ >= 0 && screen_ != fl_screen) {
+        // FLTK makes its windows on fl_screen with fl_visual and
+        // fl_colormap: this one is made on its own screen, and the others
+        // (message boxes) stay where FLTK's drawing state belongs.
+        XVisualInfo want{};
+        want.visualid = XVisualIDFromVisual(DefaultVisual(d, screen_));
+        want.screen = screen_;
+        int count = 0;
+        XVisualInfo* info = XGetVisualInfo(d, VisualIDMask | VisualScreenMask, &want, &count);
+        const int savedScreen = fl_screen;
+        XVisualInfo* savedVisual = fl_visual;
+        const Colormap savedColormap = fl_colormap;
+        if (info) {
+            fl_screen = screen_;
+            fl_visual = info;
+            fl_colormap = DefaultColormap(d, screen_);
+        }
+        win_->show();
+        fl_screen = savedScreen;
+        fl_visual = savedVisual;
+        fl_colormap = savedColormap;
+        // FLTK keeps no pointer to the visual of a window it has made.
+        if (info) XFree(info);
+    } else {
+        win_->show();
+    }
     // No background, so the server never clears what a test drew, and no
     // backing store: on many servers it redirects the window into a pixmap
     // and every request then costs a copy more. What a covered window
@@ -128,7 +203,14 @@ void ProgramWindow::show() {
     XSetWindowAttributes attrs;
     attrs.backing_store = NotUseful;
     attrs.background_pixmap = None;
-    XChangeWindowAttributes(d, fl_xid(win_), CWBackingStore | CWBackPixmap, &attrs);
+    if (blackBackground_) {
+        // The server paints what is uncovered black, and nothing else.
+        attrs.background_pixel = BlackPixel(d, screenOfWindow());
+        XChangeWindowAttributes(d, fl_xid(win_), CWBackingStore | CWBackPixel, &attrs);
+        XClearWindow(d, fl_xid(win_));
+    } else {
+        XChangeWindowAttributes(d, fl_xid(win_), CWBackingStore | CWBackPixmap, &attrs);
+    }
     if (client_) XChangeWindowAttributes(d, fl_xid(client_), CWBackingStore | CWBackPixmap, &attrs);
     // A full-screen window on a server without a window manager is made
     // override-redirect, and FLTK then leaves it without a name; scripts
@@ -143,8 +225,8 @@ void ProgramWindow::show() {
     // Without a window manager nobody else sizes a full-screen window: it
     // covers exactly the primary monitor even where FLTK's idea of the
     // screens differs from XRandR's monitors.
-    if (fullScreen_ && !windowManagerRunning()) {
-        const ScreenFacts monitor = screenFacts();
+    if (fullScreen_ && (!windowManagerRunning() || (screen_ >= 0 && screen_ != xScreen()))) {
+        const ScreenFacts monitor = screenFacts(screen_);
         if (win_->x() != monitor.x || win_->y() != monitor.y || win_->w() != monitor.width ||
             win_->h() != monitor.height) {
             win_->resize(monitor.x, monitor.y, monitor.width, monitor.height);

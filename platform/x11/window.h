@@ -23,12 +23,19 @@ public:
     ProgramWindow(const ProgramWindow&) = delete;
     ProgramWindow& operator=(const ProgramWindow&) = delete;
 
+    // The X screen the window is made on (before requestFullScreen() and
+    // show()); the default screen unless set.
+    void setScreen(int screen);
     // Full screen on the primary monitor (before show()): the window
     // manager is asked for the full-screen state there; without one the
     // window is placed and sized on it.
     void requestFullScreen();
     // No title bar or frame (before show()).
     void setBorderless();
+    // A black background (before show()): what the window shows where the
+    // program has not drawn, and what the server paints where another
+    // window uncovers it.
+    void setBlackBackground();
     // Takes a menu bar along the top and the drawing area below it (before
     // show(); platform/ui/menu_bar.h makes them): the window's xid(),
     // width() and height() are then the drawing area's.
@@ -55,6 +62,12 @@ public:
     void onClose(std::function<void()> handler);
     // A termination signal counts as a close request too (signals.h).
     bool closeRequested() const;
+    // closeRequested(), or a close request or destruction of the window
+    // waiting in the event queue (left there for the event loop): for a
+    // test that polls between its drawing batches. It reads what has
+    // reached the program; it sends nothing of its own when no request is
+    // waiting to be sent.
+    bool closePending() const;
     // True once another client has destroyed the window.
     bool destroyed() const { return destroyed_; }
 
@@ -77,6 +90,9 @@ private:
     bool closeRequested_ = false;
     bool destroyed_ = false;
     bool fullScreen_ = false;
+    bool blackBackground_ = false;
+    int screen_ = -1;
+    int screenOfWindow() const;
     bool escapeHeld_ = false;
     bool escapePressed_ = false;
     friend struct ProgramWindowAccess;

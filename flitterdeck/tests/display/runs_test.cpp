@@ -172,3 +172,36 @@ TEST_F(RunTest, AnUnopenableLogEndsAnUnattendedRunWithoutABox) {
 
 }  // namespace
 }  // namespace flitterdeck
+
+namespace flitterdeck {
+namespace {
+
+// X errors are counted for the whole process, so these runs have a test
+// process of their own (see CMakeLists.txt).
+class XErrorRun : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_FALSE(folder_.path().empty()); }
+    void TearDown() override { platform::clearBlitFailures(); }
+    WorkFolder folder_{"flitterdeck-xerror"};
+};
+
+TEST_F(XErrorRun, AnErrorDuringATestEndsTheRunWithTheRequestNamedAndNoRates) {
+    platform::clearBlitFailures();
+    // The hundredth tile copy of test 1 also sends a request the server
+    // refuses; the copies themselves succeed.
+    platform::injectXError(platform::BlitCall::BltFast, 100);
+    FlitterdeckState s;
+    const char* argv[] = {"flitterdeck", "SECS 1 RUN"};
+    EXPECT_NE(runProgram(s, 2, argv), 0);
+    const std::string text = fileText("VideoLog.txt");
+    EXPECT_NE(text.find("Resolution 1024 x 768 x "), std::string::npos) << text;
+    EXPECT_NE(text.find("ERROR MESSAGE X error in test 1: BadPixmap (invalid Pixmap parameter) in X_FreePixmap \n"),
+              std::string::npos)
+        << text;
+    // No row of rates, and the tests after the failing one did not run.
+    EXPECT_EQ(text.find("\n 1024  768 "), std::string::npos) << text;
+    EXPECT_EQ(s.pixelRate[1], 0.0);
+}
+
+}  // namespace
+}  // namespace flitterdeck

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+
+#include <X11/Xutil.h>
 
 #include "platform/x11/display.h"
 #include "platform/x11/draw2d.h"
@@ -144,3 +147,31 @@ TEST(Screen, FactsDescribeTheServer) {
 }
 
 }  // namespace
+
+// What the screen shows, read from the server without the context's own
+// mapping: the pixel value through the window's colormap. On a DirectColor
+// screen the pixel's fields index colormaps of their own, so a colour
+// packed straight into the fields would show wrongly (grey as black).
+TEST_F(Draw2D, PaletteColoursShowOnScreenThroughTheColormap) {
+    const int entries[] = {1, 4, 100, 200};
+    for (int k = 0; k < 4; ++k)
+        dc->fillRect(10 + 30 * k, 130, 15 + 30 * k, 135, dc->createSolidBrush(paletteIndex(entries[k])));
+    Display* d = xDisplay();
+    XWindowAttributes attrs;
+    ASSERT_TRUE(XGetWindowAttributes(d, window->xid(), &attrs));
+    const int tolerance = xDepth() >= 24 ? 1 : 8;  // 16 bits per pixel keeps 5 or 6 bits a channel
+    for (int k = 0; k < 4; ++k) {
+        const int i = entries[k];
+        XImage* image = XGetImage(d, window->xid(), 12 + 30 * k, 132, 1, 1, AllPlanes, ZPixmap);
+        ASSERT_NE(image, nullptr);
+        XColor shown;
+        shown.pixel = XGetPixel(image, 0, 0);
+        XDestroyImage(image);
+        XQueryColor(d, attrs.colormap, &shown);
+        const PaletteColour& want = testEntries[i];
+        SCOPED_TRACE("entry " + std::to_string(i));
+        EXPECT_NEAR(shown.red >> 8, want.red, tolerance);
+        EXPECT_NEAR(shown.green >> 8, want.green, tolerance);
+        EXPECT_NEAR(shown.blue >> 8, want.blue, tolerance);
+    }
+}

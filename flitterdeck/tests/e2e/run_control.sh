@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# run_control.sh FLITTERDECK: a line per finished test and the log's path
+# on standard output; SIGTERM, SIGINT and SIGHUP end a run like a closed
+# window (log flushed and whole, shared memory released, status 128 +
+# signal); the confirmation box stands centred on a black window; "G2" on
+# a server of one screen without XRandR providers keeps the one driver.
+source "$(dirname "$0")/../../../scripts/e2e-lib.sh"
+flitterdeck=$1
+window=" Tarrowby's Direct Draw Function Timingf Test "
+box="Flitterdeck Direct Draw Speed Tests"
+
+wait_line() {
+  for _ in $(seq 1 $(($3 * 10))); do grep -qE -- "$1" "$2" 2>/dev/null && return 0; sleep 0.1; done
+  return 1
+}
+
+note "a line per test, the log's path; G2 with one driver"
+"$flitterdeck" SECS 1 RUN G2 >out.txt 2>err.txt || fail "exit status $? ($(cat err.txt))"
+[[ -s err.txt ]] && fail "unexpected messages: $(cat err.txt)"
+names=("BltFast VRAM" "Blt Stretch" "Blt Fill" "Blt VSYNCH" "Blt CPU RAM")
+for i in 1 2 3 4 5; do
+  pattern="^ +$i ${names[i-1]} +[0-9]+\.[0-9] Mpixels/s"
+  (( i != 2 )) && pattern+=" +[0-9]+\.[0-9] frames/s"
+  grep -qE "$pattern\$" out.txt || fail "no line for test $i: $(cat out.txt)"
+done
+grep -qx "Results appended to $PWD/VideoLog.txt" out.txt || fail "no log path: $(tail -n1 out.txt)"
+grep -qE '^ +1024 +768 ' VideoLog.txt || fail "G2 with one driver left the default screen"
+grep -q 'seconds tests, .*, screen ' VideoLog.txt && fail "a second driver on a server of one screen"
+rm -f VideoLog.txt
+
+note "termination signals end a run like a closed window"
+for sig in TERM INT HUP; do
+  "$flitterdeck" SECS 3 T5 RUN >out.txt 2>err.txt &
+  pid=$!
+  wait_window "$window" >/dev/null || fail "no window"
+  sleep 2  # inside test 5, which holds a shared-memory surface
+  kill -s "$sig" $pid
+  status=0
+  wait_exit $pid 10 || status=$?
+  want=$((128 + $(kill -l "$sig")))
+  (( status == want )) || fail "SIG$sig: exit status $status, expected $want ($(cat err.txt))"
+  grep -q 'Millions of Pixels Per Second' VideoLog.txt || fail "SIG$sig: header lost"
+  [[ $(tail -c1 VideoLog.txt | od -An -c | tr -d ' ') == '\n' ]] || fail "SIG$sig: last line cut"
+  grep -qE '^ +1024 +768 ' VideoLog.txt && fail "SIG$sig: a result line after a signal"
+  # No shared segment made by the program outlives it.
+  ipcs -m -p | awk -v p=$pid '$3 == p { found = 1 } END { exit !found }' && fail "SIG$sig: shared memory left behind"
+  rm -f VideoLog.txt
+done
+
+note "a signal while the confirmation box is up"
+"$flitterdeck" >out.txt 2>err.txt &
+pid=$!
+wait_window "$box" >/dev/null || fail "no confirmation box"
+kill -s TERM $pid
+status=0
+wait_exit $pid 10 || status=$?
+(( status == 143 )) || fail "exit status $status after SIGTERM at the box, expected 143 ($(cat err.txt))"
+[[ -e VideoLog.txt ]] && fail "a signal at the box must not touch the log"
+
+note "the confirmation box, centred on a black window"
+"$flitterdeck" >out.txt 2>err.txt &
+pid=$!
+id=$(wait_window "$box") || fail "no confirmation box"
+sleep 0.5
+geometry=$(xwininfo -id "$id")
+w=$(awk '/Width:/ {print $2}' <<<"$geometry") h=$(awk '/Height:/ {print $2}' <<<"$geometry")
+x=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$geometry") y=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$geometry")
+note "box ${w}x${h} at ($x, $y)"
+(( (x + w / 2 - 512) ** 2 <= 4 && (y + h / 2 - 384) ** 2 <= 4 )) ||
+  fail "box ${w}x${h} at ($x, $y) is not centred on 1024 x 768"
+import -window root -crop 1024x60+0+700 +repage below.png
+colours=$(convert below.png -format '%k' info:)
+pixel=$(convert below.png -format '%[pixel:p{5,5}]' info:)
+[[ $colours == 1 && $pixel =~ ^(black|srgb\(0,0,0\)|gray\(0\))$ ]] || fail "window behind the box is not black: $colours colours, $pixel"
+press_in "$id" Escape
+wait_exit $pid 10 || fail "exit status $? after Cancel"
