@@ -42,7 +42,10 @@ void takeFocus(Fl_Window* win) {
 DialogWindow::DialogWindow(const char* caption, int width, int height) : caption_(caption) {
     units_ = measureDialogUnits();
     const int w = units_.x(width), h = units_.y(height);
-    win_ = new Fl_Window((Fl::w() - w) / 2, (Fl::h() - h) / 2, w, h, caption_.c_str());
+    // Centred on the primary monitor, which a desktop of several monitors
+    // need not have at the X screen's origin.
+    const ScreenFacts screen = screenFacts();
+    win_ = new Fl_Window(screen.x + (screen.width - w) / 2, screen.y + (screen.height - h) / 2, w, h, caption_.c_str());
     win_->end();
     win_->user_data(this);
     win_->callback(&DialogWindow::onWindow, this);
