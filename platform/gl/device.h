@@ -131,7 +131,12 @@ public:
     void clear(uint32_t argb, float depth);
     bool beginScene();
     void endScene();
+    // Shows the frame; with the synchronised interval and no swap control,
+    // after waiting for the blank it is due at.
     void present();
+    // True once a wait for the vertical blank failed (the window is gone or
+    // the server stalls); later presents no longer wait.
+    bool presentFailed() const { return waitFailed_; }
 
     std::unique_ptr<VertexBuffer> createVertexBuffer(uint32_t bytes, uint32_t fvf);
     void setFVF(uint32_t fvf) { fvf_ = fvf; }
@@ -154,6 +159,7 @@ private:
     std::string description_;
     PresentInterval interval_ = PresentInterval::Immediate;
     bool swapControl_ = false;
+    bool waitFailed_ = false;
     struct Presenter;
     std::unique_ptr<Presenter> presenter_;
 
