@@ -143,10 +143,18 @@ void overrideShaderVersions(uint32_t pixelShaderVersion, uint32_t vertexShaderVe
 
 // ---- GlSystem
 
-std::unique_ptr<GlSystem> GlSystem::create() {
+std::unique_ptr<GlSystem> GlSystem::create(std::string& error) {
     Display* d = xDisplay();
     int errorBase = 0, eventBase = 0;
-    if (!d || !glXQueryExtension(d, &errorBase, &eventBase)) return nullptr;
+    if (!d || !glXQueryExtension(d, &errorBase, &eventBase)) {
+        error = "the X display has no GLX extension";
+        return nullptr;
+    }
+    if (!GlWindow::visualAvailable()) {
+        error = "the X display has no visual for a double-buffered OpenGL window with 8 bits a colour "
+                "(an 8-bit screen?)";
+        return nullptr;
+    }
     return std::unique_ptr<GlSystem>(new GlSystem);
 }
 

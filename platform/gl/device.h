@@ -48,8 +48,9 @@ struct Light {
 // The GL system of the display: the role of the Direct3D object.
 class GlSystem {
 public:
-    // Null when the display offers no GLX.
-    static std::unique_ptr<GlSystem> create();
+    // Null, with the reason in error, when the display offers no GLX or no
+    // visual for the GL window.
+    static std::unique_ptr<GlSystem> create(std::string& error);
     bool deviceCaps(DeviceCaps& caps) const;
     // A new context on the window (any earlier one of the window is
     // destroyed); null, with the reason in error, when it cannot be made.
