@@ -1,0 +1,197 @@
+#include "platform/geometry/x_file_mesh.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+// Reads the counted lists of a text .x file, only as far as needed to see
+// whether each count fits in the bytes that follow it.
+class CountScanner {
+public:
+    CountScanner(const char* text, size_t size) : p_(text), end_(text + size) {}
+
+    bool run(std::string& error) {
+        char word[64];
+        while (nextWord(word, sizeof word)) {
+            if (std::strcmp(word, "template") == 0) {
+                skipPast('}');
+                continue;
+            }
+            if (!isCounted(word)) continue;
+            // An optional name, then the block's opening brace.
+            skipBlank();
+            if (p_ < end_ && (std::isalpha(static_cast<unsigned char>(*p_)) || *p_ == '_')) {
+                char name[256];
+                nextWord(name, sizeof name);
+                skipBlank();
+            }
+            if (p_ >= end_ || *p_ != '{') continue;
+            ++p_;
+            if (!checkBlock(word, error)) return false;
+        }
+        return true;
+    }
+
+private:
+    static bool isCounted(const char* w) {
+        static const char* const names[] = {"Mesh",          "MeshNormals",  "MeshTextureCoords", "MeshVertexColors",
+                                            "MeshMaterialList", "MeshFaceWraps", "SkinWeights",       "AnimationKey",
+                                            "FVFData",       "VertexDuplicationIndices"};
+        for (const char* n : names)
+            if (std::strcmp(w, n) == 0) return true;
+        return false;
+    }
+
+    bool checkBlock(const char* block, std::string& error) {
+        const bool mesh = std::strcmp(block, "Mesh") == 0 || std::strcmp(block, "MeshNormals") == 0;
+        if (mesh) {
+            // Vectors of three numbers, then faces: a count and that many
+            // indices each.
+            uint64_t vectors = 0;
+            if (!count(block, "vertex", 5, vectors, error)) return false;
+            if (!skipNumbers(vectors * 3)) return true;
+            uint64_t faces = 0;
+            if (!count(block, "face", 2, faces, error)) return false;
+            for (uint64_t f = 0; f < faces; ++f) {
+                uint64_t indices = 0;
+                if (!count(block, "face index", 2, indices, error)) return false;
+                if (!skipNumbers(indices)) return true;
+            }
+            return true;
+        }
+        uint64_t n = 0;
+        if (std::strcmp(block, "SkinWeights") == 0) skipString();
+        if (std::strcmp(block, "AnimationKey") == 0 || std::strcmp(block, "FVFData") == 0) skipNumbers(1);
+        if (std::strcmp(block, "MeshMaterialList") == 0) {
+            if (!count(block, "material", 1, n, error)) return false;
+            return count(block, "face index", 2, n, error);
+        }
+        const unsigned itemBytes = std::strcmp(block, "MeshVertexColors") == 0  ? 9
+                                   : std::strcmp(block, "AnimationKey") == 0     ? 5
+                                   : std::strcmp(block, "MeshTextureCoords") == 0 ? 3
+                                                                                  : 2;
+        return count(block, "item", itemBytes, n, error);
+    }
+
+    // Reads the count that begins a list (nothing happens when there is no
+    // number: the reader itself then reports the damage) and checks that
+    // the rest of the file can hold that many items of at least itemBytes.
+    bool count(const char* block, const char* what, unsigned itemBytes, uint64_t& n, std::string& error) {
+        n = 0;
+        if (!readNumber(n)) return true;
+        const uint64_t left = static_cast<uint64_t>(end_ - p_);
+        if (n > left / itemBytes) {
+            char text[200];
+            std::snprintf(text, sizeof text,
+                          "the %s block's %s count %llu is more than the %llu bytes after it can hold", block, what,
+                          static_cast<unsigned long long>(n), static_cast<unsigned long long>(left));
+            error = text;
+            return false;
+        }
+        return true;
+    }
+
+    void skipBlank() {
+        while (p_ < end_) {
+            const char c = *p_;
+            if (std::isspace(static_cast<unsigned char>(c)) || c == ',' || c == ';') {
+                ++p_;
+            } else if (c == '#' || (c == '/' && p_ + 1 < end_ && p_[1] == '/')) {
+                while (p_ < end_ && *p_ != '\n') ++p_;
+            } else {
+                return;
+            }
+        }
+    }
+
+    void skipPast(char c) {
+        while (p_ < end_ && *p_ != c) ++p_;
+        if (p_ < end_) ++p_;
+    }
+
+    void skipString() {
+        skipBlank();
+        if (p_ < end_ && *p_ == '"') {
+            ++p_;
+            skipPast('"');
+        }
+    }
+
+    // The next word of letters, digits and underscores, skipping anything
+    // else (strings whole); false at the end of the text.
+    bool nextWord(char* out, size_t size) {
+        while (p_ < end_) {
+            skipBlank();
+            if (p_ >= end_) return false;
+            const unsigned char c = static_cast<unsigned char>(*p_);
+            if (c == '"') {
+                ++p_;
+                skipPast('"');
+            } else if (std::isalpha(c) || c == '_') {
+                size_t n = 0;
+                while (p_ < end_ && (std::isalnum(static_cast<unsigned char>(*p_)) || *p_ == '_')) {
+                    if (n + 1 < size) out[n++] = *p_;
+                    ++p_;
+                }
+                out[n] = '\0';
+                return true;
+            } else if (std::isdigit(c) || c == '-' || c == '+' || c == '.') {
+                while (p_ < end_ && isNumberChar(*p_)) ++p_;
+            } else {
+                ++p_;
+            }
+        }
+        return false;
+    }
+
+    static bool isNumberChar(char c) {
+        return std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E';
+    }
+
+    // A non-negative whole number (saturating); false when none is next.
+    bool readNumber(uint64_t& n) {
+        skipBlank();
+        if (p_ >= end_ || !std::isdigit(static_cast<unsigned char>(*p_))) return false;
+        n = 0;
+        while (p_ < end_ && std::isdigit(static_cast<unsigned char>(*p_))) {
+            n = n > (UINT64_MAX - 9) / 10 ? UINT64_MAX : n * 10 + static_cast<uint64_t>(*p_ - '0');
+            ++p_;
+        }
+        while (p_ < end_ && isNumberChar(*p_)) ++p_;
+        return true;
+    }
+
+    // Skips n numbers; false when the text ends or holds something else
+    // first.
+    bool skipNumbers(uint64_t n) {
+        for (uint64_t i = 0; i < n; ++i) {
+            skipBlank();
+            if (p_ >= end_ || !isNumberChar(*p_)) return false;
+            while (p_ < end_ && isNumberChar(*p_)) ++p_;
+        }
+        return true;
+    }
+
+    const char* p_;
+    const char* end_;
+};
+
+}  // namespace
+
+bool checkXFileCounts(const char* data, size_t size, std::string& error) {
+    if (size < 16 || std::memcmp(data, "xof ", 4) != 0) {
+        error = "not a DirectX .x file";
+        return false;
+    }
+    if (std::memcmp(data + 8, "txt ", 4) != 0) {
+        error = "only the text form of .x files is read";
+        return false;
+    }
+    return CountScanner(data, size).run(error);
+}
+
+}  // namespace platform
