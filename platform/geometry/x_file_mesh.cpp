@@ -51,15 +51,21 @@ bool readWhole(const char* path, std::vector<char>& bytes, std::string& error) {
 bool loadXMesh(const char* path, MeshData& mesh, std::vector<XMaterial>& materials, std::string& error) {
     std::vector<char> bytes;
     if (!readWhole(path, bytes, error)) return false;
-    if (!checkXFileCounts(bytes.data(), bytes.size(), error)) {
+    if (!loadXMeshFromMemory(bytes.data(), bytes.size(), mesh, materials, error)) {
         error = std::string(path) + " is refused: " + error;
         return false;
     }
+    return true;
+}
+
+bool loadXMeshFromMemory(const char* data, size_t size, MeshData& mesh, std::vector<XMaterial>& materials,
+                         std::string& error) {
+    if (!checkXFileCounts(data, size, error)) return false;
     Assimp::Importer importer;
     // Assimp turns .x files right-handed; making the scene left-handed again
     // and restoring the winding gives back the file's own coordinates.
     const aiScene* scene =
-        importer.ReadFileFromMemory(bytes.data(), bytes.size(),
+        importer.ReadFileFromMemory(data, size,
                                     aiProcess_Triangulate | aiProcess_JoinIdenticalVertices |
                                         aiProcess_MakeLeftHanded | aiProcess_FlipWindingOrder,
                                     "x");

@@ -19,6 +19,10 @@ struct XMaterial {
 // (checkXFileCounts) or holds no mesh with materials.
 bool loadXMesh(const char* path, MeshData& mesh, std::vector<XMaterial>& materials, std::string& error);
 
+// The same for a file's bytes held in memory.
+bool loadXMeshFromMemory(const char* data, size_t size, MeshData& mesh, std::vector<XMaterial>& materials,
+                         std::string& error);
+
 // Whether a file's bytes are a text .x file whose counted lists (vertices,
 // faces, the indices of each face, normals, texture coordinates, material
 // indices, ...) each fit in the bytes after their count; false, with the
