@@ -104,12 +104,59 @@ bool checkPng(const uint8_t* d, size_t size, std::string& error) {
     return false;
 }
 
-// A JPEG must end its image data with the end-of-image marker, after the
-// start of its scan (a thumbnail in the headers has one of its own).
+// The Huffman tables of a JPEG's DHT segment: each holds at most 256
+// codes, and the segment holds the tables whole.
+bool huffmanTablesSound(const uint8_t* d, size_t length) {
+    size_t at = 0;
+    while (at < length) {
+        if (length - at < 17) return false;
+        size_t codes = 0;
+        for (int i = 1; i <= 16; ++i) codes += d[at + i];
+        if (codes > 256 || length - at - 17 < codes) return false;
+        at += 17 + codes;
+    }
+    return true;
+}
+
+// A JPEG's segments up to the start of its scan must lie inside the file
+// and their Huffman tables be sound; its image data must end with the
+// end-of-image marker (after the scan: a thumbnail in the headers has one
+// of its own).
 bool checkJpeg(const uint8_t* d, size_t size, std::string& error) {
     size_t scan = 2;
-    while (scan + 1 < size && !(d[scan] == 0xFF && d[scan + 1] == 0xDA)) ++scan;
-    for (size_t at = size; at >= scan + 4; --at)
+    for (;;) {
+        while (scan < size && d[scan] == 0xFF && scan + 1 < size && d[scan + 1] == 0xFF) ++scan;  // fill bytes
+        if (scan + 4 > size || d[scan] != 0xFF) {
+            error = "the JPEG file is truncated or damaged: its headers end before the image data";
+            return false;
+        }
+        const uint8_t marker = d[scan + 1];
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {  // markers without a length
+            scan += 2;
+            continue;
+        }
+        const size_t length = (static_cast<size_t>(d[scan + 2]) << 8) | d[scan + 3];
+        if (length < 2 || scan + 2 + length > size) {
+            error = "the JPEG file is truncated: a header segment runs past its end";
+            return false;
+        }
+        if (marker == 0xC4 && !huffmanTablesSound(d + scan + 4, length - 2)) {
+            error = "the JPEG file is damaged: a Huffman table is not sound";
+            return false;
+        }
+        scan += 2 + length;
+        if (marker == 0xDA) break;
+    }
+    // The decoder reads every table segment it meets among the scans too.
+    for (size_t at = scan; at + 4 <= size; ++at) {
+        if (d[at] != 0xFF || d[at + 1] != 0xC4) continue;
+        const size_t length = (static_cast<size_t>(d[at + 2]) << 8) | d[at + 3];
+        if (length < 2 || at + 2 + length > size || !huffmanTablesSound(d + at + 4, length - 2)) {
+            error = "the JPEG file is damaged: a Huffman table is not sound";
+            return false;
+        }
+    }
+    for (size_t at = size; at >= scan + 2; --at)
         if (d[at - 2] == 0xFF && d[at - 1] == 0xD9) return true;
     error = "the JPEG file is truncated: it has no end-of-image marker";
     return false;

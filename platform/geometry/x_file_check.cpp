@@ -66,15 +66,78 @@ private:
         uint64_t n = 0;
         if (std::strcmp(block, "SkinWeights") == 0) skipString();
         if (std::strcmp(block, "AnimationKey") == 0 || std::strcmp(block, "FVFData") == 0) skipNumbers(1);
-        if (std::strcmp(block, "MeshMaterialList") == 0) {
-            if (!count(block, "material", 1, n, error)) return false;
-            return count(block, "face index", 2, n, error);
-        }
+        if (std::strcmp(block, "MeshMaterialList") == 0) return checkMaterialList(error);
         const unsigned itemBytes = std::strcmp(block, "MeshVertexColors") == 0  ? 9
                                    : std::strcmp(block, "AnimationKey") == 0     ? 5
                                    : std::strcmp(block, "MeshTextureCoords") == 0 ? 3
                                                                                   : 2;
         return count(block, "item", itemBytes, n, error);
+    }
+
+    // A material list: its counts, its face indices below the number of
+    // materials, and that many materials (inline or by reference) and
+    // nothing else before its closing brace.
+    bool checkMaterialList(std::string& error) {
+        const char* block = "MeshMaterialList";
+        uint64_t materials = 0, indices = 0;
+        if (!count(block, "material", 1, materials, error)) return false;
+        if (!count(block, "face index", 2, indices, error)) return false;
+        for (uint64_t i = 0; i < indices; ++i) {
+            uint64_t index = 0;
+            if (!readNumber(index)) return true;
+            if (index >= materials) {
+                error = "a face's material index in the MeshMaterialList block is beyond its materials";
+                return false;
+            }
+        }
+        uint64_t found = 0;
+        for (;;) {
+            skipBlank();
+            if (p_ >= end_) return true;
+            const unsigned char c = static_cast<unsigned char>(*p_);
+            if (c == '}') {
+                ++p_;
+                break;
+            }
+            if (c == '{') {
+                skipBalanced();
+                ++found;
+                continue;
+            }
+            char word[64] = "";
+            if ((std::isalpha(c) || c == '_') && nextWord(word, sizeof word) && std::strcmp(word, "Material") == 0) {
+                skipBlank();
+                if (p_ < end_ && *p_ != '{') nextWord(word, sizeof word);
+                skipBlank();
+                if (p_ < end_ && *p_ == '{') {
+                    skipBalanced();
+                    ++found;
+                    continue;
+                }
+            }
+            error = "the MeshMaterialList block holds something other than materials";
+            return false;
+        }
+        if (found != materials) {
+            char text[160];
+            std::snprintf(text, sizeof text, "the MeshMaterialList block names %llu materials but holds %llu",
+                          static_cast<unsigned long long>(materials), static_cast<unsigned long long>(found));
+            error = text;
+            return false;
+        }
+        return true;
+    }
+
+    // Skips a block from its opening brace to the matching closing one
+    // (braces in strings do not count).
+    void skipBalanced() {
+        int depth = 0;
+        while (p_ < end_) {
+            const char c = *p_++;
+            if (c == '"') skipPast('"');
+            else if (c == '{') ++depth;
+            else if (c == '}' && --depth == 0) return;
+        }
     }
 
     // Reads the count that begins a list (nothing happens when there is no
