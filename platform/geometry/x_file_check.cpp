@@ -48,6 +48,7 @@ private:
 
     bool checkBlock(const char* block, std::string& error) {
         const bool mesh = std::strcmp(block, "Mesh") == 0 || std::strcmp(block, "MeshNormals") == 0;
+        if (std::strcmp(block, "Mesh") == 0) materialListSeen_ = false;
         if (mesh) {
             // Vectors of three numbers, then faces: a count and that many
             // indices each.
@@ -66,7 +67,14 @@ private:
         uint64_t n = 0;
         if (std::strcmp(block, "SkinWeights") == 0) skipString();
         if (std::strcmp(block, "AnimationKey") == 0 || std::strcmp(block, "FVFData") == 0) skipNumbers(1);
-        if (std::strcmp(block, "MeshMaterialList") == 0) return checkMaterialList(error);
+        if (std::strcmp(block, "MeshMaterialList") == 0) {
+            if (materialListSeen_) {
+                error = "a mesh has more than one MeshMaterialList block";
+                return false;
+            }
+            materialListSeen_ = true;
+            return checkMaterialList(error);
+        }
         const unsigned itemBytes = std::strcmp(block, "MeshVertexColors") == 0  ? 9
                                    : std::strcmp(block, "AnimationKey") == 0     ? 5
                                    : std::strcmp(block, "MeshTextureCoords") == 0 ? 3
@@ -129,13 +137,16 @@ private:
     }
 
     // Skips a block from its opening brace to the matching closing one
-    // (braces in strings do not count).
+    // (braces in comments do not count).
     void skipBalanced() {
         int depth = 0;
         while (p_ < end_) {
+            if (*p_ == '#' || (*p_ == '/' && p_ + 1 < end_ && p_[1] == '/')) {
+                while (p_ < end_ && *p_ != '\n') ++p_;
+                continue;
+            }
             const char c = *p_++;
-            if (c == '"') skipPast('"');
-            else if (c == '{') ++depth;
+            if (c == '{') ++depth;
             else if (c == '}' && --depth == 0) return;
         }
     }
@@ -178,23 +189,18 @@ private:
 
     void skipString() {
         skipBlank();
-        if (p_ < end_ && *p_ == '"') {
-            ++p_;
-            skipPast('"');
-        }
+        while (p_ < end_ && !std::isspace(static_cast<unsigned char>(*p_)) && *p_ != ';' && *p_ != ',') ++p_;
     }
 
     // The next word of letters, digits and underscores, skipping anything
-    // else (strings whole); false at the end of the text.
+    // else; false at the end of the text. Quotes are not special, as they
+    // are not to the mesh reader's tokens: the two see the same blocks.
     bool nextWord(char* out, size_t size) {
         while (p_ < end_) {
             skipBlank();
             if (p_ >= end_) return false;
             const unsigned char c = static_cast<unsigned char>(*p_);
-            if (c == '"') {
-                ++p_;
-                skipPast('"');
-            } else if (std::isalpha(c) || c == '_') {
+            if (std::isalpha(c) || c == '_') {
                 size_t n = 0;
                 while (p_ < end_ && (std::isalnum(static_cast<unsigned char>(*p_)) || *p_ == '_')) {
                     if (n + 1 < size) out[n++] = *p_;
@@ -241,6 +247,7 @@ private:
 
     const char* p_;
     const char* end_;
+    bool materialListSeen_ = false;
 };
 
 }  // namespace

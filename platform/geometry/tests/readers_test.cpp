@@ -175,6 +175,10 @@ TEST(XFileCounts, CountsTheFileCannotHoldAreRefused) {
         {"something else among the materials",
          xFile("Mesh M {\n 1;\n 0;0;0;;\n 0;;\n MeshMaterialList {\n 1;\n 1;\n 0;;\n Materia0;-1.0;;\n }\n}\n"),
          "something other than materials"},
+        {"two material lists in one mesh",
+         xFile("Mesh M {\n 1;\n 0;0;0;;\n 0;;\n MeshMaterialList {\n 1;\n 1;\n 0;;\n { R }\n }\n"
+               " MeshMaterialList {\n 1;\n 1;\n 0;;\n { R }\n }\n}\n"),
+         "more than one MeshMaterialList"},
         {"binary form", "xof 0303bin 0032\n\x01\x02\x03\x04", "text form"},
         {"not an .x file", "hello there, nothing here", "not a DirectX"},
     };
