@@ -1,8 +1,11 @@
 #include "trellisor/startup.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "platform/x11/message_box.h"
 #include "platform/x11/display.h"
@@ -29,14 +32,16 @@ const char* const kDefaultTextures[5] = {"tile1.bmp", "tile2.bmp", "tile4.bmp", 
 bool effectFilesPresent(D3DTestState& s) {
     static const char* const files[3] = {"oneEffect.fx", "pixel.shd", "vertex.shd"};
     for (const char* name : files) {
-        FILE* f = std::fopen(dataFilePath(name).c_str(), "r");
+        const std::string path = dataFilePath(name);
+        FILE* f = std::fopen(path.c_str(), "r");
         if (f) {
             std::fclose(f);
             continue;
         }
+        const int why = errno;
         char text[60];
         boundedFormat(text, sizeof text, "Cannot open %s file", name);
-        std::fprintf(stderr, "trellisor: %s\n", text);
+        std::fprintf(stderr, "trellisor: %s (%s: %s)\n", text, path.c_str(), std::strerror(why));
         if (!s.autoRun) platform::messageBox("Error", text, platform::Buttons::Ok, platform::Icon::Question);
         return false;
     }
