@@ -59,7 +59,11 @@ private:
             if (!count(block, "face", 2, faces, error)) return false;
             for (uint64_t f = 0; f < faces; ++f) {
                 uint64_t indices = 0;
-                if (!count(block, "face index", 2, indices, error)) return false;
+                if (!readNumberChecked(block, "face index", 2, indices, error)) return false;
+                if (indices < 3) {
+                    error = std::string("a face in the ") + block + " block has fewer than three corners";
+                    return false;
+                }
                 if (!skipNumbers(indices)) return true;
             }
             return true;
@@ -149,6 +153,17 @@ private:
             if (c == '{') ++depth;
             else if (c == '}' && --depth == 0) return;
         }
+    }
+
+    // As count, but false also when there is no number (the list ends
+    // there and a face count still needs its faces).
+    bool readNumberChecked(const char* block, const char* what, unsigned itemBytes, uint64_t& n, std::string& error) {
+        skipBlank();
+        if (p_ >= end_ || !std::isdigit(static_cast<unsigned char>(*p_))) {
+            error = std::string("the ") + block + " block ends before its faces do";
+            return false;
+        }
+        return count(block, what, itemBytes, n, error);
     }
 
     // Reads the count that begins a list (nothing happens when there is no

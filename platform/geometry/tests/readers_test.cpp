@@ -179,6 +179,8 @@ TEST(XFileCounts, CountsTheFileCannotHoldAreRefused) {
          xFile("Mesh M {\n 1;\n 0;0;0;;\n 0;;\n MeshMaterialList {\n 1;\n 1;\n 0;;\n { R }\n }\n"
                " MeshMaterialList {\n 1;\n 1;\n 0;;\n { R }\n }\n}\n"),
          "more than one MeshMaterialList"},
+        {"a face of no corners", xFile("Mesh M {\n 3;\n 0;0;0;,1;0;0;,0;1;0;;\n 2;\n 3;0,1,2;,0;;\n}\n"),
+         "fewer than three corners"},
         {"binary form", "xof 0303bin 0032\n\x01\x02\x03\x04", "text form"},
         {"not an .x file", "hello there, nothing here", "not a DirectX"},
     };
