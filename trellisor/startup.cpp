@@ -143,7 +143,7 @@ int16_t escapeKeyState(D3DTestState& s) {
     // while another window has the focus counts too; presses that reached
     // the window give the pressed-since bit.
     const int16_t events = s.window ? s.window->escapeKeyState() : 0;
-    const int16_t server = platform::escapeKeyStateFromServer();
+    const int16_t server = platform::xDisplay() ? platform::escapeKeyStateFromServer() : 0;
     return static_cast<int16_t>((server & 0x8000) | ((events | server) & 1));
 }
 
@@ -152,7 +152,9 @@ namespace {
 // Whether the X server reported an error during the run so far (every
 // request made is completed first).
 bool xServerReportedErrors() {
-    XSync(platform::xDisplay(), False);
+    Display* d = platform::xDisplay();
+    if (!d) return false;
+    XSync(d, False);
     return platform::xErrorCount() > 0;
 }
 
