@@ -86,7 +86,8 @@ bool startUp(D3DTestState& s, int argc, char** argv, int& status) {
         confirmationText(s, text, sizeof text);
         if (platform::messageBox("Trellisor DirectX 9 Speed Tests", text, platform::Buttons::OkCancel,
                                  platform::Icon::Information) == platform::Answer::Cancel) {
-            status = 0;
+            // A signal dismisses the box too; it then gives the status.
+            status = platform::runEndStatus("trellisor", s.window.get(), 0);
             return false;
         }
     }

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include <vector>
+
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 
@@ -33,9 +35,12 @@ void onWake(int fd, void*) {
     }
     closeAllProgramWindows();
     // A message box waits in a loop of its own; hiding its window answers
-    // it as Escape would.
+    // it as Escape would. Hiding takes a window out of FLTK's list, so the
+    // boxes are gathered first.
+    std::vector<Fl_Window*> boxes;
     for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
-        if (w->modal() || w->non_modal()) w->hide();
+        if (w->modal() || w->non_modal()) boxes.push_back(w);
+    for (Fl_Window* w : boxes) w->hide();
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 # stops.sh TRELLISOR BITS: how a run ends besides finishing.
 # - SIGINT, SIGTERM and SIGHUP end it as closing the window does: what was
 #   written stays, whole lines only, no results of the test cut short, the
-#   log's path on standard output and exit status 128 + signal.
+#   log's path on standard output and exit status 128 + signal; a signal
+#   while the confirmation box is up ends the program before the log.
 # - Escape held down when the tests start and let go later ends the first
 #   test with "ESCAPE PRESSED"; so does Escape held while another window
 #   has the focus.
@@ -28,6 +29,16 @@ for pair in INT:2 TERM:15 HUP:1; do
   grep -qxF "Results appended to $PWD/VideoLog.txt" out.txt || fail "SIG$name: no log path: $(cat out.txt)"
   rm VideoLog.txt
 done
+
+note "SIGTERM while the confirmation box is up"
+"$trellisor" T 1 S 5 >out.txt 2>err.txt &
+pid=$!
+wait_window "Trellisor DirectX 9 Speed Tests" 20 >/dev/null || fail "no confirmation box"
+kill -TERM $pid
+status=0
+wait_exit $pid 10 || status=$?
+(( status == 143 )) || fail "SIGTERM at the box: exit status $status ($(cat err.txt))"
+[[ -e VideoLog.txt ]] && fail "SIGTERM at the box touched the log"
 
 # escape_ends_run: waits for the test to start, runs the given commands,
 # checks the run is still going, then lets Escape go and checks it ends.
