@@ -24,7 +24,7 @@ public:
             if (!isCounted(word)) continue;
             // An optional name, then the block's opening brace.
             skipBlank();
-            if (p_ < end_ && (std::isalpha(static_cast<unsigned char>(*p_)) || *p_ == '_')) {
+            if (p_ < end_ && *p_ != '{' && *p_ != '}') {
                 char name[256];
                 nextWord(name, sizeof name);
                 skipBlank();
@@ -117,9 +117,9 @@ private:
                 continue;
             }
             char word[64] = "";
-            if ((std::isalpha(c) || c == '_') && nextWord(word, sizeof word) && std::strcmp(word, "Material") == 0) {
+            if (nextWord(word, sizeof word) && std::strcmp(word, "Material") == 0) {
                 skipBlank();
-                if (p_ < end_ && *p_ != '{') nextWord(word, sizeof word);
+                if (p_ < end_ && *p_ != '{' && *p_ != '}') nextWord(word, sizeof word);
                 skipBlank();
                 if (p_ < end_ && *p_ == '{') {
                     skipBalanced();
@@ -171,6 +171,11 @@ private:
     // the rest of the file can hold that many items of at least itemBytes.
     bool count(const char* block, const char* what, unsigned itemBytes, uint64_t& n, std::string& error) {
         n = 0;
+        skipBlank();
+        if (p_ < end_ && *p_ == '-') {
+            error = std::string("the ") + block + " block's " + what + " count is negative";
+            return false;
+        }
         if (!readNumber(n)) return true;
         const uint64_t left = static_cast<uint64_t>(end_ - p_);
         if (n > left / itemBytes) {
@@ -187,7 +192,7 @@ private:
     void skipBlank() {
         while (p_ < end_) {
             const char c = *p_;
-            if (std::isspace(static_cast<unsigned char>(c)) || c == ',' || c == ';') {
+            if (isBlank(c) || c == ',' || c == ';') {
                 ++p_;
             } else if (c == '#' || (c == '/' && p_ + 1 < end_ && p_[1] == '/')) {
                 while (p_ < end_ && *p_ != '\n') ++p_;
@@ -204,33 +209,31 @@ private:
 
     void skipString() {
         skipBlank();
-        while (p_ < end_ && !std::isspace(static_cast<unsigned char>(*p_)) && *p_ != ';' && *p_ != ',') ++p_;
+        while (p_ < end_ && !isBlank(*p_) && *p_ != ';' && *p_ != ',') ++p_;
     }
 
-    // The next word of letters, digits and underscores, skipping anything
-    // else; false at the end of the text. Quotes are not special, as they
-    // are not to the mesh reader's tokens: the two see the same blocks.
+    // The next token as the mesh reader splits the text: a run of
+    // characters up to blank space or one of ; , { } (a brace alone is a
+    // token of its own), after blanks, separators and comments; false at
+    // the end of the text. Quotes are not special to it.
     bool nextWord(char* out, size_t size) {
-        while (p_ < end_) {
-            skipBlank();
-            if (p_ >= end_) return false;
-            const unsigned char c = static_cast<unsigned char>(*p_);
-            if (std::isalpha(c) || c == '_') {
-                size_t n = 0;
-                while (p_ < end_ && (std::isalnum(static_cast<unsigned char>(*p_)) || *p_ == '_')) {
-                    if (n + 1 < size) out[n++] = *p_;
-                    ++p_;
-                }
-                out[n] = '\0';
-                return true;
-            } else if (std::isdigit(c) || c == '-' || c == '+' || c == '.') {
-                while (p_ < end_ && isNumberChar(*p_)) ++p_;
-            } else {
+        skipBlank();
+        if (p_ >= end_) return false;
+        size_t n = 0;
+        if (*p_ == '{' || *p_ == '}') {
+            out[n++] = *p_++;
+        } else {
+            while (p_ < end_ && !isBlank(*p_) && *p_ != ';' && *p_ != ',' && *p_ != '{' && *p_ != '}') {
+                if (n + 1 < size) out[n++] = *p_;
                 ++p_;
             }
         }
-        return false;
+        out[n] = '\0';
+        return true;
     }
+
+    // Blank to the mesh reader: white space and NUL bytes.
+    static bool isBlank(char c) { return c == '\0' || std::isspace(static_cast<unsigned char>(c)); }
 
     static bool isNumberChar(char c) {
         return std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E';

@@ -181,6 +181,12 @@ TEST(XFileCounts, CountsTheFileCannotHoldAreRefused) {
          "more than one MeshMaterialList"},
         {"a face of no corners", xFile("Mesh M {\n 3;\n 0;0;0;,1;0;0;,0;1;0;;\n 2;\n 3;0,1,2;,0;;\n}\n"),
          "fewer than three corners"},
+        {"a negative count", xFile("Mesh M {\n -1;\n 0;0;0;;\n}\n"), "vertex count is negative"},
+        {"a mesh whose name runs into other characters",
+         xFile("Mesh M\x01\xff {\n 2000000000;\n 0;0;0;;\n}\n"), "vertex count 2000000000"},
+        {"a material whose keyword runs into its name",
+         xFile("Mesh M {\n 1;\n 0;0;0;;\n 0;;\n MeshMaterialList {\n 1;\n 1;\n 0;;\n Material\x1fR { 1;1;1;1;; }\n }\n}\n"),
+         "something other than materials"},
         {"binary form", "xof 0303bin 0032\n\x01\x02\x03\x04", "text form"},
         {"not an .x file", "hello there, nothing here", "not a DirectX"},
     };
