@@ -6,6 +6,11 @@
 
 #include "platform/geometry/x_file_mesh.h"
 
+// Assimp itself leaks a few objects on some of its error paths; leaks are
+// not looked for here so that the harness reports what it is for (crashes,
+// overruns, memory beyond libFuzzer's limit).
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform::MeshData mesh;
     std::vector<platform::XMaterial> materials;
