@@ -16,8 +16,10 @@
 namespace trellisor {
 
 int InitD3D(D3DTestState& s) {
-    s.d3d = platform::GlSystem::create();
+    std::string why;
+    s.d3d = platform::GlSystem::create(why);
     if (!s.d3d) {
+        std::fprintf(stderr, "trellisor: %s\n", why.c_str());
         failBoxThenLog(s, "Direct3DCreate9 Failed", "\n Direct3DCreate9 Failed\n\n");
         return kFail;
     }
@@ -30,7 +32,6 @@ int InitD3D(D3DTestState& s) {
     if (caps.vertexShaderVersion < 0xFFFE0200u) s.vs2Available = 0;
 
     const Scene& scene = sceneOf(s.currentTest);
-    std::string why;
     if (s.window) {
         s.device = s.d3d->createDevice(*s.window, scene.present, why);
     } else {

@@ -1,9 +1,15 @@
 #include "trellisor/startup.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "platform/x11/message_box.h"
 #include "platform/x11/display.h"
+#include "platform/x11/signals.h"
 #include "platform/gl/device.h"
 #include "platform/gl/window.h"
 #include "support/local_time.h"
@@ -26,14 +32,16 @@ const char* const kDefaultTextures[5] = {"tile1.bmp", "tile2.bmp", "tile4.bmp", 
 bool effectFilesPresent(D3DTestState& s) {
     static const char* const files[3] = {"oneEffect.fx", "pixel.shd", "vertex.shd"};
     for (const char* name : files) {
-        FILE* f = std::fopen(dataFilePath(name).c_str(), "r");
+        const std::string path = dataFilePath(name);
+        FILE* f = std::fopen(path.c_str(), "r");
         if (f) {
             std::fclose(f);
             continue;
         }
+        const int why = errno;
         char text[60];
         boundedFormat(text, sizeof text, "Cannot open %s file", name);
-        std::fprintf(stderr, "trellisor: %s\n", text);
+        std::fprintf(stderr, "trellisor: %s (%s: %s)\n", text, path.c_str(), std::strerror(why));
         if (!s.autoRun) platform::messageBox("Error", text, platform::Buttons::Ok, platform::Icon::Question);
         return false;
     }
@@ -45,6 +53,9 @@ bool effectFilesPresent(D3DTestState& s) {
 bool startUp(D3DTestState& s, int argc, char** argv, int& status) {
     status = 1;
     if (!platform::openDisplay()) return false;
+    // A termination signal from here on ends the run as closing the window
+    // does, so what was written is flushed.
+    platform::installTerminationSignals();
     const platform::ScreenFacts screen = platform::screenFacts();
     s.screenWidth = screen.width;
     s.screenHeight = screen.height;
@@ -68,16 +79,24 @@ bool startUp(D3DTestState& s, int argc, char** argv, int& status) {
     copyTestNames(s);
     s.colourBits = screen.bitsPerPixel;
     support::getDetails(s.systemInfo, s.timer);
-    s.escapeBaseline = platform::escapeKeyStateFromServer();
+    s.escapeBaseline = escapeKeyState(s);
 
     if (!s.autoRun) {
         char text[300];
         confirmationText(s, text, sizeof text);
         if (platform::messageBox("Trellisor DirectX 9 Speed Tests", text, platform::Buttons::OkCancel,
                                  platform::Icon::Information) == platform::Answer::Cancel) {
-            status = 0;
+            // A signal dismisses the box too; it then gives the status.
+            status = platform::runEndStatus("trellisor", s.window.get(), 0);
             return false;
         }
+    }
+
+    // A signal or a close request during start-up ends the program before
+    // the log is touched.
+    if (s.runEnded) {
+        status = platform::runEndStatus("trellisor", s.window.get(), 0);
+        return false;
     }
 
     if (!s.log.open(s.logPath)) {
@@ -86,6 +105,7 @@ bool startUp(D3DTestState& s, int argc, char** argv, int& status) {
             platform::messageBox("Error", "Cannot open results file", platform::Buttons::Ok, platform::Icon::Question);
         return false;
     }
+    s.logOpened = true;
     boundedCopy(s.dateText, sizeof s.dateText, support::ctimeNow().c_str());
     if (s.headerWanted) writeLogHeader(s);
     // A log that takes no header (a full disk) ends the program here.
@@ -100,9 +120,13 @@ bool startUp(D3DTestState& s, int argc, char** argv, int& status) {
     s.eyeZ = s.eyeZMin;
 
     // A GL context needs a window on screen, so it is shown before the
-    // first device is made.
-    s.window->show();
-    s.window->waitUntilMapped();
+    // first device is made; on a display without a visual for it (an 8-bit
+    // screen) the window is never mapped and the first InitD3D fails.
+    s.glVisual = platform::GlWindow::visualAvailable();
+    if (s.glVisual) {
+        s.window->show();
+        s.window->waitUntilMapped();
+    }
     status = 0;
     return true;
 }
@@ -115,7 +139,35 @@ void endRun(D3DTestState& s, bool failed) {
     s.runEnded = true;
 }
 
+int16_t escapeKeyState(D3DTestState& s) {
+    // The held bit comes from the server's key map, so a key held or let go
+    // while another window has the focus counts too; presses that reached
+    // the window give the pressed-since bit.
+    const int16_t events = s.window ? s.window->escapeKeyState() : 0;
+    const int16_t server = platform::xDisplay() ? platform::escapeKeyStateFromServer() : 0;
+    return static_cast<int16_t>((server & 0x8000) | ((events | server) & 1));
+}
+
 namespace {
+
+// Whether the X server reported an error during the run so far (every
+// request made is completed first).
+bool xServerReportedErrors() {
+    Display* d = platform::xDisplay();
+    if (!d) return false;
+    XSync(d, False);
+    return platform::xErrorCount() > 0;
+}
+
+// The test's line on standard output, from what was measured.
+void printTestLine(const D3DTestState& s, bool skipped) {
+    if (skipped)
+        std::printf("%d %s: not available on this device\n", s.currentTest, s.testNames[s.currentTest] + 1);
+    else
+        std::printf("%d %s: %.1f frames per second\n", s.currentTest, s.testNames[s.currentTest] + 1,
+                    s.results[s.currentTest]);
+    std::fflush(stdout);
+}
 
 // A new device and the scene of the current test, then the timing starts.
 void initTest(D3DTestState& s) {
@@ -145,10 +197,20 @@ void initTest(D3DTestState& s) {
     s.phase = RunTest;
 }
 
+// A wait for the vertical blank that failed: a window destroyed by another
+// program ends the run through its close path (its notice is taken from the
+// queue first); otherwise the run ends as a failure.
+void presentFailed(D3DTestState& s) {
+    platform::dispatchPending();
+    if (s.runEnded) return;
+    failBoxThenLog(s, "Present Failed", "\n Present Failed\n\n");
+    endRun(s, true);
+}
+
 // One batch of frames, unless Escape ends the run or the device lacks the
 // scene's shader model.
 void runTest(D3DTestState& s) {
-    if (s.window && s.window->escapeKeyState() != s.escapeBaseline) {
+    if (s.window && escapeKeyState(s) != s.escapeBaseline) {
         logText(s, "\n ESCAPE PRESSED\n\n");
         endRun(s, false);
         return;
@@ -158,12 +220,24 @@ void runTest(D3DTestState& s) {
         return;
     }
     measureStep(s);
+    if (s.device && s.device->presentFailed()) presentFailed(s);
 }
 
 // The test's result into the log, its device released, on to the next.
 void recordTest(D3DTestState& s) {
     s.results[s.currentTest] = s.fps;
+    // Rates measured while the server reported errors do not stand for
+    // what it can do: the block says so instead of giving them.
+    if (xServerReportedErrors()) {
+        logText(s, "\n The X server reported errors during the run; the rates are not valid\n\n");
+        std::fprintf(stderr, "trellisor: the X server reported errors during test %d; the rates are not valid\n",
+                     s.currentTest);
+        cleanup(s);
+        endRun(s, true);
+        return;
+    }
     writeTestResult(s);
+    printTestLine(s, !shaderModelAvailable(s, sceneOf(s.currentTest).effect.needs));
     showCursor(s, true);
     s.currentTest += 1;
     cleanup(s);
@@ -193,6 +267,12 @@ void phaseStep(D3DTestState& s) {
 int exitStatus(D3DTestState& s) {
     // A run ended by closing the window leaves the log to be closed here.
     if (s.log.isOpen() && !closeLog(s)) s.runFailed = true;
+    if (s.logOpened) {
+        char* absolute = realpath(s.log.path().c_str(), nullptr);
+        std::printf("Results appended to %s\n", absolute ? absolute : s.log.path().c_str());
+        std::free(absolute);
+        std::fflush(stdout);
+    }
     return platform::runEndStatus("trellisor", s.window.get(), s.runFailed ? 1 : 0);
 }
 

@@ -142,6 +142,8 @@ struct D3DTestState {
     std::unique_ptr<platform::GlWindow> window;
     char captionText[160] = {};
     bool runEnded = false;
+    bool logOpened = false;   // the log was opened for this run (its path is printed at the end)
+    bool glVisual = true;     // the display has a visual for the GL window
     bool runFailed = false;   // ended through a failure
     // Draws one frame; render() unless a test puts a stand-in here.
     void (*renderFrame)(D3DTestState&) = nullptr;

@@ -5,6 +5,10 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 namespace platform {
 
 namespace {
@@ -15,14 +19,56 @@ ColourValue colour(const aiMaterial* m, const char* key, unsigned type, unsigned
     return {c.r, c.g, c.b, c.a};
 }
 
+// The whole file, at most kMaxXFileBytes; false with the reason otherwise.
+bool readWhole(const char* path, std::vector<char>& bytes, std::string& error) {
+    FILE* f = std::fopen(path, "rb");
+    if (!f) {
+        const int why = errno;
+        error = std::string("cannot open ") + path + ": " + std::strerror(why);
+        return false;
+    }
+    char block[65536];
+    size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof block, f)) > 0) {
+        if (bytes.size() + got > kMaxXFileBytes) {
+            std::fclose(f);
+            error = std::string(path) + " is too large for a mesh file";
+            return false;
+        }
+        bytes.insert(bytes.end(), block, block + got);
+    }
+    const int why = std::ferror(f) ? errno : 0;
+    std::fclose(f);
+    if (why) {
+        error = std::string("cannot read ") + path + ": " + std::strerror(why);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool loadXMesh(const char* path, MeshData& mesh, std::vector<XMaterial>& materials, std::string& error) {
+    std::vector<char> bytes;
+    if (!readWhole(path, bytes, error)) return false;
+    if (!loadXMeshFromMemory(bytes.data(), bytes.size(), mesh, materials, error)) {
+        error = std::string(path) + " is refused: " + error;
+        return false;
+    }
+    return true;
+}
+
+bool loadXMeshFromMemory(const char* data, size_t size, MeshData& mesh, std::vector<XMaterial>& materials,
+                         std::string& error) {
+    if (!checkXFileCounts(data, size, error)) return false;
     Assimp::Importer importer;
     // Assimp turns .x files right-handed; making the scene left-handed again
     // and restoring the winding gives back the file's own coordinates.
-    const aiScene* scene = importer.ReadFile(path, aiProcess_Triangulate | aiProcess_JoinIdenticalVertices |
-                                                        aiProcess_MakeLeftHanded | aiProcess_FlipWindingOrder);
+    const aiScene* scene =
+        importer.ReadFileFromMemory(data, size,
+                                    aiProcess_Triangulate | aiProcess_JoinIdenticalVertices |
+                                        aiProcess_MakeLeftHanded | aiProcess_FlipWindingOrder,
+                                    "x");
     if (!scene || !scene->mRootNode || scene->mNumMeshes == 0) {
         error = importer.GetErrorString();
         if (error.empty()) error = "no mesh in the file";

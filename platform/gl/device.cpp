@@ -4,11 +4,13 @@
 #include "platform/gl/device.h"
 
 #include <cstring>
+#include <ctime>
 
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/x11/display.h"
 #include "platform/gl/effect.h"
+#include "platform/gl/swap_pacing.h"
 #include "platform/x11/vblank.h"
 #include "platform/gl/window.h"
 
@@ -141,10 +143,18 @@ void overrideShaderVersions(uint32_t pixelShaderVersion, uint32_t vertexShaderVe
 
 // ---- GlSystem
 
-std::unique_ptr<GlSystem> GlSystem::create() {
+std::unique_ptr<GlSystem> GlSystem::create(std::string& error) {
     Display* d = xDisplay();
     int errorBase = 0, eventBase = 0;
-    if (!d || !glXQueryExtension(d, &errorBase, &eventBase)) return nullptr;
+    if (!d || !glXQueryExtension(d, &errorBase, &eventBase)) {
+        error = "the X display has no GLX extension";
+        return nullptr;
+    }
+    if (!GlWindow::visualAvailable()) {
+        error = "the X display has no visual for a double-buffered OpenGL window with 8 bits a colour "
+                "(an 8-bit screen?)";
+        return nullptr;
+    }
     return std::unique_ptr<GlSystem>(new GlSystem);
 }
 
@@ -176,7 +186,18 @@ std::unique_ptr<Device> GlSystem::createDevice(GlWindow& window, PresentInterval
 
 struct Device::Presenter {
     std::unique_ptr<VerticalBlank> vblank;
+    SwapPacer pacer{1e6 / 60};
 };
+
+namespace {
+
+uint64_t monotonicMicros() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<uint64_t>(t.tv_sec) * 1000000u + static_cast<uint64_t>(t.tv_nsec) / 1000u;
+}
+
+}  // namespace
 
 Device::Device(GlWindow& window) : window_(window), presenter_(std::make_unique<Presenter>()) {}
 
@@ -222,6 +243,8 @@ bool Device::init(PresentInterval interval, std::string& error) {
             error = "no way to wait for the vertical blank (neither GLX swap control nor Present)";
             return false;
         }
+        const int hz = screenFacts().refreshHz;
+        presenter_->pacer = SwapPacer(hz > 0 ? 1e6 / hz : 1e6 / 60);
     }
     return glGetError() == GL_NO_ERROR || (error = "GL error while setting up the device", false);
 }
@@ -285,7 +308,19 @@ bool Device::beginScene() { return true; }
 void Device::endScene() {}
 
 void Device::present() {
-    if (presenter_->vblank) presenter_->vblank->wait();
+    if (presenter_->vblank && !waitFailed_) {
+        VerticalBlank& vblank = *presenter_->vblank;
+        const uint64_t now = monotonicMicros();
+        const uint64_t target = presenter_->pacer.target(now);
+        if (target ? vblank.waitForMsc(target) : vblank.wait()) {
+            presenter_->pacer.completed(vblank.lastMsc(), vblank.lastUst(), now);
+        } else {
+            // A lost window or a stalled server: the frames after it are
+            // not waited for again, and the caller hears of it.
+            presenter_->pacer.reset();
+            waitFailed_ = true;
+        }
+    }
     window_.swapBuffers();
 }
 

@@ -48,8 +48,9 @@ struct Light {
 // The GL system of the display: the role of the Direct3D object.
 class GlSystem {
 public:
-    // Null when the display offers no GLX.
-    static std::unique_ptr<GlSystem> create();
+    // Null, with the reason in error, when the display offers no GLX or no
+    // visual for the GL window.
+    static std::unique_ptr<GlSystem> create(std::string& error);
     bool deviceCaps(DeviceCaps& caps) const;
     // A new context on the window (any earlier one of the window is
     // destroyed); null, with the reason in error, when it cannot be made.
@@ -131,7 +132,12 @@ public:
     void clear(uint32_t argb, float depth);
     bool beginScene();
     void endScene();
+    // Shows the frame; with the synchronised interval and no swap control,
+    // after waiting for the blank it is due at.
     void present();
+    // True once a wait for the vertical blank failed (the window is gone or
+    // the server stalls); later presents no longer wait.
+    bool presentFailed() const { return waitFailed_; }
 
     std::unique_ptr<VertexBuffer> createVertexBuffer(uint32_t bytes, uint32_t fvf);
     void setFVF(uint32_t fvf) { fvf_ = fvf; }
@@ -154,6 +160,7 @@ private:
     std::string description_;
     PresentInterval interval_ = PresentInterval::Immediate;
     bool swapControl_ = false;
+    bool waitFailed_ = false;
     struct Presenter;
     std::unique_ptr<Presenter> presenter_;
 

@@ -2,7 +2,7 @@
 
 #include "platform/gl/device.h"
 
-#include <stb/stb_image.h>
+#include "platform/geometry/picture.h"
 
 namespace platform {
 
@@ -23,14 +23,9 @@ std::unique_ptr<Texture> Texture::fromPixels(int width, int height, const uint8_
 }
 
 std::unique_ptr<Texture> Texture::fromFile(const char* path, std::string& error) {
-    int w = 0, h = 0, channels = 0;
-    stbi_uc* pixels = stbi_load(path, &w, &h, &channels, 4);
-    if (!pixels) {
-        error = std::string("cannot read the image ") + path + ": " + stbi_failure_reason();
-        return nullptr;
-    }
-    auto t = fromPixels(w, h, pixels);
-    stbi_image_free(pixels);
+    Picture picture;
+    if (!readPicture(path, 4, picture, error)) return nullptr;
+    auto t = fromPixels(picture.width, picture.height, picture.pixels.data());
     if (!t) error = std::string("the GL cannot hold the image ") + path;
     return t;
 }

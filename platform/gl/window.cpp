@@ -10,12 +10,14 @@ namespace platform {
 
 namespace {
 
+constexpr int kMode = FL_RGB8 | FL_DOUBLE | FL_DEPTH | FL_OPENGL3;
+
 // Draws nothing by itself: expose events neither clear nor swap, so only
 // the program's frames reach the screen.
 class PlainGlWindow : public Fl_Gl_Window {
 public:
     PlainGlWindow(int x, int y, int w, int h, const char* caption) : Fl_Gl_Window(x, y, w, h, caption) {
-        mode(FL_RGB8 | FL_DOUBLE | FL_DEPTH | FL_OPENGL3);
+        mode(kMode);
     }
     void draw() override {}
     void flush() override {}
@@ -27,6 +29,8 @@ GlWindow::GlWindow(int x, int y, int width, int height, const char* caption)
     : ProgramWindow(new PlainGlWindow(x, y, width, height, caption)) {}
 
 GlWindow::~GlWindow() { destroyContext(); }
+
+bool GlWindow::visualAvailable() { return Fl_Gl_Window::can_do(kMode) != 0; }
 
 Fl_Gl_Window* GlWindow::flWindow() { return static_cast<Fl_Gl_Window*>(ProgramWindow::flWindow()); }
 

@@ -15,6 +15,10 @@ public:
     GlWindow(int x, int y, int width, int height, const char* caption);
     ~GlWindow() override;
 
+    // Whether the display has a visual for such a window (false on an 8-bit
+    // screen); asks the server without making any window.
+    static bool visualAvailable();
+
     // Destroys the window's current GL context (if any) and makes a new one
     // current; false when no context of at least OpenGL 3.3 can be had.
     bool makeFreshContext();

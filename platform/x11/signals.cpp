@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 

@@ -75,12 +75,16 @@ VerticalBlank::~VerticalBlank() {
     xcb_flush(impl_->connection);
 }
 
-bool VerticalBlank::wait() {
+// Target 0 with divisor 1 and remainder 0: the first frame counter value
+// after the current one, that is the start of the next vertical blank.
+bool VerticalBlank::wait() { return notifyAndWait(0, 1); }
+
+bool VerticalBlank::waitForMsc(uint64_t targetMsc) { return notifyAndWait(targetMsc, 0); }
+
+bool VerticalBlank::notifyAndWait(uint64_t targetMsc, uint64_t divisor) {
     Impl& impl = *impl_;
     const uint32_t serial = ++gSerial;
-    // Target 0 with divisor 1 and remainder 0: the first frame counter value
-    // after the current one, that is the start of the next vertical blank.
-    xcb_present_notify_msc(impl.connection, impl.window, serial, 0, 1, 0);
+    xcb_present_notify_msc(impl.connection, impl.window, serial, targetMsc, divisor, 0);
     xcb_flush(impl.connection);
     // A destroyed window or a stalled server sends no notice: the wait ends
     // after a few refresh intervals instead of blocking for ever.
@@ -107,6 +111,7 @@ bool VerticalBlank::wait() {
             auto* complete = reinterpret_cast<xcb_present_complete_notify_event_t*>(event);
             if (complete->kind == XCB_PRESENT_COMPLETE_KIND_NOTIFY_MSC && complete->serial == serial) {
                 lastMsc_ = complete->msc;
+                lastUst_ = complete->ust;
                 done = true;
             }
         }

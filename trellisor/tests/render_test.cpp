@@ -618,5 +618,20 @@ TEST(Phases, BrokenEffectFileGivesItsNumberedText) {
     chdir(TRELLISOR_DATA_DIR);
 }
 
+// Kept last: the X error it provokes counts for the rest of the process.
+TEST(XErrors, RatesMeasuredWhileTheServerReportedErrorsAreNotLogged) {
+    ASSERT_TRUE(platform::openDisplay());
+    ASSERT_EQ(chdir(TRELLISOR_DATA_DIR), 0);
+    PhaseRun p("A S 5 W 640 H 480 NOC");
+    while (!p.run.s.runEnded && p.run.s.currentTest < 3) phaseStep(p.run.s);
+    // A request that fails: the error reaches the program only later.
+    XFreePixmap(platform::xDisplay(), 1);
+    XFlush(platform::xDisplay());
+    const std::string log = p.go();
+    EXPECT_TRUE(p.run.s.runFailed);
+    EXPECT_EQ(log, std::string(kHeadings) + "  640  480 32  1000.0  1000.0 " +
+                       "\n The X server reported errors during the run; the rates are not valid\n\n");
+}
+
 }  // namespace
 }  // namespace trellisor

@@ -2,8 +2,10 @@
 // of revolution about the y axis, narrower at the top, with smooth normals
 // and one material.
 //   make_egg OUTPUT.x
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -88,5 +90,12 @@ int main(int argc, char** argv) {
     std::fprintf(out,
                  "\n  Material EggShell {\n   0.950000;0.820000;0.560000;1.000000;;\n   20.000000;\n"
                  "   0.300000;0.300000;0.300000;;\n   0.000000;0.000000;0.000000;;\n  }\n }\n}\n");
-    return std::fclose(out) == 0 ? 0 : 1;
+    // errno of the first failure is the reason; fclose may change it.
+    int error = std::fflush(out) != 0 || std::ferror(out) ? errno : 0;
+    if (std::fclose(out) != 0 && error == 0) error = errno;
+    if (error != 0) {
+        std::fprintf(stderr, "%s: %s\n", argv[1], std::strerror(error));
+        return 1;
+    }
+    return 0;
 }

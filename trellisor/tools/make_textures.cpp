@@ -7,6 +7,7 @@
 // Every picture repeats seamlessly, since the scenes wrap texture
 // coordinates well beyond 1.
 //   make_textures FOLDER
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -71,8 +72,12 @@ bool writeBmp(const std::string& path, int w, int h, const std::function<Rgb(int
     }
     FILE* out = std::fopen(path.c_str(), "wb");
     if (!out) return false;
-    const bool ok = std::fwrite(f.data(), 1, f.size(), out) == f.size();
-    return std::fclose(out) == 0 && ok;
+    // errno of the first failure is the reason; fclose may change it.
+    int error = 0;
+    if (std::fwrite(f.data(), 1, f.size(), out) != f.size() || std::fflush(out) != 0) error = errno;
+    if (std::fclose(out) != 0 && error == 0) error = errno;
+    errno = error;
+    return error == 0;
 }
 
 Rgb bricks(int x, int y) {

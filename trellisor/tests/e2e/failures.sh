@@ -3,7 +3,9 @@
 # the program before any test; a log on a full disk fails the run; a missing
 # egg.x ends the run with the log lines of the failure, and so does a
 # missing texture in test 4; a window destroyed by another program ends it
-# too.
+# too. A damaged file takes its missing file's path: a truncated texture, and
+# an egg.x whose vertex count the file cannot hold (refused at once, within a
+# memory limit far below what the count names).
 # Each says why on standard error and exits with a failure status.
 source "$(dirname "$0")/../../../scripts/e2e-lib.sh"
 trellisor=$1
@@ -61,6 +63,33 @@ grep -qxF '  nosuch.bmp file not found' VideoLog.txt || fail "no log line for th
 grep -qxF '  Commands: T 4 A S 5 F2 nosuch.bmp' VideoLog.txt || fail "no Commands line after it"
 grep -qxF ' InitVB Failed' VideoLog.txt || fail "no InitVB Failed line"
 rm VideoLog.txt
+
+note "truncated texture"
+head -c 100 "$data/atile256.bmp" >atile256.bmp
+"$run" T 4 A S 5 >out.txt 2>err.txt && fail "exit status 0 with a truncated atile256.bmp"
+grep -qF 'atile256.bmp is refused: the BMP file is truncated' err.txt || fail "no reason: $(cat err.txt)"
+grep -qxF '  atile256.bmp file not found' VideoLog.txt || fail "no log line for the texture"
+grep -qxF ' InitVB Failed' VideoLog.txt || fail "no InitVB Failed line"
+grep -q 'Frames Per Second Overall' VideoLog.txt && fail "a test with a damaged texture has no result"
+rm VideoLog.txt
+cp "$data/atile256.bmp" .
+
+note "egg.x with a vertex count the file cannot hold"
+sed '0,/^ 738;$/s// 2000000000;/' Egg.X >egg.x
+mv Egg.X EGG.X.away
+grep -qx ' 2000000000;' egg.x || fail "the damaged egg.x fixture was not made"
+start=$(date +%s%N)
+status=0
+# 3 GB of address space: enough for the program and its GL, far less than
+# 2000000000 vertices.
+(ulimit -v 3000000; exec "$run" T 1 A S 5) >out.txt 2>err.txt || status=$?
+(( status == 1 )) || fail "exit status $status with a damaged egg.x ($(cat err.txt))"
+(( ($(date +%s%N) - start) / 1000000 < 5000 )) || fail "refusing the damaged egg.x took too long"
+grep -qF 'vertex count 2000000000 is more than' err.txt || fail "no reason: $(cat err.txt)"
+grep -qxF ' Could not find egg.x' VideoLog.txt || fail "no log line for egg.x"
+grep -qxF ' InitGeometry Failed' VideoLog.txt || fail "no InitGeometry Failed line"
+rm VideoLog.txt egg.x
+mv EGG.X.away Egg.X
 
 note "window destroyed by another program"
 "$run" T 1 A S 60 >out.txt 2>err.txt &

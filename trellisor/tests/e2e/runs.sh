@@ -2,7 +2,9 @@
 # runs.sh TRELLISOR BITS: unattended runs of tests 1, 2, 3, 7 and 8 of five
 # seconds each append one well-formed single-test block apiece, with rates
 # above zero; test 2, synchronised with the display, stays at or below 70
-# frames per second; the header names the build.
+# frames per second; the header names the build. Standard output has one
+# line per test with its number, name and the rate the log holds, then the
+# absolute path of the log.
 source "$(dirname "$0")/../../../scripts/e2e-lib.sh"
 trellisor=$1 bits=$2
 
@@ -10,6 +12,7 @@ tests=(1 2 3 7 8)
 for test in "${tests[@]}"; do
   "$trellisor" T $test A S 5 >out.txt 2>err.txt || fail "test $test: exit status $? ($(cat err.txt))"
   [[ -s err.txt ]] && fail "test $test: unexpected messages: $(cat err.txt)"
+  cat out.txt >>all-out.txt
 done
 n=${#tests[@]}
 [[ $(count_lines '^ #{75}$' VideoLog.txt) == "$n" ]] || fail "expected $n headers"
@@ -25,4 +28,11 @@ awk -v r="${rates[1]}" 'BEGIN { exit !(r <= 70) }' || fail "test 2 ran at ${rate
 [[ $(count_lines '^  Test Seconds 5$' VideoLog.txt) == "$n" ]] || fail "expected $n Test Seconds lines"
 [[ $(count_lines '^  Adapter  .+' VideoLog.txt) == "$n" ]] || fail "expected $n Adapter lines"
 [[ $(count_lines '^  CPUID' VideoLog.txt) == "$n" ]] || fail "expected the system information $n times"
+mapfile -t printed <all-out.txt
+(( ${#printed[@]} == 2 * n )) || fail "expected a test line and a path line per run: $(cat all-out.txt)"
+for i in "${!tests[@]}"; do
+  expected="${tests[$i]} ${names[$i]# }: ${rates[$i]} frames per second"
+  [[ ${printed[2 * i]} == "$expected" ]] || fail "standard output '${printed[2 * i]}', expected '$expected'"
+  [[ ${printed[2 * i + 1]} == "Results appended to $PWD/VideoLog.txt" ]] || fail "no log path: '${printed[2 * i + 1]}'"
+done
 note "rates: ${rates[*]}"
