@@ -290,6 +290,7 @@ bool resolveSide(Store* store, const std::string& spec, bool all, const std::str
         stored = store->latestRuns(spec);
     }
     std::string ids;
+    runs.reserve(runs.size() + stored.size());
     stored.erase(std::remove_if(stored.begin(), stored.end(), [&](const StoredRun& s) { return !wanted(s.run); }),
                  stored.end());
     for (StoredRun& s : stored) {

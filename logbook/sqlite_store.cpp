@@ -64,9 +64,10 @@ public:
         const unsigned char* t = sqlite3_column_text(stmt_, column);
         return t ? std::string(reinterpret_cast<const char*>(t), sqlite3_column_bytes(stmt_, column)) : std::string();
     }
-    std::string blob(int column) const {
+    // Valid until the next step or reset.
+    std::string_view blobView(int column) const {
         const void* b = sqlite3_column_blob(stmt_, column);
-        return b ? std::string(static_cast<const char*>(b), sqlite3_column_bytes(stmt_, column)) : std::string();
+        return b ? std::string_view(static_cast<const char*>(b), sqlite3_column_bytes(stmt_, column)) : std::string_view();
     }
     Statement& bindBlob(int i, const std::string& bytes) {
         check(sqlite3_bind_blob(stmt_, i, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT));
@@ -87,7 +88,7 @@ private:
 
 const char* sourceName(SourceKind k) { return k == SourceKind::record ? "record" : "text"; }
 
-uint64_t readLittle(const std::string& bytes, size_t at, int count) {
+uint64_t readLittle(std::string_view bytes, size_t at, int count) {
     uint64_t v = 0;
     for (int i = count - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
     return v;
@@ -144,6 +145,9 @@ public:
             exec("PRAGMA journal_mode = WAL");
             exec("PRAGMA synchronous = NORMAL");
             exec("PRAGMA cache_size = -65536");
+            // Sorts stay in memory: a temporary file costs a compare of all
+            // of a machine's runs more than the sort itself.
+            exec("PRAGMA temp_store = MEMORY");
             migrate();
         } catch (const StoreError& e) {
             sqlite3_close(db_);
@@ -220,7 +224,6 @@ public:
             bindFilter(s, filter);
             while (s.step()) out.push_back(readRun(s, filter.withSetup));
         }
-        loadTests(out);
         return out;
     }
 
@@ -240,7 +243,6 @@ public:
             if (newest.step()) out.push_back(readRun(newest));
             newest.reset();
         }
-        loadTests(out);
         return out;
     }
 
@@ -266,6 +268,7 @@ public:
         machineIds_.clear();
         testIds_.clear();
         setupIds_.clear();
+        testNames_.clear();
     }
 
     int64_t setupId(const std::string& setup) {
@@ -370,7 +373,7 @@ private:
         s.bind(1, f.machine).bind(2, f.program).bind(3, f.state).bind(4, f.limit > 0 ? f.limit : int64_t{-1});
     }
 
-    static StoredRun readRun(const Statement& s, bool withSetup = true) {
+    StoredRun readRun(const Statement& s, bool withSetup = true) {
         StoredRun out;
         out.id = s.integer(0);
         Run& r = out.run;
@@ -393,29 +396,30 @@ private:
         if (r.settings.is_discarded()) r.settings = json::object();
         if (r.setup.is_discarded()) r.setup = json::object();
         r.identity = s.text(17);
-        out.encodedTests = s.blob(18);
+        const std::string_view blob = s.blobView(18);
+        r.tests.reserve(blob.size() / 12);
+        for (size_t at = 0; at + 12 <= blob.size(); at += 12) {
+            const uint32_t id = static_cast<uint32_t>(readLittle(blob, at, 4));
+            const uint64_t bits = readLittle(blob, at + 4, 8);
+            double value;
+            std::memcpy(&value, &bits, 8);
+            const auto* name = testName(id);
+            TestValue t{name ? name->first : "test " + std::to_string(id), std::nullopt, name ? name->second : ""};
+            if (!std::isnan(value)) t.value = value;
+            r.tests.push_back(std::move(t));
+        }
         return out;
     }
 
-    void loadTests(std::vector<StoredRun>& runs) {
-        std::unordered_map<int64_t, std::pair<std::string, std::string>> names;
-        Statement all(db_, "SELECT id, name, unit FROM tests");
-        while (all.step()) names[all.integer(0)] = {all.text(1), all.text(2)};
-        for (StoredRun& r : runs) {
-            const std::string& blob = r.encodedTests;
-            for (size_t at = 0; at + 12 <= blob.size(); at += 12) {
-                const uint32_t id = static_cast<uint32_t>(readLittle(blob, at, 4));
-                const uint64_t bits = readLittle(blob, at + 4, 8);
-                double value;
-                std::memcpy(&value, &bits, 8);
-                const auto it = names.find(id);
-                TestValue t{it != names.end() ? it->second.first : "test " + std::to_string(id), std::nullopt,
-                            it != names.end() ? it->second.second : ""};
-                if (!std::isnan(value)) t.value = value;
-                r.run.tests.push_back(std::move(t));
-            }
-            r.encodedTests.clear();
+    // A test's name and unit by its row id, from a copy of the tests table.
+    const std::pair<std::string, std::string>* testName(int64_t id) {
+        auto it = testNames_.find(id);
+        if (it == testNames_.end()) {
+            Statement all(db_, "SELECT id, name, unit FROM tests");
+            while (all.step()) testNames_[all.integer(0)] = {all.text(1), all.text(2)};
+            it = testNames_.find(id);
         }
+        return it == testNames_.end() ? nullptr : &it->second;
     }
 
     std::string path_;
@@ -423,6 +427,7 @@ private:
     std::unordered_map<std::string, int64_t> machineIds_;
     std::unordered_map<std::string, std::pair<std::string, int64_t>> testIds_;  // name -> unit, id
     std::unordered_map<std::string, int64_t> setupIds_;
+    std::unordered_map<int64_t, std::pair<std::string, std::string>> testNames_;
 };
 
 

@@ -29,7 +29,6 @@ struct ImportSummary {
 struct StoredRun {
     int64_t id = 0;
     Run run;
-    std::string encodedTests;  // the back end's form of the tests, while loading
 };
 
 // Which runs: every field that is set must match; limit 0 means no limit.

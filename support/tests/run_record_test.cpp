@@ -229,7 +229,9 @@ TEST(MemoryLimits, ResourceLimitsOfTheProcess) {
     struct rlimit saved {};
     ASSERT_EQ(getrlimit(RLIMIT_DATA, &saved), 0);
     struct rlimit lower = saved;
-    lower.rlim_cur = uint64_t{64} << 30;
+    // 64 TiB: a real limit, yet far above what the process maps, also with
+    // AddressSanitizer's shadow memory.
+    lower.rlim_cur = uint64_t{1} << 46;
     if (saved.rlim_max != RLIM_INFINITY && saved.rlim_max < lower.rlim_cur) lower.rlim_cur = saved.rlim_max;
     ASSERT_EQ(setrlimit(RLIMIT_DATA, &lower), 0);
     const MemoryLimits limits = readMemoryLimits();
