@@ -7,11 +7,10 @@
 #include <string>
 #include <utility>
 
-#include <stb/stb_image.h>
-
 #include "flitterdeck/resources/pictures.h"
 #include "flitterdeck/startup.h"
 #include "flitterdeck/texts.h"
+#include "platform/geometry/picture.h"
 #include "support/file_names.h"
 
 namespace flitterdeck {
@@ -32,15 +31,19 @@ uint32_t read32(const unsigned char* p) {
 }
 uint16_t read16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
-std::unique_ptr<LoadedPicture> fromRgb(unsigned char* rgb, int w, int h) {
-    if (!rgb) return nullptr;
+// The decoded picture as colours; null (the reason on standard error) when
+// the file was refused, so a damaged picture takes the missing-picture path.
+std::unique_ptr<LoadedPicture> fromDecoded(bool decoded, const platform::Picture& rgb, const std::string& why) {
+    if (!decoded) {
+        std::fprintf(stderr, "flitterdeck: %s\n", why.c_str());
+        return nullptr;
+    }
     auto picture = std::make_unique<LoadedPicture>();
-    picture->width = w;
-    picture->height = h;
-    picture->colours.resize(static_cast<size_t>(w) * h);
+    picture->width = rgb.width;
+    picture->height = rgb.height;
+    picture->colours.resize(static_cast<size_t>(rgb.width) * rgb.height);
     for (size_t i = 0; i < picture->colours.size(); ++i)
-        picture->colours[i] = platform::rgb(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
-    stbi_image_free(rgb);
+        picture->colours[i] = platform::rgb(rgb.pixels[3 * i], rgb.pixels[3 * i + 1], rgb.pixels[3 * i + 2]);
     return picture;
 }
 
@@ -63,9 +66,10 @@ std::unique_ptr<LoadedPicture> decodeResource(const BitmapResource& r) {
         file[10 + i] = static_cast<unsigned char>(pixelOffset >> (8 * i));
     }
     std::memcpy(file.data() + 14, r.dib, r.size);
-    int w = 0, h = 0, n = 0;
-    unsigned char* rgb = stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &w, &h, &n, 3);
-    return fromRgb(rgb, w, h);
+    platform::Picture rgb;
+    std::string why;
+    const bool decoded = platform::decodePicture(file.data(), file.size(), 3, rgb, why);
+    return fromDecoded(decoded, rgb, why);
 }
 
 // The part (x, y, width, height) of the picture sampled onto outWidth x
@@ -103,9 +107,10 @@ std::unique_ptr<LoadedPicture> loadPicture(const char* name, int width, int heig
         if (auto p = decodeResource(*r)) return scaled(std::move(p), width, height);
     }
     const std::string path = support::resolveFileName(name);
-    int w = 0, h = 0, n = 0;
-    unsigned char* rgb = stbi_load(path.c_str(), &w, &h, &n, 3);
-    return scaled(fromRgb(rgb, w, h), width, height);
+    platform::Picture rgb;
+    std::string why;
+    const bool decoded = platform::readPicture(path.c_str(), 3, rgb, why);
+    return scaled(fromDecoded(decoded, rgb, why), width, height);
 }
 
 BlitResult DDCopyBitmap(BlitSurface* surface, const LoadedPicture* picture, int x, int y, int width, int height) {

@@ -228,6 +228,10 @@ TEST_F(SurfacesTest, PicturesFromResourcesOrFilesAndPalettes) {
     ASSERT_NE(scaled, nullptr);
     EXPECT_EQ(scaled->width(), 6);
     EXPECT_EQ(reloadBitmap(scaled.get(), "missing"), platform::E_FAIL);
+    // A picture cut short of what its header says is refused like a
+    // missing one, not drawn with made-up pixels.
+    std::filesystem::resize_file("Stripes.bmp", 60);
+    EXPECT_EQ(DDLoadBitmap(*s_.directDraw, "Stripes.bmp", 0, 0), nullptr);
     EXPECT_EQ(DDCopyBitmap(nullptr, nullptr, 0, 0, 0, 0), platform::E_FAIL);
 
     platform::PaletteColour entries[256];
