@@ -5,6 +5,7 @@
 #include "pencaster/drawing_tests.h"
 #include "pencaster/panels.h"
 #include "pencaster/results_log.h"
+#include "pencaster/run_record.h"
 #include "pencaster/startup.h"
 #include "platform/x11/display.h"
 #include "platform/x11/draw2d.h"
@@ -24,11 +25,13 @@ int main(int argc, char** argv) {
     s.window->waitUntilMapped();
 
     support::formatLocalTime(s.startTimeText, sizeof s.startTimeText);
+    noteRunStart(s);
     if (s.quitRequested) return 0;
 
     s.currentTest = 1;
     s.pixelErrors = 0;
     if (!startRun(s)) {
+        if (s.log.isOpen()) writeRunRecord(s);
         releaseAll(s);
         return 1;
     }
@@ -48,5 +51,6 @@ int main(int argc, char** argv) {
             releaseAll(s);
         }
     }
-    return platform::runEndStatus("pencaster", s.window.get(), logWritten ? 0 : 1);
+    const bool recordWritten = writeRunRecord(s);
+    return platform::runEndStatus("pencaster", s.window.get(), logWritten && recordWritten ? 0 : 1);
 }
