@@ -7,6 +7,7 @@
 #include "flitterdeck/command_line.h"
 #include "flitterdeck/drivers.h"
 #include "flitterdeck/results_log.h"
+#include "flitterdeck/run_record.h"
 #include "flitterdeck/surfaces.h"
 #include "flitterdeck/texts.h"
 #include "platform/x11/message_box.h"
@@ -192,8 +193,10 @@ int runProgram(FlitterdeckState& s, int argc, const char* const* argv) {
     // The first event: the window is on screen and has the keyboard.
     s.window->waitUntilMapped();
 
+    noteRunStart(s);
     if (!beginTests(s) || s.quitRequested) {
         s.quitRequested = true;
+        writeRunRecord(s);
         return s.exitStatus;
     }
     s.currentTest = s.firstTest;
@@ -212,6 +215,7 @@ int runProgram(FlitterdeckState& s, int argc, const char* const* argv) {
         ++s.currentTest;
         setCursorHidden(s, false);
     }
+    writeRunRecord(s);
     return platform::runEndStatus("flitterdeck", s.window.get(), s.exitStatus);
 }
 
