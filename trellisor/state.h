@@ -3,6 +3,7 @@
 // test and the animation values. One D3DTestState is created in main and
 // passed by reference.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -143,6 +144,12 @@ struct D3DTestState {
     char captionText[160] = {};
     bool runEnded = false;
     bool runFailed = false;   // ended through a failure
+    // For the run record: the start, the first test, the first failure
+    // shown, and the GL's texts of the last device made.
+    std::chrono::system_clock::time_point runStart{};
+    int firstTest = 1;
+    std::string errorText;
+    std::string glVendor, glRenderer, glVersion;
     // Draws one frame; render() unless a test puts a stand-in here.
     void (*renderFrame)(D3DTestState&) = nullptr;
 };
