@@ -3,6 +3,7 @@
 // and the platform objects. One RasterholdState is created in main and
 // passed by reference.
 #pragma once
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <deque>
@@ -65,6 +66,7 @@ struct MemoryWorst {
 
 struct ResultsRow {
     double enlarge = 0, save = 0, load = 0, scrollTime = 0, scrollRate = 0, rotate = 0;
+    int bitbltCount = 0;  // as logged, for the run record
 };
 
 // The memory block of an image: a complete 24-bit BMP file image followed
@@ -137,6 +139,7 @@ struct RasterholdState {
     int bitbltCount = 0;
     int exitStatus = 0;
     ResultsRow results[kLadderEntries + 1];
+    std::chrono::system_clock::time_point runStart{};  // for the run record
 
     // The current image (of the ladder entry in hand).
     int imageWidth = 204, imageHeight = 204, bitCount = 24;

@@ -19,6 +19,7 @@
 #include "rasterhold/memory_lines.h"
 #include "rasterhold/panels.h"
 #include "rasterhold/results_log.h"
+#include "rasterhold/run_record.h"
 #include "support/file_names.h"
 #include "support/local_time.h"
 
@@ -234,6 +235,7 @@ bool phaseLogResult(RasterholdState& s) {
     if (!displayLoaded(s)) return false;
     completionRead(s);
     s.log.add(resultLineText(s, s.k));
+    s.results[s.k].bitbltCount = s.bitbltCount;
     if (!s.log.flush()) return logFailed(s);
     debugLine(s, Phase::LogResult, SizeLadder[s.k].bufferBytes, "after fprint ");
     return true;
@@ -243,6 +245,7 @@ bool phaseLogResult(RasterholdState& s) {
 // showing the settings dialog.
 bool phaseEndRun(RasterholdState& s) {
     if (!endLog(s)) return logFailed(s);
+    writeRunRecord(s, support::RunState::complete);
     if (!s.settings.autoRun) showCurrentDialog(s);
     return true;
 }
@@ -357,7 +360,9 @@ void setWaitCursor(RasterholdState& s, bool wait) {
 
 void cleanUp(RasterholdState& s) {
     // A log cut short by a failed write is a failed run, however it ends.
+    const bool runCut = s.log.isOpen();  // ended by Exit or closing the window
     if (s.log.isOpen() && !s.log.close()) s.exitStatus = 1;
+    if (runCut) writeRunRecord(s, support::RunState::closed);
     deleteImageFiles(s);
     s.runData = false;
     closePanels(s);
@@ -385,6 +390,7 @@ void failRun(RasterholdState& s) {
     if (s.log.isOpen()) {
         s.log.add(errorLineText(s.errorText));
         endLog(s);
+        writeRunRecord(s, failureState(s));
     }
     if (!errorIsLogFailure(s)) std::fprintf(stderr, "rasterhold: %s\n", s.errorText);
     if (!s.settings.autoRun && s.window)
@@ -399,6 +405,7 @@ void failRun(RasterholdState& s) {
 bool startRun(RasterholdState& s) {
     cleanUp(s);
     resetRunState(s);
+    noteRunStart(s);
     if (!s.log.open(s.logName)) {
         logNotOpened(s);
         return false;
