@@ -145,6 +145,19 @@ record_is VideoLog.jsonl trellisor closed 1
 stored_once VideoLog.txt VideoLog.jsonl trellisor closed
 fresh
 
+note "trellisor: a texture that is not there"
+"$trellisor" T 4 S 5 A F1 nothere.bmp >out.txt 2>err.txt
+status=$?
+[[ $status == 1 ]] || fail "exit status $status with a missing texture"
+record_is VideoLog.jsonl trellisor error none
+python3 - <<'PY' || fail "the record names the failure: $(cat VideoLog.jsonl)"
+import json
+r = json.loads(open("VideoLog.jsonl").read().splitlines()[-1])
+assert r["error"] == "nothere.bmp file not found", r["error"]
+PY
+stored_once VideoLog.txt VideoLog.jsonl trellisor error
+fresh
+
 note "rasterhold: Escape while scrolling the second size"
 "$rasterhold" AUTO MAXSIZE 8 RUNSECS 3 >out.txt 2>err.txt &
 pid=$!
