@@ -7,6 +7,7 @@
 #include "platform/x11/display.h"
 #include "platform/x11/signals.h"
 #include "support/run_record_x11.h"
+#include "trellisor/reports.h"
 
 namespace trellisor {
 
@@ -85,6 +86,9 @@ support::RunRecord buildRunRecord(const D3DTestState& s) {
 }
 
 void writeRunRecord(D3DTestState& s) {
+    // The text block first: a run ended by closing the window still has
+    // its log open, and text held back from a timed span may be pending.
+    if (s.log.isOpen() && !closeLog(s)) s.runFailed = true;
     support::RunRecord record = buildRunRecord(s);
     record.setSetup("", support::machineSetup(s.systemInfo));
     if (Display* display = platform::xDisplay()) record.setSetup("display", support::displaySetup(display));

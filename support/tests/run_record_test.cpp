@@ -229,7 +229,9 @@ TEST(MemoryLimits, ResourceLimitsOfTheProcess) {
     struct rlimit saved {};
     ASSERT_EQ(getrlimit(RLIMIT_DATA, &saved), 0);
     struct rlimit lower = saved;
-    lower.rlim_cur = uint64_t{64} << 30;
+    // Far above any real use: AddressSanitizer's shadow mappings count
+    // against RLIMIT_DATA, and a limit they exceed ends the test binary.
+    lower.rlim_cur = uint64_t{1} << 60;
     if (saved.rlim_max != RLIM_INFINITY && saved.rlim_max < lower.rlim_cur) lower.rlim_cur = saved.rlim_max;
     ASSERT_EQ(setrlimit(RLIMIT_DATA, &lower), 0);
     const MemoryLimits limits = readMemoryLimits();

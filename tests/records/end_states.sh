@@ -23,7 +23,8 @@ assert r["bits"] in (32, 64) and r["version"], r
 assert r["start"].endswith("Z") and r["end"].endswith("Z") and r["start"] <= r["end"], (r["start"], r["end"])
 assert "test_seconds" in r["settings"], r["settings"]
 assert r["setup"]["display"]["server"] == "Xvfb", r["setup"]["display"]
-assert r["setup"]["host"] and r["setup"]["cores"] > 0, r["setup"]
+# The machine is described even where the text log leaves it out (SAVEHR).
+assert r["setup"]["host"] and r["setup"]["cores"] > 0 and r["setup"]["cpu_mhz"] > 0, r["setup"]
 tests = r["tests"]
 assert tests, "no tests"
 ran = [t for t in tests if not t.get("not_run")]
