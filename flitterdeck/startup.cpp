@@ -10,6 +10,7 @@
 #include "flitterdeck/drivers.h"
 #include "flitterdeck/icon.h"
 #include "flitterdeck/results_log.h"
+#include "flitterdeck/run_record.h"
 #include "flitterdeck/surfaces.h"
 #include "flitterdeck/texts.h"
 #include "platform/x11/message_box.h"
@@ -234,8 +235,10 @@ int runProgram(FlitterdeckState& s, int argc, const char* const* argv) {
     // The first event: the window is on screen and has the keyboard.
     s.window->waitUntilMapped();
 
+    noteRunStart(s);
     if (!beginTests(s) || s.quitRequested) {
         s.quitRequested = true;
+        writeRunRecord(s);
         return platform::runEndStatus("flitterdeck", s.window.get(), s.exitStatus);
     }
     s.currentTest = s.firstTest;
@@ -274,6 +277,7 @@ int runProgram(FlitterdeckState& s, int argc, const char* const* argv) {
         ++s.currentTest;
         setCursorHidden(s, false);
     }
+    writeRunRecord(s);
     if (s.log.path().size() && !s.log.failed()) {
         std::error_code ec;
         const std::filesystem::path where = std::filesystem::absolute(s.log.path(), ec);

@@ -3,6 +3,7 @@
 // and the working state of the five tests. One FlitterdeckState is created
 // in main and passed by reference.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -85,6 +86,7 @@ struct FlitterdeckState {
     support::ResultsLog log{"flitterdeck"};
     const char* logName = "VideoLog.txt";
     char dateText[32] = {};
+    std::chrono::system_clock::time_point runStart{};  // for the run record
     // Exit status the run ends with.
     int exitStatus = 0;
 

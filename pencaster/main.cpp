@@ -6,6 +6,7 @@
 #include "pencaster/drawing_tests.h"
 #include "pencaster/panels.h"
 #include "pencaster/results_log.h"
+#include "pencaster/run_record.h"
 #include "pencaster/startup.h"
 #include "platform/x11/display.h"
 #include "platform/x11/draw2d.h"
@@ -26,12 +27,14 @@ int main(int argc, char** argv) {
     s.window->waitUntilMapped();
 
     support::formatLocalTime(s.startTimeText, sizeof s.startTimeText);
+    noteRunStart(s);
     // Cancelled (or a signal took the confirmation box down).
     if (s.quitRequested) return platform::runEndStatus("pencaster", s.window.get(), 0);
 
     s.currentTest = 1;
     s.pixelErrors = 0;
     if (!startRun(s)) {
+        if (s.log.isOpen()) writeRunRecord(s);
         releaseAll(s);
         return 1;
     }
@@ -63,6 +66,7 @@ int main(int argc, char** argv) {
             releaseAll(s);
         }
     }
+    const bool recordWritten = writeRunRecord(s);
     // Whatever the run appended (at least its header), it is in this file.
     if (s.log.path().size()) {
         std::error_code ec;
@@ -70,5 +74,5 @@ int main(int argc, char** argv) {
         std::printf("Results appended to %s\n", ec ? s.log.path().c_str() : where.c_str());
     }
     std::fflush(stdout);
-    return platform::runEndStatus("pencaster", s.window.get(), logWritten ? 0 : 1);
+    return platform::runEndStatus("pencaster", s.window.get(), logWritten && recordWritten ? 0 : 1);
 }

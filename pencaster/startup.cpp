@@ -20,7 +20,8 @@ namespace pencaster {
 using platform::DrawContext;
 using platform::paletteIndex;
 
-void reportFailure(const PencasterState& s, const char* text, const char* caption) {
+void reportFailure(PencasterState& s, const char* text, const char* caption) {
+    s.failureText = text;
     std::fprintf(stderr, "pencaster: %s\n", text);
     if (!s.skipConfirm) platform::messageBox(caption, text, platform::Buttons::Ok, platform::Icon::Error);
 }

@@ -36,6 +36,6 @@ void releaseAll(PencasterState& s);
 
 // Reports a failure on standard error and, unless the run is unattended,
 // in a message box.
-void reportFailure(const PencasterState& s, const char* text, const char* caption);
+void reportFailure(PencasterState& s, const char* text, const char* caption);
 
 }  // namespace pencaster

@@ -2,6 +2,7 @@
 // pseudo-random tables, the palette, measurements and the platform objects.
 // One PencasterState is created in main and passed by reference.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -91,6 +92,11 @@ struct PencasterState {
     const char* logTitle = "Windows Video Test Version 3.2x - 64 bit";
     char startTimeText[64] = {};
     char endTimeText[64] = {};
+    // For the run record: when the run started, whether the header was
+    // asked for, and the failure that ended the run (none while it runs).
+    std::chrono::system_clock::time_point runStart{};
+    bool headerWanted = true;
+    const char* failureText = nullptr;
 
     support::TimerState timer;
     support::SystemInfo systemInfo;

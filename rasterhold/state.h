@@ -3,6 +3,7 @@
 // and the platform objects. One RasterholdState is created in main and
 // passed by reference.
 #pragma once
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <deque>
@@ -66,6 +67,7 @@ struct MemoryWorst {
 
 struct ResultsRow {
     double enlarge = 0, save = 0, load = 0, scrollTime = 0, scrollRate = 0, rotate = 0;
+    int bitbltCount = 0;  // as logged, for the run record
 };
 
 // The memory block of an image: a complete 24-bit BMP file image followed
@@ -138,6 +140,7 @@ struct RasterholdState {
     int bitbltCount = 0;
     int exitStatus = 0;
     ResultsRow results[kLadderEntries + 1];
+    std::chrono::system_clock::time_point runStart{};  // for the run record
 
     // The current image (of the ladder entry in hand).
     int imageWidth = 204, imageHeight = 204, bitCount = 24;
@@ -148,6 +151,7 @@ struct RasterholdState {
     // Set when a transfer had to go through the file cache because the file
     // system refused direct I/O.
     bool fileCacheUsed = false;
+    bool imageFileWritten = false;  // this run saved at least one image
     // The image files are on a file system held in memory ("tmpfs",
     // "ramfs"); null on a disk.
     const char* memoryFileSystem = nullptr;

@@ -26,6 +26,7 @@
 #include "rasterhold/memory_lines.h"
 #include "rasterhold/panels.h"
 #include "rasterhold/results_log.h"
+#include "rasterhold/run_record.h"
 #include "support/file_names.h"
 #include "support/local_time.h"
 
@@ -142,6 +143,7 @@ bool phaseSave(RasterholdState& s) {
     completionRead(s);
     support::endTimer(s.timer);
     s.results[s.k].save = s.timer.elapsedSecs;
+    s.imageFileWritten = true;
     return true;
 }
 
@@ -248,6 +250,7 @@ bool phaseLogResult(RasterholdState& s) {
     if (!displayLoaded(s)) return false;
     completionRead(s);
     s.log.add(resultLineText(s, s.k));
+    s.results[s.k].bitbltCount = s.bitbltCount;
     if (!s.log.flush()) return logFailed(s);
     std::fputs(terminalLineText(s, s.k).c_str(), stdout);
     std::fflush(stdout);
@@ -259,6 +262,7 @@ bool phaseLogResult(RasterholdState& s) {
 // showing the settings dialog.
 bool phaseEndRun(RasterholdState& s) {
     if (!endLog(s)) return logFailed(s);
+    writeRunRecord(s, support::RunState::complete);
     if (!s.settings.autoRun) showCurrentDialog(s);
     return true;
 }
@@ -298,6 +302,7 @@ void resetRunState(RasterholdState& s) {
     s.srcBitBlt = true;
     s.sourceOffset.column = s.sourceOffset.row = 0;
     s.fileCacheUsed = false;
+    s.imageFileWritten = false;
     s.endLogWritten = false;
     s.memoryFileSystem = memoryFileSystemHere();
 }
@@ -407,10 +412,12 @@ void setWaitCursor(RasterholdState& s, bool wait) {
 
 void cleanUp(RasterholdState& s) {
     // A log cut short by a failed write is a failed run, however it ends.
+    const bool runCut = s.log.isOpen();  // ended by Exit or closing the window
     if (s.log.isOpen()) {
         if (!s.log.close()) s.exitStatus = 1;
         reportLogPath(s);
     }
+    if (runCut) writeRunRecord(s, support::RunState::closed);
     deleteImageFiles(s);
     s.runData = false;
     closePanels(s);
@@ -439,6 +446,7 @@ void failRun(RasterholdState& s) {
     if (s.log.isOpen()) {
         s.log.add(errorLineText(s.errorText));
         endLog(s);
+        writeRunRecord(s, failureState(s));
     }
     if (!errorIsLogFailure(s)) std::fprintf(stderr, "rasterhold: %s\n", s.errorText);
     if (!s.settings.autoRun && s.window)
@@ -453,6 +461,7 @@ void failRun(RasterholdState& s) {
 bool startRun(RasterholdState& s) {
     cleanUp(s);
     resetRunState(s);
+    noteRunStart(s);
     if (!s.log.open(s.logName)) {
         logNotOpened(s);
         return false;

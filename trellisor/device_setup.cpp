@@ -1,4 +1,5 @@
 #include "trellisor/device_setup.h"
+#include "trellisor/run_record.h"
 
 #include <cmath>
 #include <cstdio>
@@ -44,6 +45,7 @@ int InitD3D(D3DTestState& s) {
     }
 
     boundedFormat(s.adapterText, sizeof s.adapterText, " %s", s.device->description().c_str());
+    noteDevice(s);
 
     if (s.firstInit) {
         if (s.currentTest == s.lastTest || s.currentTest > 1) s.singleTestMode = 1;

@@ -36,6 +36,7 @@ bool closeLog(D3DTestState& s) {
 }
 
 void errorBox(D3DTestState& s, const char* text, const char* caption) {
+    if (s.errorText.empty()) s.errorText = text;
     std::fprintf(stderr, "trellisor: %s\n", text);
     if (!s.autoRun) platform::messageBox(caption, text, platform::Buttons::Ok, platform::Icon::Error);
 }

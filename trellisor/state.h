@@ -3,6 +3,7 @@
 // test and the animation values. One D3DTestState is created in main and
 // passed by reference.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -145,6 +146,12 @@ struct D3DTestState {
     bool logOpened = false;   // the log was opened for this run (its path is printed at the end)
     bool glVisual = true;     // the display has a visual for the GL window
     bool runFailed = false;   // ended through a failure
+    // For the run record: the start, the first test, the first failure
+    // shown, and the GL's texts of the last device made.
+    std::chrono::system_clock::time_point runStart{};
+    int firstTest = 1;
+    std::string errorText;
+    std::string glVendor, glRenderer, glVersion;
     // Draws one frame; render() unless a test puts a stand-in here.
     void (*renderFrame)(D3DTestState&) = nullptr;
 };

@@ -204,6 +204,8 @@ Device::Device(GlWindow& window) : window_(window), presenter_(std::make_unique<
 bool Device::init(PresentInterval interval, std::string& error) {
     interval_ = interval;
     if (const GLubyte* renderer = glGetString(GL_RENDERER)) description_ = reinterpret_cast<const char*>(renderer);
+    if (const GLubyte* vendor = glGetString(GL_VENDOR)) vendor_ = reinterpret_cast<const char*>(vendor);
+    if (const GLubyte* version = glGetString(GL_VERSION)) version_ = reinterpret_cast<const char*>(version);
     program_ = buildProgram(kVertexShader, kFragmentShader, error);
     if (!program_) return false;
     auto loc = [&](const char* name) { return glGetUniformLocation(program_, name); };

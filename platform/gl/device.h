@@ -114,6 +114,9 @@ public:
 
     // The renderer, as the GL names it.
     const std::string& description() const { return description_; }
+    // The GL's vendor and version texts.
+    const std::string& vendorText() const { return vendor_; }
+    const std::string& versionText() const { return version_; }
     bool hasSwapControl() const { return swapControl_; }
 
     void setDepthEnable(bool on);
@@ -158,6 +161,7 @@ private:
 
     GlWindow& window_;
     std::string description_;
+    std::string vendor_, version_;
     PresentInterval interval_ = PresentInterval::Immediate;
     bool swapControl_ = false;
     bool waitFailed_ = false;

@@ -36,3 +36,17 @@ for i in "${!tests[@]}"; do
   [[ ${printed[2 * i + 1]} == "Results appended to $PWD/VideoLog.txt" ]] || fail "no log path: '${printed[2 * i + 1]}'"
 done
 note "rates: ${rates[*]}"
+# One run record a run, of this build, with the rate its block shows.
+python3 - "$bits" "${rates[@]}" <<'PY' || fail "run records: $(cat VideoLog.jsonl)"
+import json, sys
+bits, rates = int(sys.argv[1]), sys.argv[2:]
+records = [json.loads(l) for l in open("VideoLog.jsonl")]
+assert len(records) == len(rates), len(records)
+names = ["Shaded Egg", "WireEgg Vsync", "500 Cubes", "Pixel Shader2", "Vertex Shader2"]
+for r, name, rate in zip(records, names, rates):
+    assert r["program"] == "trellisor" and r["bits"] == bits and r["state"] == "complete", r
+    assert r["version"] == "%d Bit Version 1.1" % bits, r["version"]
+    [t] = r["tests"]
+    assert t["name"] == name and "%.1f" % t["value"] == rate, (t, rate)
+    assert r["setup"]["gl"]["renderer"], r["setup"]
+PY

@@ -1,0 +1,82 @@
+#include "flitterdeck/run_record.h"
+
+#include "flitterdeck/results_log.h"
+#include "platform/x11/display.h"
+#include "platform/x11/signals.h"
+#include "platform/x11/window.h"
+#include "support/run_record_x11.h"
+
+namespace flitterdeck {
+
+void noteRunStart(FlitterdeckState& s) { s.runStart = std::chrono::system_clock::now(); }
+
+namespace {
+
+support::RunState endState(const FlitterdeckState& s) {
+    if (s.errorText[0]) return support::RunState::error;
+    if (s.escapePressed) return support::RunState::escape;
+    if (platform::terminationSignal() != 0) return support::RunState::interrupted;
+    const bool closed = !s.window || s.window->closeRequested() || s.window->destroyed();
+    if (s.currentTest > s.lastTest && !closed) return support::RunState::complete;
+    return support::RunState::closed;
+}
+
+// The test behind each of the log's eight cells: five pixel rates, then the
+// refresh rate of test 3 and the frame rates of tests 0 and 4.
+constexpr int kCellTest[8] = {0, 1, 2, 3, 4, 3, 0, 4};
+
+bool logWasOpened(const support::ResultsLog& log) {
+    return !log.path().empty() && !(log.failed() && log.failureText().rfind("opening", 0) == 0);
+}
+
+}  // namespace
+
+support::RunRecord buildRunRecord(const FlitterdeckState& s) {
+    support::RunRecord record("flitterdeck", versionText(), static_cast<int>(sizeof(void*) * 8));
+    record.setStart(s.runStart);
+    record.setEnd(std::chrono::system_clock::now());
+    record.setCommandLine(s.commandText);
+    record.setSetting("test_seconds", s.testSeconds);
+    record.setSetting("tests", s.firstTest == s.lastTest ? std::to_string(s.firstTest + 1) : std::string("1-5"));
+    record.setSetting("window", {{"width", s.screenWidth}, {"height", s.screenHeight}, {"full_screen", true}});
+    record.setSetting("driver", {{"index", s.driverIndex},
+                                 {"description", s.driverIndex < s.driverCount
+                                                     ? s.driverTable[s.driverIndex].description
+                                                     : ""}});
+    record.setSetting("write_header", s.writeHeader);
+    record.setSetting("write_result_line", s.writeResultLine);
+    record.setSetting("write_system_info", s.writeSystemInfo);
+    record.setSetting("unattended", s.unattended);
+    record.setSetting("log", s.logName);
+
+    const support::RunState state = endState(s);
+    record.setState(state, state == support::RunState::error ? s.errorText : "");
+    // A selected test finished when its pixel rate was set, which happens
+    // only at its end; an interrupted test keeps 0 there (its frame-rate
+    // cell may hold the last value measured, which is no result).
+    bool finished[kTestCount];
+    for (int t = 0; t < kTestCount; ++t) {
+        const bool selected = t >= s.firstTest && t <= s.lastTest;
+        finished[t] = selected && (state == support::RunState::complete || s.pixelRate[t] != 0);
+    }
+    const double cells[8] = {s.pixelRate[0], s.pixelRate[1], s.pixelRate[2], s.pixelRate[3],
+                             s.pixelRate[4], s.frameRate[3], s.frameRate[0], s.frameRate[4]};
+    for (int i = 0; i < 8; ++i) {
+        const support::TestSpec& spec = support::kFlitterdeckTests[i];
+        if (finished[kCellTest[i]]) record.addTest(spec.name, cells[i], spec.unit);
+        else record.addTestNotRun(spec.name, spec.unit);
+    }
+    return record;
+}
+
+void writeRunRecord(FlitterdeckState& s) {
+    if (!logWasOpened(s.log)) return;
+    // The system lines are gathered for the log only when it prints them.
+    if (s.systemInfo.lines[0][0] == 0) support::getDetails(s.systemInfo, s.timer);
+    support::RunRecord record = buildRunRecord(s);
+    record.setSetup("", support::machineSetup(s.systemInfo));
+    if (Display* display = platform::xDisplay()) record.setSetup("display", support::displaySetup(display));
+    if (!support::appendRunRecord(s.logName, record, "flitterdeck")) s.exitStatus = 1;
+}
+
+}  // namespace flitterdeck

@@ -1,0 +1,88 @@
+#include "pencaster/run_record.h"
+
+#include <cstdio>
+
+#include "platform/x11/display.h"
+#include "platform/x11/signals.h"
+#include "platform/x11/window.h"
+#include "support/run_record_x11.h"
+
+namespace pencaster {
+
+void noteRunStart(PencasterState& s) {
+    s.runStart = std::chrono::system_clock::now();
+    s.headerWanted = s.writeHeader;
+}
+
+namespace {
+
+support::RunState endState(const PencasterState& s) {
+    if (s.failureText) return support::RunState::error;
+    if (s.escapePressed) return support::RunState::escape;
+    if (s.pixelErrors != 0) return support::RunState::error;
+    if (platform::terminationSignal() != 0) return support::RunState::interrupted;
+    if (s.currentTest >= 9 && !(s.window && s.window->closeRequested())) return support::RunState::complete;
+    return support::RunState::closed;
+}
+
+// Which of the eight tests finished. Tests 1 to 6 set their rate only when
+// they finish; tests 7 and 8 keep their rate up to date frame by frame, so
+// after Escape the last of them with a rate is the one that was cut short.
+void finishedTests(const PencasterState& s, support::RunState state, bool finished[8]) {
+    for (int i = 0; i < 8; ++i) finished[i] = state == support::RunState::complete || s.results[i] != 0;
+    if (state == support::RunState::complete) return;
+    if (state != support::RunState::escape) {
+        // Closed or failed between tests: the tests before the next one ran.
+        for (int i = 0; i < 8; ++i) finished[i] = finished[i] && i + 1 < s.currentTest;
+        return;
+    }
+    if (finished[7]) finished[7] = false;
+    else if (finished[6]) finished[6] = false;
+}
+
+}  // namespace
+
+support::RunRecord buildRunRecord(const PencasterState& s) {
+    support::RunRecord record("pencaster", s.logTitle, static_cast<int>(sizeof(void*) * 8));
+    record.setStart(s.runStart);
+    record.setEnd(std::chrono::system_clock::now());
+    record.setCommandLine(s.commandText);
+    record.setSetting("test_seconds", s.testSeconds);
+    record.setSetting("tests", "1-8");
+    record.setSetting("window", {{"width", s.screenWidth}, {"height", s.screenHeight}, {"full_screen", true}});
+    record.setSetting("write_header", s.headerWanted);
+    record.setSetting("write_result_line", s.writeResultLine);
+    record.setSetting("write_system_info", s.writeSystemInfo);
+    record.setSetting("unattended", s.skipConfirm);
+    record.setSetting("log", s.logPath);
+
+    const support::RunState state = endState(s);
+    if (state == support::RunState::error && s.failureText) {
+        record.setState(state, s.failureText);
+    } else if (state == support::RunState::error) {
+        char text[80];
+        std::snprintf(text, sizeof text, "ERROR 0X%8.8X GetPixel SetPixel was 0X00000000", s.pixelErrors);
+        record.setState(state, text);
+    } else {
+        record.setState(state);
+    }
+    bool finished[8];
+    finishedTests(s, state, finished);
+    for (int i = 0; i < 8; ++i) {
+        const support::TestSpec& spec = support::kPencasterTests[i];
+        if (finished[i]) record.addTest(spec.name, s.results[i], spec.unit);
+        else record.addTestNotRun(spec.name, spec.unit);
+    }
+    return record;
+}
+
+bool writeRunRecord(PencasterState& s) {
+    // The system lines are gathered for the log only when it prints them.
+    if (s.systemInfo.lines[0][0] == 0) support::getDetails(s.systemInfo, s.timer);
+    support::RunRecord record = buildRunRecord(s);
+    record.setSetup("", support::machineSetup(s.systemInfo));
+    if (Display* display = platform::xDisplay()) record.setSetup("display", support::displaySetup(display));
+    return support::appendRunRecord(s.logPath, record, "pencaster");
+}
+
+}  // namespace pencaster
