@@ -5,7 +5,10 @@ end; as root the server runs as the user nobody): the same answers as a
 SQLite store for the same commands, concurrent pushes, a push killed in the
 middle of a file, sync, and passwords.
 
-    pg_test.py LOGBOOK DATA_DIR [POSTGRESQL_BIN_DIR]
+    pg_test.py LOGBOOK DATA_DIR [TEST...]
+
+POSTGRESQL_BIN names the folder of initdb and pg_ctl (default that of
+Debian's PostgreSQL 15).
 """
 import csv
 import datetime
@@ -25,7 +28,7 @@ import time
 import unittest
 
 LOGBOOK = DATA = None
-PG_BIN = "/usr/lib/postgresql/15/bin"
+PG_BIN = os.environ.get("POSTGRESQL_BIN", "/usr/lib/postgresql/15/bin")
 
 
 def free_port():
@@ -137,6 +140,13 @@ class Postgres(unittest.TestCase):
         self.assertEqual(done.returncode, status, f"{args}: {done.stdout}\n{done.stderr}")
         return done
 
+    @staticmethod
+    def end(process):
+        """Stops a process a failed test left running."""
+        if process.poll() is None:
+            process.kill()
+        process.communicate()
+
     def count(self, table="runs"):
         return int(SERVER.sql(f"SELECT count(*) FROM {table}", self.db))
 
@@ -239,6 +249,7 @@ class Postgres(unittest.TestCase):
             files = [own, common] if k % 2 else [common, own]
             procs.append(subprocess.Popen([LOGBOOK, "--db", self.url, "push", "--machine", f"farm{k}", *files],
                                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=self.env))
+            self.addCleanup(self.end, procs[-1])
         added = already = 0
         for p in procs:
             out, err = p.communicate(timeout=240)
@@ -259,10 +270,11 @@ class Postgres(unittest.TestCase):
     def test_a_push_killed_in_the_middle_of_a_file_stores_nothing_of_it(self):
         self.logbook("push", "--machine", "labA", "repeat_a.txt")
         before = {t: self.count(t) for t in ("runs", "machines", "tests", "setups", "aliases")}
-        runs = 6000
+        runs = 20000
         big = self.write("big.txt", pencaster_blocks(runs, datetime.datetime(2025, 1, 1)))
         push = subprocess.Popen([LOGBOOK, "--db", self.url, "push", "--machine", "big", big],
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=self.env)
+        self.addCleanup(self.end, push)
         # Wait until the push is inserting its runs, inside its transaction.
         inserting = ("SELECT count(*) FROM pg_stat_activity WHERE application_name = 'logbook' "
                      "AND xact_start IS NOT NULL AND query LIKE 'INSERT INTO runs%'")
@@ -321,6 +333,4 @@ class Postgres(unittest.TestCase):
 
 if __name__ == "__main__":
     LOGBOOK, DATA = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    if len(sys.argv) > 3:
-        PG_BIN = sys.argv[3]
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    unittest.main(argv=sys.argv[:1] + sys.argv[3:], verbosity=2)
