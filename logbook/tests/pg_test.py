@@ -7,8 +7,8 @@ middle of a file, sync, and passwords.
 
     pg_test.py LOGBOOK DATA_DIR [TEST...]
 
-POSTGRESQL_BIN names the folder of initdb and pg_ctl (default that of
-Debian's PostgreSQL 15).
+POSTGRESQL_BIN names the folder of initdb and pg_ctl (default that of the
+newest PostgreSQL that Debian's postgresql package installed).
 """
 import csv
 import datetime
@@ -28,7 +28,10 @@ import time
 import unittest
 
 LOGBOOK = DATA = None
-PG_BIN = os.environ.get("POSTGRESQL_BIN", "/usr/lib/postgresql/15/bin")
+PG_BIN = os.environ.get("POSTGRESQL_BIN") or max(
+    (os.path.dirname(p) for p in glob.glob("/usr/lib/postgresql/*/bin/initdb")),
+    key=lambda d: int(d.split("/")[-2]) if d.split("/")[-2].isdigit() else 0,
+    default="/usr/lib/postgresql/15/bin")
 
 
 def free_port():
@@ -264,7 +267,7 @@ class Postgres(unittest.TestCase):
         for k in range(8):
             own = self.logbook("list", "--machine", f"farm{k}", "--all").stdout
             self.assertEqual(len(re.findall(rf"farm{k}\.txt:\d+", own)), 50, own)
-        self.assertEqual(self.count("machines"), 8 + 0)
+        self.assertEqual(self.count("machines"), 8)
         self.assertEqual(SERVER.sql("SELECT count(*) FROM tests", self.db), "8")
 
     def test_a_push_killed_in_the_middle_of_a_file_stores_nothing_of_it(self):
