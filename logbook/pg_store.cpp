@@ -11,6 +11,7 @@
 #include <pqxx/pqxx>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -151,7 +152,6 @@ const std::pair<const char*, const char*> kImportStatements[] = {
     {"find_setup", "SELECT id FROM setups WHERE digest = $1"},
     {"insert_setup",
      "INSERT INTO setups (digest, setup) VALUES ($1, $2) ON CONFLICT (digest) DO NOTHING RETURNING id"},
-    {"run_by_id", nullptr},  // prepared from kRunColumns below
 };
 
 class PgStore : public Store {
@@ -172,9 +172,8 @@ public:
             quiet.exec("SET client_min_messages TO warning");
             quiet.commit();
             migrate();
-            for (const auto& [name, sql] : kImportStatements)
-                conn_->prepare(name, sql ? std::string(sql)
-                                         : std::string("SELECT ") + kRunColumns + kRunTables + " WHERE r.id = $1");
+            for (const auto& [name, sql] : kImportStatements) conn_->prepare(name, sql);
+            conn_->prepare("run_by_id", std::string("SELECT ") + kRunColumns + kRunTables + " WHERE r.id = $1");
         } catch (const StoreError&) {
             throw;
         } catch (const std::exception& e) {
