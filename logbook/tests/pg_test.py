@@ -72,7 +72,8 @@ class Server:
 
     def stop(self):
         try:
-            self.server_command(f"{PG_BIN}/pg_ctl", "-D", self.data, "-m", "immediate", "-w", "stop")
+            if os.path.exists(os.path.join(self.data, "postmaster.pid")):
+                self.server_command(f"{PG_BIN}/pg_ctl", "-D", self.data, "-m", "immediate", "-w", "stop")
         finally:
             shutil.rmtree(self.tmp, ignore_errors=True)
 
@@ -97,7 +98,11 @@ SERVER = None
 def setUpModule():
     global SERVER
     SERVER = Server()
-    SERVER.start()
+    try:
+        SERVER.start()
+    except BaseException:
+        SERVER.stop()
+        raise
 
 
 def tearDownModule():
