@@ -2,6 +2,9 @@
 // lists and shows the runs, compares runs, machines or log files with a
 // verdict that knows the noise, and exports the results.
 //
+// The store is a SQLite file or, for many machines, a PostgreSQL database:
+// --db, else LOGBOOK_DB, else the SQLite file under the data folder.
+//
 // Exit status: 0 done; 1 a failure (a file that cannot be read, a store
 // error), or with --fail-on-regression a test that got slower; 2 a command
 // line that cannot be used; 3 an import that skipped damaged blocks (all
@@ -14,6 +17,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +28,7 @@
 #include "logbook/export.h"
 #include "logbook/record_log.h"
 #include "logbook/store.h"
+#include "logbook/store_url.h"
 #include "logbook/text_log.h"
 #include "support/build_info.h"
 
@@ -98,11 +103,32 @@ struct Options {
     // export
     std::string format;
     std::string output;
+    // sync
+    std::string from, to;
 };
 
-std::unique_ptr<Store> openStore(const Options& o) {
-    return openSqliteStore(o.db.empty() ? defaultStorePath() : o.db);
+// A command line that names a store it cannot use.
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Refuses a URL that carries a password: a command line and the
+// environment of a script are seen by others and kept in shell histories.
+const std::string& checkedLocation(const std::string& where) {
+    if (isPostgresUrl(where) && urlHasPassword(where))
+        throw UsageError(urlWithoutPassword(where) +
+                         " carries a password; remove it and keep it in ~/.pgpass or PGPASSWORD");
+    return where;
 }
+
+// --db, else LOGBOOK_DB, else the default SQLite file.
+std::string storeLocation(const Options& o) {
+    if (!o.db.empty()) return checkedLocation(o.db);
+    if (const char* env = std::getenv("LOGBOOK_DB"); env && env[0]) return checkedLocation(env);
+    return defaultStorePath();
+}
+
+std::unique_ptr<Store> openStore(const Options& o) { return logbook::openStore(storeLocation(o)); }
 
 int importFiles(const Options& o) {
     auto store = openStore(o);
@@ -126,7 +152,14 @@ int importFiles(const Options& o) {
         };
         if (isRecordFile(path, text)) parseRecordLog(text, path, sink, problems);
         else parseTextLog(text, path, sink, problems);
-        const ImportSummary s = importer->commit();
+        ImportSummary s;
+        try {
+            s = importer->commit();
+        } catch (const StoreCommitInDoubt& e) {
+            throw StoreError(path + ": " + e.what());
+        } catch (const StoreError& e) {
+            throw StoreError(path + ": " + e.what() + "; nothing of this file was stored");
+        }
         for (const Problem& p : problems) std::fprintf(stderr, "logbook: %s\n", p.text().c_str());
         if (!problems.empty() && status == 0) status = 3;
         std::printf("%s: %zu run%s read, %d added, %d already stored", path.c_str(), read, read == 1 ? "" : "s",
@@ -138,6 +171,42 @@ int importFiles(const Options& o) {
         std::printf("\n");
     }
     return status;
+}
+
+// push: an import into the shared store, which must be a PostgreSQL one.
+int pushFiles(const Options& o) {
+    if (!isPostgresUrl(storeLocation(o)))
+        throw UsageError("push sends runs to a shared PostgreSQL store: give --db postgresql://USER@HOST/DB "
+                         "or set LOGBOOK_DB (import stores into a local file)");
+    return importFiles(o);
+}
+
+// sync: every run of one store into another, as one import; runs the
+// target holds already are skipped, so a sync can be repeated.
+int syncStores(const Options& o) {
+    const std::string from = checkedLocation(o.from);
+    const std::string to = o.to.empty() ? storeLocation(o) : checkedLocation(o.to);
+    if (from == to || (!isPostgresUrl(from) && !isPostgresUrl(to) && sqlitePathOf(from) == sqlitePathOf(to)))
+        throw UsageError("sync: --from and --to name the same store");
+    if (!isPostgresUrl(from)) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(sqlitePathOf(from), ec))
+            throw UsageError("sync: no logbook file " + sqlitePathOf(from));
+    }
+    auto source = logbook::openStore(from);
+    auto target = logbook::openStore(to);
+    std::vector<StoredRun> stored = source->loadRuns(RunFilter{});
+    // Oldest first, so the target numbers them in the order they were made.
+    std::reverse(stored.begin(), stored.end());
+    auto importer = target->beginImport();
+    for (const StoredRun& s : stored) importer->add(s.run);
+    const ImportSummary s = importer->commit();
+    std::printf("%s: %zu run%s read, %d added, %d already stored", urlWithoutPassword(from).c_str(), stored.size(),
+                stored.size() == 1 ? "" : "s", s.added, s.duplicates);
+    if (s.describedByRecord) std::printf(", %d described by stored records", s.describedByRecord);
+    if (s.replaced) std::printf(", %d text run%s replaced by records", s.replaced, s.replaced == 1 ? "" : "s");
+    std::printf(" in %s\n", urlWithoutPassword(to).c_str());
+    return 0;
 }
 
 RunFilter filterOf(const Options& o, bool limited) {
@@ -352,11 +421,22 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
     app.set_version_flag("--version", "logbook 1.0 (" + std::to_string(sizeof(void*) * 8) + "-bit build, git " +
                                           support::kGitRevision + ")");
-    app.add_option("--db", o.db, "the logbook's SQLite file (default " + defaultStorePath() + ")");
+    app.add_option("--db", o.db,
+                   "the logbook: a SQLite file (PATH or sqlite:PATH) or a shared store (postgresql://USER@HOST[:PORT]/DB, "
+                   "its password from ~/.pgpass or PGPASSWORD); default $LOGBOOK_DB, else " + defaultStorePath());
 
     CLI::App* import = app.add_subcommand("import", "read text logs (VideoLog.txt, BMPTime.txt) and run records (.jsonl) into the logbook");
     import->add_option("files", o.files, "log files")->required();
     import->add_option("--machine", o.machine, "the machine of text blocks (they name none; default: one made from their system lines)");
+
+    CLI::App* push = app.add_subcommand(
+        "push", "import log files into the shared PostgreSQL store (--db or LOGBOOK_DB), one transaction a file");
+    push->add_option("files", o.files, "log files")->required();
+    push->add_option("--machine", o.machine, "the machine of text blocks (they name none; default: one made from their system lines)");
+
+    CLI::App* sync = app.add_subcommand("sync", "copy every run of one store into another (runs it holds already are skipped)");
+    sync->add_option("--from", o.from, "the store to read: sqlite:PATH, PATH or postgresql://...")->required();
+    sync->add_option("--to", o.to, "the store to fill (default --db, else LOGBOOK_DB)");
 
     CLI::App* list = app.add_subcommand("list", "list the runs, newest first");
     list->add_option("--machine", o.machine, "only this machine's runs");
@@ -400,10 +480,15 @@ int main(int argc, char** argv) {
     }
     try {
         if (*import) return importFiles(o);
+        if (*push) return pushFiles(o);
+        if (*sync) return syncStores(o);
         if (*list) return listRuns(o);
         if (*show) return showRun(o);
         if (*compare) return compareSides(o);
         if (*exporter) return exportRuns(o);
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "logbook: %s\n", e.what());
+        return 2;
     } catch (const StoreError& e) {
         std::fprintf(stderr, "logbook: %s\n", e.what());
         return 1;

@@ -1,8 +1,9 @@
 // The store's schema as numbered migrations, from version 1 on. A store at
 // version n gets the steps above n, in order, in one transaction; the
 // version it reached is kept in schema_version. Written in the SQL that
-// SQLite and PostgreSQL share (a PostgreSQL back end maps INTEGER PRIMARY
-// KEY to an identity column and keeps the rest).
+// SQLite and PostgreSQL share; the PostgreSQL back end maps INTEGER PRIMARY
+// KEY to a 64-bit identity column, INTEGER to BIGINT, BLOB to BYTEA, and
+// gives TEXT the "C" collation so that text sorts byte by byte on both.
 #pragma once
 
 namespace logbook {

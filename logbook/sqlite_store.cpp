@@ -231,7 +231,7 @@ public:
         std::vector<StoredRun> out;
         Statement groups(db_,
                          "SELECT DISTINCT r.program, r.bits FROM runs r JOIN machines m ON m.id = r.machine_id "
-                         "WHERE m.name = ?1 AND r.state = 'complete'");
+                         "WHERE m.name = ?1 AND r.state = 'complete' ORDER BY r.program, r.bits DESC");
         Statement newest(db_, (std::string("SELECT ") + kRunColumns +
                                " FROM runs r JOIN machines m ON m.id = r.machine_id JOIN setups u ON u.id = r.setup_id "
                                "WHERE m.name = ?1 AND r.program = ?2 "

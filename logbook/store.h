@@ -1,7 +1,8 @@
 // Where the logbook keeps its runs. Store is the interface every back end
 // provides with the same schema (schema.h): SQLite is the embedded default,
-// and a back end for a database many machines share implements the same
-// calls. Failures throw StoreError with a message for the user.
+// PostgreSQL the database many machines share. openStore chooses the back
+// end by the location's form. Failures throw StoreError with a message for
+// the user; a message never shows a password.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -17,6 +18,13 @@ namespace logbook {
 class StoreError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// A commit whose outcome is unknown: the connection was lost while the
+// server committed.
+class StoreCommitInDoubt : public StoreError {
+public:
+    using StoreError::StoreError;
 };
 
 struct ImportSummary {
@@ -79,7 +87,8 @@ public:
     virtual std::optional<StoredRun> loadRun(int64_t id) = 0;
     // Full runs matching the filter, newest first.
     virtual std::vector<StoredRun> loadRuns(const RunFilter& filter) = 0;
-    // A machine's newest complete run of each program and bits.
+    // A machine's newest complete run of each program and bits, by program,
+    // the larger bits first.
     virtual std::vector<StoredRun> latestRuns(const std::string& machine) = 0;
     virtual std::vector<std::string> machines() = 0;
 };
@@ -87,6 +96,15 @@ public:
 // Opens (creating it and its folder when missing) the SQLite store at path
 // and brings its schema up to date.
 std::unique_ptr<Store> openSqliteStore(const std::string& path);
+
+// Connects to the PostgreSQL database of a postgresql:// URL and brings its
+// schema up to date. The URL must carry no password: libpq reads it from
+// ~/.pgpass or PGPASSWORD.
+std::unique_ptr<Store> openPostgresStore(const std::string& url);
+
+// The store at a location: a postgresql:// (or postgres://) URL, else a
+// SQLite file given as sqlite:PATH or as a plain path.
+std::unique_ptr<Store> openStore(const std::string& where);
 
 // $XDG_DATA_HOME/display-speed-suite/logbook.sqlite, XDG_DATA_HOME defaulting to
 // ~/.local/share.
