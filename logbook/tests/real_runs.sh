@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Runs the four programs for real, briefly, on the X server of the test
 # (scripts/with-xvfb), imports the logs they wrote and checks what the
-# logbook made of them.
-#   real_runs.sh LOGBOOK BIN_DIR DEPTH
+# logbook made of them. With KEEP_DIR the logs are copied there for the
+# tests that draw them.
+#   real_runs.sh LOGBOOK BIN_DIR DEPTH [KEEP_DIR]
 set -uo pipefail
-logbook=$1 bin=$2 depth=$3
+logbook=$1 bin=$2 depth=$3 keep=${4:-}
 bits=$depth; [[ $depth == 24 ]] && bits=32
 
 dir=$(mktemp -d)
@@ -13,13 +14,14 @@ cd "$dir" || exit 1
 fail() { echo "FAIL: $*" >&2; for f in VideoLog.txt BMPTime.txt; do [[ -f $f ]] && { echo "--- $f" >&2; cat "$f" >&2; }; done; exit 1; }
 run() { echo "-- $*"; "$@" >>programs.out 2>&1 || fail "$* ended with status $?: $(tail -5 programs.out)"; }
 
-run "$bin/pencaster" SECS 1 RUN
+# Pencaster three times: repeated runs for the medians and whiskers.
+for _ in 1 2 3; do run "$bin/pencaster" SECS 1 RUN; done
 run "$bin/flitterdeck" SECS 1 RUN
 run "$bin/trellisor" T 1 S 5 A
 run "$bin/rasterhold" AUTO MAXSIZE 2 RUNSECS 1
 # The full table of Trellisor's eight tests (about 45 s) at one depth.
-tests=4
-if [[ $depth == 24 ]]; then run "$bin/trellisor" S 5 A; tests=5; fi
+tests=6
+if [[ $depth == 24 ]]; then run "$bin/trellisor" S 5 A; tests=7; fi
 
 db=$dir/logbook.sqlite
 out=$("$logbook" --db "$db" import --machine real VideoLog.txt BMPTime.txt 2>&1) || fail "import: $out"
@@ -54,4 +56,7 @@ PY
 same=$("$logbook" compare VideoLog.txt VideoLog.txt) || fail "compare"
 echo "$same"
 grep -q "geometric mean of the speed ratios (above 1: B is faster): 1.000" <<<"$same" || fail "compare of a log with itself"
+if [[ -n $keep ]]; then
+  mkdir -p "$keep" && cp VideoLog.txt BMPTime.txt "$keep"/ || fail "cannot keep the logs in $keep"
+fi
 echo "real runs at depth $depth: imported and compared"
