@@ -225,7 +225,10 @@ bool barChart(const std::vector<Series>& series, const BarOptions& options, Char
             appendf(plots, "%s datafile index %d using 1:2 with boxes lc rgb '%s' title %s", plots.empty() ? "" : ", \\\n",
                     block, colour(si), gnuplotQuoted(series[si].label).c_str());
             if (whiskers)
-                appendf(plots, ", \\\n datafile index %d using 1:2:3:4 with yerrorbars lc rgb '#222222' pt 0 ps 0 notitle", block);
+                appendf(plots,
+                        ", \\\n datafile index %d using 1:3:(0):(column(4) - column(3)) with vectors heads size "
+                        "screen 0.006,90 lc rgb '#222222' notitle",
+                        block);
             out.bars += count;
             ++block;
         }
