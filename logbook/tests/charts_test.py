@@ -22,7 +22,10 @@ import zlib
 
 LOGBOOK = REAL = DATA = None
 SVG = "{http://www.w3.org/2000/svg}"
-HOSTILE = "a'b\"<i>&amp;$(touch pwned)`touch pwned2`\\"
+# A machine name made to break quoting: gnuplot's and HTML's quotes,
+# markup, gnuplot macros and backticks, shell substitution, a final
+# backslash. Set with the test folder's path in setUpClass.
+HOSTILE = None
 
 
 def read(path, binary=False):
@@ -92,11 +95,24 @@ def png_pixels(path):
     return width, height, [[tuple(r[x * bpp:x * bpp + 3]) for x in range(width)] for r in rows]
 
 
+def bar_colour(rgb):
+    """A bar's colour as drawn: the series colour at 85 % over white."""
+    return tuple(round(c * 0.85 + 255 * 0.15) for c in rgb)
+
+
+def painted(pixels, rgb, tolerance=24):
+    """How many pixels are near the colour."""
+    return sum(1 for row in pixels for p in row if all(abs(p[i] - rgb[i]) <= tolerance for i in range(3)))
+
+
+FIRST, SECOND = bar_colour((0x00, 0x72, 0xb2)), bar_colour((0xe6, 0x9f, 0x00))
+
+
 def chromium():
     for name in (os.environ.get("LOGBOOK_CHROMIUM"), "chromium", "chromium-browser"):
         if name and shutil.which(name):
             return shutil.which(name)
-    raise unittest.SkipTest("no chromium: scripts/install-deps installs it")
+    raise AssertionError("no chromium on PATH and no LOGBOOK_CHROMIUM: scripts/install-deps installs it")
 
 
 class Charts(unittest.TestCase):
@@ -105,6 +121,8 @@ class Charts(unittest.TestCase):
         cls.tmp = tempfile.TemporaryDirectory()
         cls.dir = cls.tmp.name
         cls.db = os.path.join(cls.dir, "logbook.sqlite")
+        global HOSTILE
+        HOSTILE = f"a'b\"<i>&amp;$(touch {cls.dir}/pwned) `touch {cls.dir}/pwned2` @datafile\\"
         for depth in ("24", "16"):
             logs = [os.path.join(REAL, "depth" + depth, f) for f in ("VideoLog.txt", "BMPTime.txt")]
             cls.run_logbook(cls, "import", "--machine", "depth" + depth, *logs)
@@ -164,6 +182,12 @@ class Charts(unittest.TestCase):
         os.rename(self.path("bars.svg"), self.path("first.svg"))
         subprocess.run(["gnuplot", "bars.gp"], cwd=self.dir, check=True, capture_output=True)
         self.assertEqual(len(plot_groups(self.path("bars.svg"))), len(groups))
+        # As a PNG: a picture of the size the script asks for, the bars in it.
+        self.run_logbook("chart", "--all", "depth24", "depth16", "-o", self.path("bars.png"))
+        width, height, pixels = png_pixels(self.path("bars.png"))
+        self.assertEqual(height, 360 * 3)
+        self.assertGreater(painted(pixels, FIRST), 1000)
+        self.assertGreater(painted(pixels, SECOND), 1000)
 
     def test_bars_relative_to_a_baseline(self):
         self.run_logbook("chart", "--all", "depth24", "depth16", "--baseline", "depth24", "--program", "pencaster",
@@ -240,7 +264,8 @@ class Charts(unittest.TestCase):
         self.run_logbook("report", "--all", "-o", self.path("hostile.html"), db=self.sample_db)
         html = read(self.path("hostile.html"))
         self.assertNotIn("<i>", html)
-        self.assertIn("a&#39;b&quot;&lt;i&gt;&amp;amp;$(touch pwned)", html)
+        self.assertIn("a&#39;b&quot;&lt;i&gt;&amp;amp;$(touch ", html)
+        self.assertIn("`touch " + self.dir + "/pwned2` @datafile\\", html)
         for name in ("pwned", "pwned2"):
             self.assertFalse(os.path.exists(self.path(name)), name)
 
@@ -266,13 +291,13 @@ class Charts(unittest.TestCase):
         self.assertEqual(read(self.path("kept.html")), "earlier report")
         self.assertEqual([n for n in os.listdir(self.dir) if n.startswith(".logbook-chart")], [])
 
-    def browse(self, page, name):
+    def browse(self, page, name, size=(1000, 2600)):
         """Opens page in headless chromium: its screenshot and the URLs it asked the network for."""
         profile = tempfile.mkdtemp(dir=self.dir)
         shot, log = self.path(name + ".png"), self.path(name + ".netlog.json")
         args = [chromium(), "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                "--user-data-dir=" + profile, "--window-size=1000,2600", "--hide-scrollbars",
+                "--user-data-dir=" + profile, "--window-size=%d,%d" % size, "--hide-scrollbars",
                 "--screenshot=" + shot, "--log-net-log=" + log, "file://" + page]
         if os.geteuid() == 0:
             args.insert(1, "--no-sandbox")
@@ -300,14 +325,14 @@ class Charts(unittest.TestCase):
         self.assertEqual((width, height), (1000, 2600))
         # The charts' two series colours were painted: the bars of both
         # machines are on screen, not a blank page.
-        counts = {}
-        for row in pixels:
-            for p in row:
-                counts[p] = counts.get(p, 0) + 1
-        near = lambda c: sum(n for p, n in counts.items() if all(abs(p[i] - c[i]) <= 40 for i in range(3)))
-        self.assertGreater(near((0x00, 0x72, 0xb2)), 2000)  # first machine
-        self.assertGreater(near((0xe6, 0x9f, 0x00)), 2000)  # second machine
-        self.assertLess(counts.get((255, 255, 255), 0), width * height * 0.97)
+        self.assertGreater(painted(pixels, FIRST), 2000)  # first machine
+        self.assertGreater(painted(pixels, SECOND), 2000)  # second machine
+        self.assertLess(painted(pixels, (255, 255, 255), 0), width * height * 0.97)
+
+        # On a phone's width the charts shrink to the screen and stay drawn.
+        width, height, pixels = png_pixels(self.browse(page, "phone", (390, 1600))[0])
+        self.assertEqual((width, height), (390, 1600))
+        self.assertGreater(painted(pixels, FIRST), 300)
 
         # The net log sees a page's request; the report's policy stops one.
         probe = '<img src="http://127.0.0.1:9/probe.png" alt="">'
