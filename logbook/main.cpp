@@ -536,7 +536,7 @@ int main(int argc, char** argv) {
     chart->add_option("--baseline", o.baseline, "bars relative to this source (default: absolute values)");
     chart->add_flag("--all", o.all, "with machines: every complete run, not only the latest");
     chart->add_option("--program", o.program, "only this program's runs");
-    chart->add_flag("--keep-script", o.keepScript, "keep the gnuplot script and data beside the picture");
+    chart->add_flag("--keep-script", o.keepScript, "keep the gnuplot script and data beside the picture (FILE.gp and FILE.dat, replacing earlier ones)");
     chart->add_option("--threshold", o.thresholdPercent, "verdict: smallest change that counts, in per cent (default 5)")
         ->check(CLI::Range(0.0, 1000.0));
     chart->add_option("--level", o.level, "verdict: largest p-value that counts as real (default 0.05)")
