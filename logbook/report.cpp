@@ -73,6 +73,7 @@ figcaption { color: var(--muted); font-size: 0.85rem; }
 @media (max-width: 40rem) {
   body { font-size: 14px; padding: 0.4rem; }
   table { font-size: 0.8rem; }
+  td.key { overflow-wrap: anywhere; max-width: 8rem; }
 }
 @media print {
   body { max-width: none; padding: 0; font-size: 10pt; }
