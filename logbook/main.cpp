@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,9 +25,11 @@
 #include <iostream>
 #include <sstream>
 
+#include "logbook/chart.h"
 #include "logbook/compare.h"
 #include "logbook/export.h"
 #include "logbook/record_log.h"
+#include "logbook/report.h"
 #include "logbook/store.h"
 #include "logbook/store_url.h"
 #include "logbook/text_log.h"
@@ -105,6 +108,11 @@ struct Options {
     std::string output;
     // sync
     std::string from, to;
+    // chart, report
+    std::vector<std::string> sources;
+    std::string kind = "bars";
+    std::string baseline;
+    bool keepScript = false;
 };
 
 // A command line that names a store it cannot use.
@@ -413,6 +421,134 @@ int exportRuns(const Options& o) {
     return 0;
 }
 
+// A series of a chart or report: a log file, run ids or a machine (its
+// latest complete runs, or with all every complete run, with their setups).
+bool seriesOf(Store* store, const std::string& spec, bool all, const std::string& program, Series& s) {
+    std::error_code ec;
+    const bool file = std::filesystem::is_regular_file(spec, ec);
+    s.label = allDigits(spec) && !file ? (spec.find(',') == std::string::npos ? "run " : "runs ") + spec : spec;
+    if (file || allDigits(spec) || !all) {
+        std::string label;
+        bool needed = false;
+        return resolveSide(store, spec, all, program, s.runs, label, needed);
+    }
+    const auto machines = store->machines();
+    if (std::find(machines.begin(), machines.end(), spec) == machines.end()) {
+        std::fprintf(stderr, "logbook: \"%s\" is no file, run or machine of the logbook\n", spec.c_str());
+        return false;
+    }
+    RunFilter f;
+    f.machine = spec;
+    f.program = program;
+    f.state = "complete";
+    for (StoredRun& r : store->loadRuns(f)) s.runs.push_back(std::move(r.run));
+    return true;
+}
+
+// The series of the sources, every machine of the store when none is named.
+bool seriesOfSources(const Options& o, std::vector<Series>& series) {
+    std::unique_ptr<Store> store;
+    std::vector<std::string> sources = o.sources;
+    std::error_code ec;
+    bool needStore = sources.empty();
+    for (const std::string& spec : sources) needStore = needStore || !std::filesystem::is_regular_file(spec, ec);
+    if (needStore) store = openStore(o);
+    if (sources.empty()) sources = store->machines();
+    if (sources.empty()) {
+        std::fprintf(stderr, "logbook: the logbook holds no runs\n");
+        return false;
+    }
+    for (const std::string& spec : sources) {
+        Series s;
+        if (!seriesOf(store.get(), spec, o.all, o.program, s)) return false;
+        series.push_back(std::move(s));
+    }
+    return true;
+}
+
+bool hasControlCharacters(const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+}
+
+int drawChartCommand(const Options& o) {
+    ChartFormat format;
+    if (!chartFormatOf(o.output, format)) {
+        std::fprintf(stderr, "logbook: the chart's name must end in .svg or .png: %s\n", o.output.c_str());
+        return 2;
+    }
+    if (hasControlCharacters(o.output)) {
+        std::fprintf(stderr, "logbook: the chart's name holds control characters\n");
+        return 2;
+    }
+    if (o.kind == "verdict" && o.sources.size() != 2) {
+        std::fprintf(stderr, "logbook: chart --kind verdict compares two sides: name A and B\n");
+        return 2;
+    }
+    std::vector<Series> series;
+    if (!seriesOfSources(o, series)) return 1;
+    const std::string stem = std::filesystem::path(o.output).stem().string();
+    ChartScript chart;
+    std::string why;
+    bool ok = false;
+    if (o.kind == "bars") {
+        BarOptions bars;
+        if (!o.baseline.empty()) {
+            for (size_t i = 0; i < series.size(); ++i)
+                if (series[i].label == o.baseline || (o.sources.size() > i && o.sources[i] == o.baseline))
+                    bars.baseline = static_cast<int>(i);
+            if (bars.baseline < 0) {
+                std::fprintf(stderr, "logbook: the baseline \"%s\" is none of the chart's sources\n", o.baseline.c_str());
+                return 2;
+            }
+        }
+        ok = barChart(series, bars, format, stem, chart, why);
+    } else if (o.kind == "sizes") {
+        ok = sizeChart(series, format, stem, chart, why);
+    } else {
+        CompareOptions options;
+        options.threshold = o.thresholdPercent / 100;
+        options.level = o.level;
+        const Comparison c = compareRuns(series[0].runs, series[1].runs, options);
+        ok = verdictChart(c, series[0].label, series[1].label, format, stem, chart, why);
+    }
+    if (!ok || !drawChart(chart, o.output, o.keepScript, why)) {
+        std::fprintf(stderr, "logbook: %s\n", why.c_str());
+        return 1;
+    }
+    std::printf("%s: %d bar%s, %d point%s\n", o.output.c_str(), chart.bars, chart.bars == 1 ? "" : "s", chart.points,
+                chart.points == 1 ? "" : "s");
+    return 0;
+}
+
+int reportCommand(const Options& o) {
+    std::vector<Series> series;
+    if (!seriesOfSources(o, series)) return 1;
+    ReportOptions options;
+    options.compare.threshold = o.thresholdPercent / 100;
+    options.compare.level = o.level;
+    options.generated = support::isoTimeLocal(std::chrono::system_clock::now());
+    std::string html, why;
+    if (!buildReport(series, options, html, why)) {
+        std::fprintf(stderr, "logbook: %s\n", why.c_str());
+        return 1;
+    }
+    // Written beside the target and moved over it, so a failure leaves
+    // any earlier report whole.
+    const std::string partial = o.output + ".partial";
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    out << html;
+    out.close();
+    std::error_code ec;
+    if (!out || (std::filesystem::rename(partial, o.output, ec), ec)) {
+        std::fprintf(stderr, "logbook: cannot write %s: %s\n", o.output.c_str(),
+                     ec ? ec.message().c_str() : std::strerror(errno));
+        std::filesystem::remove(partial, ec);
+        return 1;
+    }
+    std::printf("%s: report of %zu source%s\n", o.output.c_str(), series.size(), series.size() == 1 ? "" : "s");
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -472,6 +608,32 @@ int main(int argc, char** argv) {
     exporter->add_option("--run", o.ids, "only these runs");
     exporter->add_option("-o,--output", o.output, "write to this file (default standard output)");
 
+    CLI::App* chart = app.add_subcommand(
+        "chart", "draw runs with gnuplot: bars per test, Rasterhold against image size, or the verdicts of A against B");
+    chart->add_option("sources", o.sources, "machines, runs (12 or 3,4,5) or log files (default: every machine)");
+    chart->add_option("-o,--output", o.output, "the picture: FILE.svg or FILE.png")->required();
+    chart->add_option("--kind", o.kind, "bars (default), sizes (Rasterhold) or verdict (two sources)")
+        ->check(CLI::IsMember({"bars", "sizes", "verdict"}));
+    chart->add_option("--baseline", o.baseline, "bars relative to this source (default: absolute values)");
+    chart->add_flag("--all", o.all, "with machines: every complete run, not only the latest");
+    chart->add_option("--program", o.program, "only this program's runs");
+    chart->add_flag("--keep-script", o.keepScript, "keep the gnuplot script and data beside the picture (FILE.gp and FILE.dat, replacing earlier ones)");
+    chart->add_option("--threshold", o.thresholdPercent, "verdict: smallest change that counts, in per cent (default 5)")
+        ->check(CLI::Range(0.0, 1000.0));
+    chart->add_option("--level", o.level, "verdict: largest p-value that counts as real (default 0.05)")
+        ->check(CLI::Range(0.0, 1.0));
+
+    CLI::App* report = app.add_subcommand(
+        "report", "one self-contained HTML page: setups side by side, comparisons with the first source, charts");
+    report->add_option("sources", o.sources, "machines, runs (12 or 3,4,5) or log files (default: every machine)");
+    report->add_option("-o,--output", o.output, "the page, e.g. report.html")->required();
+    report->add_flag("--all", o.all, "with machines: every complete run, not only the latest");
+    report->add_option("--program", o.program, "only this program's runs");
+    report->add_option("--threshold", o.thresholdPercent, "smallest change that counts, in per cent (default 5)")
+        ->check(CLI::Range(0.0, 1000.0));
+    report->add_option("--level", o.level, "largest p-value that counts as real (default 0.05)")
+        ->check(CLI::Range(0.0, 1.0));
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -486,6 +648,8 @@ int main(int argc, char** argv) {
         if (*show) return showRun(o);
         if (*compare) return compareSides(o);
         if (*exporter) return exportRuns(o);
+        if (*chart) return drawChartCommand(o);
+        if (*report) return reportCommand(o);
     } catch (const UsageError& e) {
         std::fprintf(stderr, "logbook: %s\n", e.what());
         return 2;

@@ -37,6 +37,7 @@ struct ImportSummary {
 struct StoredRun {
     int64_t id = 0;
     Run run;
+    std::string encodedTests;  // a back end's form of the tests while it loads them (PostgreSQL)
 };
 
 // Which runs: every field that is set must match; limit 0 means no limit.

@@ -35,7 +35,7 @@ class Logbook(unittest.TestCase):
         return os.path.join(DATA, name)
 
     def test_help_on_every_subcommand(self):
-        for sub in ("import", "push", "sync", "list", "show", "compare", "export"):
+        for sub in ("import", "push", "sync", "list", "show", "compare", "export", "chart", "report"):
             out = self.run_logbook(sub, "--help").stdout
             self.assertIn(sub, out)
         self.run_logbook("nonsense", status=2)

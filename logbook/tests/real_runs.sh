@@ -2,10 +2,11 @@
 # Runs the four programs for real, briefly, on the X server of the test
 # (scripts/with-xvfb), checks the run records they appended beside their
 # logs, imports logs and records and checks what the logbook made of them:
-# each run stored once, from its record.
-#   real_runs.sh LOGBOOK BIN_DIR DEPTH
+# each run stored once, from its record. With KEEP_DIR the logs are copied
+# there for the tests that draw them.
+#   real_runs.sh LOGBOOK BIN_DIR DEPTH [KEEP_DIR]
 set -uo pipefail
-logbook=$1 bin=$2 depth=$3
+logbook=$1 bin=$2 depth=$3 keep=${4:-}
 bits=$depth; [[ $depth == 24 ]] && bits=32
 
 dir=$(mktemp -d)
@@ -14,13 +15,14 @@ cd "$dir" || exit 1
 fail() { echo "FAIL: $*" >&2; for f in VideoLog.txt BMPTime.txt VideoLog.jsonl BMPTime.jsonl; do [[ -f $f ]] && { echo "--- $f" >&2; cat "$f" >&2; }; done; exit 1; }
 run() { echo "-- $*"; "$@" >>programs.out 2>&1 || fail "$* ended with status $?: $(tail -5 programs.out)"; }
 
-run "$bin/pencaster" SECS 1 RUN
+# Pencaster three times: repeated runs for the medians and whiskers.
+for _ in 1 2 3; do run "$bin/pencaster" SECS 1 RUN; done
 run "$bin/flitterdeck" SECS 1 RUN
 run "$bin/trellisor" T 1 S 5 A
 run "$bin/rasterhold" AUTO MAXSIZE 2 RUNSECS 1
 # The full table of Trellisor's eight tests (about 45 s) at one depth.
-tests=4
-if [[ $depth == 24 ]]; then run "$bin/trellisor" S 5 A; tests=5; fi
+tests=6
+if [[ $depth == 24 ]]; then run "$bin/trellisor" S 5 A; tests=7; fi
 # A log named with L: its record goes beside it under the same stem.
 run "$bin/trellisor" T 3 S 5 A L Named.log
 
@@ -33,7 +35,7 @@ def records(path):
     assert lines[-1] == "", path + " does not end with a line feed"
     return [json.loads(l) for l in lines[:-1]]
 video, bmp, named = records("VideoLog.jsonl"), records("BMPTime.jsonl"), records("Named.jsonl")
-assert [r["program"] for r in video] == ["pencaster", "flitterdeck", "trellisor", "trellisor"][:runs - 1], video
+assert [r["program"] for r in video] == ["pencaster"] * 3 + ["flitterdeck", "trellisor"] + ["trellisor"] * (runs == 7), video
 assert [r["program"] for r in bmp] == ["rasterhold"] and [r["program"] for r in named] == ["trellisor"]
 iso = re.compile(r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$")
 names = {
@@ -56,7 +58,7 @@ for r in video + bmp + named:
     assert s["host"] and s["kernel"] and s["cores"] > 0 and s["memory_bytes"] > 0 and "memory_limit" in s, (p, s)
     for t in r["tests"]:
         assert isinstance(t["value"], float) and t["value"] > 0 and not t.get("not_run"), (p, t)
-pen, flit, trel = video[0], video[1], video[2]
+pen, flit, trel = video[0], video[3], video[4]
 assert pen["command_line"] == "SECS 1 RUN" and pen["settings"]["test_seconds"] == 1, pen["settings"]
 assert pen["settings"]["write_header"] and pen["settings"]["write_system_info"], pen["settings"]
 assert [t["name"] for t in pen["tests"]] == names["pencaster"]
@@ -64,8 +66,8 @@ assert [t["unit"] for t in pen["tests"]] == ["Mpixels/s"] * 6 + ["frames/s"] * 2
 assert [t["name"] for t in flit["tests"]] == names["flitterdeck"] and flit["settings"]["tests"] == "1-5"
 assert trel["command_line"] == "T 1 S 5 A" and trel["settings"]["tests"] == "1", trel["settings"]
 assert [t["name"] for t in trel["tests"]] == ["Shaded Egg"]
-if runs == 5:
-    assert [t["name"] for t in video[3]["tests"]] == names["trellisor"] and video[3]["settings"]["form"] == "table"
+if runs == 7:
+    assert [t["name"] for t in video[5]["tests"]] == names["trellisor"] and video[5]["settings"]["form"] == "table"
 assert [t["name"] for t in named[0]["tests"]] == ["500 Cubes"] and named[0]["settings"]["log"] == "Named.log"
 for r in [trel, named[0]]:
     gl = r["setup"]["gl"]
@@ -135,4 +137,7 @@ PY
 same=$("$logbook" compare VideoLog.txt VideoLog.txt) || fail "compare"
 echo "$same"
 grep -q "geometric mean of the speed ratios (above 1: B is faster): 1.000" <<<"$same" || fail "compare of a log with itself"
+if [[ -n $keep ]]; then
+  mkdir -p "$keep" && cp VideoLog.txt BMPTime.txt "$keep"/ || fail "cannot keep the logs in $keep"
+fi
 echo "real runs at depth $depth: imported and compared"

@@ -120,8 +120,14 @@ pick_and_read() {
   shown=$(wait_window "Results" 10) || fail "no results dialog"
   geometry "$shown"
   import -window "$shown" results.png
-  convert results.png -crop "$((280 * W / 300))x$((125 * H / 160))+$((8 * W / 300))+$((7 * H / 160))" +repage list.png
+  convert results.png -crop "$((280 * W / 480))x$((125 * H / 160))+$((8 * W / 480))+$((7 * H / 160))" +repage list.png
   rows=$(text_rows list.png)
+  # Beside the lines, the chart of the entry's times: its coloured lines
+  # and points (saturated pixels; the dialog itself is grey).
+  [[ -n ${E2E_SHOTS:-} ]] && cp results.png "$E2E_SHOTS/results-$1.png"
+  convert results.png -crop "$((175 * W / 480))x$((130 * H / 160))+$((300 * W / 480))+$((5 * H / 160))" +repage chart.png
+  chart_ink=$(convert chart.png -colorspace HSL -channel G -separate +channel -threshold 40% \
+    -format '%[fx:round(mean*w*h)]' info:)
   xdotool windowfocus "$shown"; sleep 0.2
   xdotool key Return
   wait_gone_id "$shown" || fail "OK did not close the results"
@@ -132,6 +138,7 @@ view_entry 1
 [[ $rows == 5 ]] || fail "entry before the latest shows $rows text lines, expected 3 headings and 2 sizes"
 view_entry 0
 [[ $rows == 6 ]] || fail "latest entry shows $rows text lines, expected 3 headings and 3 sizes"
+(( chart_ink > 60 )) || fail "the latest entry's chart shows $chart_ink coloured pixels: no lines drawn"
 view_entry first
 [[ $rows == 5 ]] || fail "first entry (double click) shows $rows text lines, expected 3 headings and 2 sizes"
 note "results viewer: latest and first entry"
