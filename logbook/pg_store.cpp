@@ -24,6 +24,8 @@
 #include "logbook/schema.h"
 #include "logbook/store.h"
 #include "logbook/store_url.h"
+#include "logbook/stored_form.h"
+#include "support/run_record.h"
 
 namespace logbook {
 
@@ -33,7 +35,6 @@ using nlohmann::json;
 
 // Serialises schema migrations of concurrent first connections.
 constexpr long long kMigrationLock = 0x6c6f67626f6f6bLL;  // "logbook"
-constexpr int kSameStartSeconds = 2;
 constexpr int kImportAttempts = 8;
 
 bool isWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
@@ -83,37 +84,10 @@ std::string cleanMessage(std::string message) {
     return message;
 }
 
-const char* sourceName(SourceKind k) { return k == SourceKind::record ? "record" : "text"; }
 
-uint64_t readLittle(const std::string& bytes, size_t at, int count) {
-    uint64_t v = 0;
-    for (int i = count - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
-    return v;
-}
 
-void appendLittle(std::string& out, uint64_t v, int count) {
-    for (int i = 0; i < count; ++i) out += static_cast<char>((v >> (8 * i)) & 0xff);
-}
 
-std::string shiftedTime(const std::string& iso, int seconds) {
-    struct tm parts {};
-    if (iso.size() < 19 || !strptime(iso.substr(0, 19).c_str(), "%Y-%m-%dT%H:%M:%S", &parts)) return "";
-    const time_t t = timegm(&parts) + seconds;
-    struct tm out {};
-    gmtime_r(&t, &out);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &out);
-    return text;
-}
 
-std::string nowUtc() {
-    const time_t t = std::time(nullptr);
-    struct tm parts {};
-    gmtime_r(&t, &parts);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
-    return text;
-}
 
 const char* kRunColumns =
     "r.id, m.name, r.program, r.version, r.bits, r.start_utc, r.start_local, r.end_utc, r.end_local, r.state, "
@@ -408,17 +382,11 @@ private:
             names[row[0].as<int64_t>()] = {row[1].as<std::string>(), row[2].as<std::string>()};
         for (StoredRun& r : runs) {
             const std::string& blob = r.encodedTests;
-            for (size_t at = 0; at + 12 <= blob.size(); at += 12) {
-                const uint32_t id = static_cast<uint32_t>(readLittle(blob, at, 4));
-                const uint64_t bits = readLittle(blob, at + 4, 8);
-                double value;
-                std::memcpy(&value, &bits, 8);
+            forEachResult(blob, [&](uint32_t id, std::optional<double> value) {
                 const auto it = names.find(id);
-                TestValue v{it != names.end() ? it->second.first : "test " + std::to_string(id), std::nullopt,
-                            it != names.end() ? it->second.second : ""};
-                if (!std::isnan(value)) v.value = value;
-                r.run.tests.push_back(std::move(v));
-            }
+                r.run.tests.push_back({it != names.end() ? it->second.first : "test " + std::to_string(id), value,
+                                       it != names.end() ? it->second.second : ""});
+            });
             r.encodedTests.clear();
         }
     }
@@ -432,7 +400,7 @@ private:
 // makes are valid only in it.
 class ImportAttempt {
 public:
-    ImportAttempt(pqxx::connection& conn) : t_(conn), importedAt_(nowUtc()) {
+    ImportAttempt(pqxx::connection& conn) : t_(conn), importedAt_(support::isoTimeUtc(std::chrono::system_clock::now())) {
         hasRecords_ = !t_.exec_prepared("any_record").empty();
         hasAliases_ = !t_.exec_prepared("any_alias").empty();
     }
@@ -544,13 +512,8 @@ private:
         const auto dump = [](const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); };
         std::string results;
         results.reserve(run.tests.size() * 12);
-        for (const TestValue& v : run.tests) {
-            appendLittle(results, static_cast<uint64_t>(testId(v.name, v.unit)), 4);
-            const double x = v.value && !std::isnan(*v.value) ? *v.value : std::nan("");
-            uint64_t bits;
-            std::memcpy(&bits, &x, 8);
-            appendLittle(results, bits, 8);
-        }
+        for (const TestValue& v : run.tests)
+            appendResult(results, static_cast<uint32_t>(testId(v.name, v.unit)), v.value);
         const int64_t machine = machineId(run.machine.empty() ? "unknown" : run.machine);
         const int64_t setup = setupId(dump(run.setup));
         const pqxx::result r = t_.exec_prepared(

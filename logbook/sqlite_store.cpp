@@ -13,6 +13,8 @@
 
 #include "logbook/schema.h"
 #include "logbook/store.h"
+#include "logbook/stored_form.h"
+#include "support/run_record.h"
 
 namespace logbook {
 
@@ -86,42 +88,11 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
-const char* sourceName(SourceKind k) { return k == SourceKind::record ? "record" : "text"; }
 
-uint64_t readLittle(std::string_view bytes, size_t at, int count) {
-    uint64_t v = 0;
-    for (int i = count - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
-    return v;
-}
 
-void appendLittle(std::string& out, uint64_t v, int count) {
-    for (int i = 0; i < count; ++i) out += static_cast<char>((v >> (8 * i)) & 0xff);
-}
 
-// "2026-12-22T10:26:08" moved by seconds; "" for a text that is no time.
-std::string shiftedTime(const std::string& iso, int seconds) {
-    struct tm parts {};
-    if (iso.size() < 19 || !strptime(iso.substr(0, 19).c_str(), "%Y-%m-%dT%H:%M:%S", &parts)) return "";
-    const time_t t = timegm(&parts) + seconds;
-    struct tm out {};
-    gmtime_r(&t, &out);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &out);
-    return text;
-}
 
-std::string nowUtc() {
-    const time_t t = std::time(nullptr);
-    struct tm parts {};
-    gmtime_r(&t, &parts);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
-    return text;
-}
 
-// A record and a text block describe one run when they are of one program
-// and started within this many seconds of each other.
-constexpr int kSameStartSeconds = 2;
 
 const char* kRunColumns =
     "r.id, m.name, r.program, r.version, r.bits, r.start_utc, r.start_local, r.end_utc, r.end_local, r.state, "
@@ -398,16 +369,10 @@ private:
         r.identity = s.text(17);
         const std::string_view blob = s.blobView(18);
         r.tests.reserve(blob.size() / 12);
-        for (size_t at = 0; at + 12 <= blob.size(); at += 12) {
-            const uint32_t id = static_cast<uint32_t>(readLittle(blob, at, 4));
-            const uint64_t bits = readLittle(blob, at + 4, 8);
-            double value;
-            std::memcpy(&value, &bits, 8);
+        forEachResult(blob, [&](uint32_t id, std::optional<double> value) {
             const auto* name = testName(id);
-            TestValue t{name ? name->first : "test " + std::to_string(id), std::nullopt, name ? name->second : ""};
-            if (!std::isnan(value)) t.value = value;
-            r.tests.push_back(std::move(t));
-        }
+            r.tests.push_back({name ? name->first : "test " + std::to_string(id), value, name ? name->second : ""});
+        });
         return out;
     }
 
@@ -456,7 +421,7 @@ public:
           insertAlias_(db_, "INSERT OR IGNORE INTO aliases (identity, run_id) VALUES (?1, ?2)"),
           moveAliases_(db_, "UPDATE aliases SET run_id = ?2 WHERE run_id = ?1"),
           deleteRun_(db_, "DELETE FROM runs WHERE id = ?1"),
-          importedAt_(nowUtc()) {
+          importedAt_(support::isoTimeUtc(std::chrono::system_clock::now())) {
         store_.exec("BEGIN IMMEDIATE");
         open_ = true;
         hasRecords_ = anyRecord_.step();
@@ -574,13 +539,8 @@ private:
         const auto dump = [](const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); };
         std::string results;
         results.reserve(run.tests.size() * 12);
-        for (const TestValue& t : run.tests) {
-            appendLittle(results, static_cast<uint64_t>(store_.testId(t.name, t.unit)), 4);
-            const double v = t.value && !std::isnan(*t.value) ? *t.value : std::nan("");
-            uint64_t bits;
-            std::memcpy(&bits, &v, 8);
-            appendLittle(results, bits, 8);
-        }
+        for (const TestValue& t : run.tests)
+            appendResult(results, static_cast<uint32_t>(store_.testId(t.name, t.unit)), t.value);
         insertRun_.bind(1, run.identity)
             .bind(2, store_.machineId(run.machine.empty() ? "unknown" : run.machine))
             .bind(3, run.program)

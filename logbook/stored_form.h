@@ -1,0 +1,31 @@
+// What both stores keep in the same form: a run's results as one blob of
+// 12 bytes a test (the test's row id, 4 bytes, then its value as an IEEE
+// double, 8 bytes, both little-endian, NaN for a test that did not run),
+// the name of a run's source kind, and the start times a record and a text
+// block of one run may differ by.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "logbook/model.h"
+
+namespace logbook {
+
+// A record and a text block describe one run when they are of one program
+// and started within this many seconds of each other.
+constexpr int kSameStartSeconds = 2;
+
+// Appends one test's entry to a results blob.
+void appendResult(std::string& blob, uint32_t testId, std::optional<double> value);
+// Calls each(testId, value) for every entry of a results blob, in order.
+void forEachResult(std::string_view blob, const std::function<void(uint32_t, std::optional<double>)>& each);
+
+const char* sourceName(SourceKind kind);
+
+// "2026-12-22T10:26:08" moved by seconds; "" for a text that is no time.
+std::string shiftedTime(const std::string& iso, int seconds);
+
+}  // namespace logbook
