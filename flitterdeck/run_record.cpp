@@ -62,9 +62,9 @@ support::RunRecord buildRunRecord(const FlitterdeckState& s) {
     const double cells[8] = {s.pixelRate[0], s.pixelRate[1], s.pixelRate[2], s.pixelRate[3],
                              s.pixelRate[4], s.frameRate[3], s.frameRate[0], s.frameRate[4]};
     for (int i = 0; i < 8; ++i) {
-        const support::TestSpec& spec = support::kFlitterdeckTests[i];
-        if (finished[kCellTest[i]]) record.addTest(spec.name, cells[i], spec.unit);
-        else record.addTestNotRun(spec.name, spec.unit);
+        const support::TestInfo& info = support::kFlitterdeckTests[i];
+        if (finished[kCellTest[i]]) record.addTest(info.name, cells[i], info.unit);
+        else record.addTestNotRun(info.name, info.unit);
     }
     return record;
 }

@@ -263,15 +263,15 @@ bool sizeChart(const std::vector<Series>& series, ChartFormat format, const std:
     s += "set multiplot layout 2,3\n";
     int block = 0;
     for (const char* column : kColumns) {
-        const support::TestSpec* spec = support::findTestSpec("rasterhold", std::string(column) + " 1.0 MB");
-        const std::string unit = spec ? spec->unit : "s";
+        const support::TestInfo* info = support::findTestInfo("rasterhold", std::string(column) + " 1.0 MB");
+        const std::string unit = info ? info->unit : "s";
         std::string plots;
         double refX = 0, refY = 0;
         for (size_t si = 0; si < series.size(); ++si) {
             std::vector<std::pair<double, double>> points;
             for (const std::string& t : tests) {
                 if (t.rfind(std::string(column) + " ", 0) != 0) continue;
-                const support::TestSpec* ts = support::findTestSpec("rasterhold", t);
+                const support::TestInfo* ts = support::findTestInfo("rasterhold", t);
                 if (!ts || std::string(ts->name) != column) continue;
                 const size_t mbAt = t.rfind(" MB");
                 const size_t blank = t.rfind(' ', mbAt - 1);

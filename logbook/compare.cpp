@@ -106,8 +106,8 @@ Comparison compareRuns(const std::vector<Run>& a, const std::vector<Run>& b, con
             t.unit = va != ga.values.end() ? va->second.first : vb->second.first;
             if (va != ga.values.end()) t.a = va->second.second;
             if (vb != gb.values.end()) t.b = vb->second.second;
-            const support::TestSpec* spec = support::findTestSpec(program, name);
-            t.better = spec ? spec->better : Better::higher;
+            const support::TestInfo* info = support::findTestInfo(program, name);
+            t.better = info ? info->better : Better::higher;
             if (!t.a.empty()) t.valueA = median(t.a);
             if (!t.b.empty()) t.valueB = median(t.b);
             if (t.valueA && t.valueB && *t.valueA != 0) {
@@ -170,8 +170,8 @@ std::string formatComparison(const Comparison& c, const std::string& labelA, con
         if (p.verdicts) appendf(out, " %7s  %s", "p", "verdict");
         out += "\n";
         for (const TestComparison& t : p.tests) {
-            const support::TestSpec* spec = support::findTestSpec(p.group.substr(0, p.group.find(' ')), t.test);
-            const int decimals = spec ? spec->decimals : 2;
+            const support::TestInfo* info = support::findTestInfo(p.group.substr(0, p.group.find(' ')), t.test);
+            const int decimals = info ? info->decimals : 2;
             appendf(out, "  %-*s %-9s %12s %12s %7s", static_cast<int>(width), t.test.c_str(), t.unit.c_str(),
                     number(t.valueA, decimals).c_str(), number(t.valueB, decimals).c_str(), number(t.ratio, 3).c_str());
             if (p.verdicts) {

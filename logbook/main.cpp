@@ -308,17 +308,17 @@ bool allDigits(const std::string& s) {
 
 // A side of a comparison: a log file, run ids ("12" or "3,4,5"), or a
 // machine (its latest complete runs, or with --all every complete run).
-bool resolveSide(Store* store, const std::string& spec, bool all, const std::string& program, std::vector<Run>& runs,
+bool resolveSide(Store* store, const std::string& side, bool all, const std::string& program, std::vector<Run>& runs,
                  std::string& label, bool& storeNeeded) {
     const auto wanted = [&](const Run& r) { return program.empty() || r.program == program; };
     std::error_code ec;
-    if (std::filesystem::is_regular_file(spec, ec)) {
+    if (std::filesystem::is_regular_file(side, ec)) {
         std::string text, why;
-        if (!readWholeFile(spec, text, why)) {
-            std::fprintf(stderr, "logbook: cannot read %s: %s\n", spec.c_str(), why.c_str());
+        if (!readWholeFile(side, text, why)) {
+            std::fprintf(stderr, "logbook: cannot read %s: %s\n", side.c_str(), why.c_str());
             return false;
         }
-        ParseResult parsed = parseFile(spec, text);
+        ParseResult parsed = parseFile(side, text);
         for (const Problem& p : parsed.problems) std::fprintf(stderr, "logbook: %s\n", p.text().c_str());
         size_t complete = 0;
         for (Run& r : parsed.runs) {
@@ -326,14 +326,14 @@ bool resolveSide(Store* store, const std::string& spec, bool all, const std::str
             complete += r.counts();
             runs.push_back(std::move(r));
         }
-        label = "file " + spec + " (" + std::to_string(complete) + " complete run" + (complete == 1 ? "" : "s") + ")";
+        label = "file " + side + " (" + std::to_string(complete) + " complete run" + (complete == 1 ? "" : "s") + ")";
         return true;
     }
     storeNeeded = true;
     if (!store) return true;
-    if (allDigits(spec)) {
+    if (allDigits(side)) {
         std::string ids;
-        std::stringstream list(spec);
+        std::stringstream list(side);
         std::string item;
         while (std::getline(list, item, ',')) {
             if (item.empty()) continue;
@@ -348,23 +348,23 @@ bool resolveSide(Store* store, const std::string& spec, bool all, const std::str
             ids += (ids.empty() ? "" : ", ") + item;
             runs.push_back(stored->run);
         }
-        label = "run" + std::string(spec.find(',') == std::string::npos ? " " : "s ") + ids;
+        label = "run" + std::string(side.find(',') == std::string::npos ? " " : "s ") + ids;
         return true;
     }
     const auto machines = store->machines();
-    if (std::find(machines.begin(), machines.end(), spec) == machines.end()) {
-        std::fprintf(stderr, "logbook: \"%s\" is no file, run or machine of the logbook\n", spec.c_str());
+    if (std::find(machines.begin(), machines.end(), side) == machines.end()) {
+        std::fprintf(stderr, "logbook: \"%s\" is no file, run or machine of the logbook\n", side.c_str());
         return false;
     }
     std::vector<StoredRun> stored;
     if (all) {
         RunFilter f;
-        f.machine = spec;
+        f.machine = side;
         f.state = "complete";
         f.withSetup = false;
         stored = store->loadRuns(f);
     } else {
-        stored = store->latestRuns(spec);
+        stored = store->latestRuns(side);
     }
     std::string ids;
     runs.reserve(runs.size() + stored.size());
@@ -374,7 +374,7 @@ bool resolveSide(Store* store, const std::string& spec, bool all, const std::str
         ids += (ids.empty() ? "" : ", ") + std::to_string(s.id);
         runs.push_back(std::move(s.run));
     }
-    label = "machine " + spec + (all ? ", all " + std::to_string(stored.size()) + " complete runs"
+    label = "machine " + side + (all ? ", all " + std::to_string(stored.size()) + " complete runs"
                                      : ", latest run of each program (run" + std::string(stored.size() == 1 ? " " : "s ") +
                                            ids + ")");
     return true;
@@ -423,22 +423,22 @@ int exportRuns(const Options& o) {
 
 // A series of a chart or report: a log file, run ids or a machine (its
 // latest complete runs, or with all every complete run, with their setups).
-bool seriesOf(Store* store, const std::string& spec, bool all, const std::string& program, Series& s) {
+bool seriesOf(Store* store, const std::string& side, bool all, const std::string& program, Series& s) {
     std::error_code ec;
-    const bool file = std::filesystem::is_regular_file(spec, ec);
-    s.label = allDigits(spec) && !file ? (spec.find(',') == std::string::npos ? "run " : "runs ") + spec : spec;
-    if (file || allDigits(spec) || !all) {
+    const bool file = std::filesystem::is_regular_file(side, ec);
+    s.label = allDigits(side) && !file ? (side.find(',') == std::string::npos ? "run " : "runs ") + side : side;
+    if (file || allDigits(side) || !all) {
         std::string label;
         bool needed = false;
-        return resolveSide(store, spec, all, program, s.runs, label, needed);
+        return resolveSide(store, side, all, program, s.runs, label, needed);
     }
     const auto machines = store->machines();
-    if (std::find(machines.begin(), machines.end(), spec) == machines.end()) {
-        std::fprintf(stderr, "logbook: \"%s\" is no file, run or machine of the logbook\n", spec.c_str());
+    if (std::find(machines.begin(), machines.end(), side) == machines.end()) {
+        std::fprintf(stderr, "logbook: \"%s\" is no file, run or machine of the logbook\n", side.c_str());
         return false;
     }
     RunFilter f;
-    f.machine = spec;
+    f.machine = side;
     f.program = program;
     f.state = "complete";
     for (StoredRun& r : store->loadRuns(f)) s.runs.push_back(std::move(r.run));
@@ -451,16 +451,16 @@ bool seriesOfSources(const Options& o, std::vector<Series>& series) {
     std::vector<std::string> sources = o.sources;
     std::error_code ec;
     bool needStore = sources.empty();
-    for (const std::string& spec : sources) needStore = needStore || !std::filesystem::is_regular_file(spec, ec);
+    for (const std::string& side : sources) needStore = needStore || !std::filesystem::is_regular_file(side, ec);
     if (needStore) store = openStore(o);
     if (sources.empty()) sources = store->machines();
     if (sources.empty()) {
         std::fprintf(stderr, "logbook: the logbook holds no runs\n");
         return false;
     }
-    for (const std::string& spec : sources) {
+    for (const std::string& side : sources) {
         Series s;
-        if (!seriesOf(store.get(), spec, o.all, o.program, s)) return false;
+        if (!seriesOf(store.get(), side, o.all, o.program, s)) return false;
         series.push_back(std::move(s));
     }
     return true;

@@ -66,8 +66,8 @@ std::string Run::signatureHash() const {
         Hasher h;
         h.add(t.name);
         if (t.value && std::isfinite(*t.value) && std::fabs(*t.value) < 1e12) {
-            const support::TestSpec* spec = support::findTestSpec(program, t.name);
-            h.add(static_cast<uint64_t>(printedValue(*t.value, spec ? spec->decimals : 2)));
+            const support::TestInfo* info = support::findTestInfo(program, t.name);
+            h.add(static_cast<uint64_t>(printedValue(*t.value, info ? info->decimals : 2)));
             measured = true;
         } else {
             h.add(~uint64_t{0});
@@ -87,9 +87,9 @@ std::string Run::signature() const {
         if (!t.value || !std::isfinite(*t.value)) {
             part += "-";
         } else {
-            const support::TestSpec* spec = support::findTestSpec(program, t.name);
+            const support::TestInfo* info = support::findTestInfo(program, t.name);
             char number[64];
-            std::snprintf(number, sizeof number, "%.*f", spec ? spec->decimals : 2, *t.value);
+            std::snprintf(number, sizeof number, "%.*f", info ? info->decimals : 2, *t.value);
             part += number;
         }
         parts.push_back(std::move(part));

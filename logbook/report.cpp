@@ -93,8 +93,8 @@ void comparisonTables(std::string& out, const Comparison& c, const CompareOption
         if (p.verdicts) out += "<th>p</th><th>verdict</th>";
         out += "</tr></thead><tbody>\n";
         for (const TestComparison& t : p.tests) {
-            const support::TestSpec* spec = support::findTestSpec(p.group.substr(0, p.group.find(' ')), t.test);
-            const int decimals = spec ? spec->decimals : 2;
+            const support::TestInfo* info = support::findTestInfo(p.group.substr(0, p.group.find(' ')), t.test);
+            const int decimals = info ? info->decimals : 2;
             out += "<tr><td>" + htmlEscaped(t.test) + "</td><td>" + htmlEscaped(t.unit) + "</td><td class=\"num\">" +
                    fixed(t.valueA, decimals) + "</td><td class=\"num\">" + fixed(t.valueB, decimals) +
                    "</td><td class=\"num\">" + fixed(t.ratio, 3) + "</td>";

@@ -156,11 +156,11 @@ bool readResolution(std::string_view line, size_t& pos, Resolution& r) {
 }
 
 // "%5d %4d %2d" and eight numbers with the given decimals.
-bool readRow(std::string_view line, const support::TestSpec* specs, Resolution& r, double values[8]) {
+bool readRow(std::string_view line, const support::TestInfo* table, Resolution& r, double values[8]) {
     size_t pos = 0;
     if (!readResolution(line, pos, r)) return false;
     for (int i = 0; i < 8; ++i)
-        if (!readFixed(line, pos, specs[i].decimals, values[i])) return false;
+        if (!readFixed(line, pos, table[i].decimals, values[i])) return false;
     return atEnd(line, pos);
 }
 
@@ -603,10 +603,10 @@ private:
         run.setup["display"]["bits_per_pixel"] = r.bits;
     }
 
-    void addTests(Run& run, const support::TestSpec* specs, const double* values, size_t count, bool zeroIsNotRun) {
+    void addTests(Run& run, const support::TestInfo* table, const double* values, size_t count, bool zeroIsNotRun) {
         run.tests.clear();
         for (size_t i = 0; i < count; ++i) {
-            TestValue t{specs[i].name, values[i], specs[i].unit};
+            TestValue t{table[i].name, values[i], table[i].unit};
             if (!std::isfinite(values[i]) || (zeroIsNotRun && values[i] == 0)) t.value.reset();
             run.tests.push_back(std::move(t));
         }
@@ -756,8 +756,8 @@ private:
     void trellisorCells(Block& b, const std::vector<std::optional<double>>& cells) {
         b.run.tests.clear();
         for (size_t i = 0; i < 8; ++i) {
-            const support::TestSpec& spec = support::kTrellisorTests[i];
-            TestValue t{spec.name, std::nullopt, spec.unit};
+            const support::TestInfo& info = support::kTrellisorTests[i];
+            TestValue t{info.name, std::nullopt, info.unit};
             if (i < cells.size() && cells[i] && std::isfinite(*cells[i])) t.value = *cells[i];
             b.run.tests.push_back(std::move(t));
         }
@@ -798,8 +798,8 @@ private:
                 }
                 if (const int test = trellisorSingleHeading(line, r)) {
                     setScreen(b.run, r);
-                    const support::TestSpec& spec = support::kTrellisorTests[test - 1];
-                    b.run.tests = {TestValue{spec.name, std::nullopt, spec.unit}};
+                    const support::TestInfo& info = support::kTrellisorTests[test - 1];
+                    b.run.tests = {TestValue{info.name, std::nullopt, info.unit}};
                     b.run.settings["form"] = "single";
                     b.run.settings["tests"] = std::to_string(test);
                     b.row = true;
@@ -1019,8 +1019,8 @@ private:
         run.tests.clear();
         for (const auto& [megabytes, values] : b.sizes) {
             for (int i = 0; i < 7; ++i) {
-                const support::TestSpec& spec = support::kRasterholdColumns[i];
-                TestValue t{testName(spec.name, megabytes, i), values[i], spec.unit};
+                const support::TestInfo& info = support::kRasterholdColumns[i];
+                TestValue t{testName(info.name, megabytes, i), values[i], info.unit};
                 // Without the scroll and rotate tests their columns read 0.
                 if (!std::isfinite(values[i]) || (minimumTime && i >= 3 && i <= 5)) t.value.reset();
                 run.tests.push_back(std::move(t));

@@ -69,9 +69,9 @@ support::RunRecord buildRunRecord(const PencasterState& s) {
     bool finished[8];
     finishedTests(s, state, finished);
     for (int i = 0; i < 8; ++i) {
-        const support::TestSpec& spec = support::kPencasterTests[i];
-        if (finished[i]) record.addTest(spec.name, s.results[i], spec.unit);
-        else record.addTestNotRun(spec.name, spec.unit);
+        const support::TestInfo& info = support::kPencasterTests[i];
+        if (finished[i]) record.addTest(info.name, s.results[i], info.unit);
+        else record.addTestNotRun(info.name, info.unit);
     }
     return record;
 }

@@ -49,11 +49,11 @@ support::RunRecord buildRunRecord(const RasterholdState& s, support::RunState st
         const double values[7] = {r.enlarge,    r.save,   r.load, r.scrollTime * 1000,
                                   r.scrollRate, r.rotate, static_cast<double>(r.bitbltCount)};
         for (int column = 0; column < 7; ++column) {
-            const support::TestSpec& spec = support::kRasterholdColumns[column];
-            const std::string name = support::rasterholdTestName(spec.name, megabytes);
+            const support::TestInfo& info = support::kRasterholdColumns[column];
+            const std::string name = support::rasterholdTestName(info.name, megabytes);
             const bool skipped = settings.minTime && column >= 3 && column <= 5;
-            if (k < s.k && !skipped) record.addTest(name, values[column], spec.unit);
-            else record.addTestNotRun(name, spec.unit);
+            if (k < s.k && !skipped) record.addTest(name, values[column], info.unit);
+            else record.addTestNotRun(name, info.unit);
         }
     }
     return record;

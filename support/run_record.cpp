@@ -18,7 +18,7 @@
 
 namespace support {
 
-const TestSpec kPencasterTests[8] = {
+const TestInfo kPencasterTests[8] = {
     {"BitBlt1", "Mpixels/s", Better::higher, 2},  {"Ellipse", "Mpixels/s", Better::higher, 3},
     {"Rectfill", "Mpixels/s", Better::higher, 2}, {"SetPixel", "Mpixels/s", Better::higher, 3},
     {"DrawLine", "Mpixels/s", Better::higher, 2}, {"BitBlt2", "Mpixels/s", Better::higher, 2},
@@ -27,7 +27,7 @@ const TestSpec kPencasterTests[8] = {
 
 // In the order of the log's cells: the five pixel rates, then the refresh
 // rate of the vertical-blank fills and the frame rates of tests 1 and 5.
-const TestSpec kFlitterdeckTests[8] = {
+const TestInfo kFlitterdeckTests[8] = {
     {"bltfast vid_ram", "Mpixels/s", Better::higher, 1},
     {"blt_and stretch", "Mpixels/s", Better::higher, 1},
     {"bltfill rectngl", "Mpixels/s", Better::higher, 1},
@@ -38,14 +38,14 @@ const TestSpec kFlitterdeckTests[8] = {
     {"bltfast cpu_ram frames", "frames/s", Better::higher, 1},
 };
 
-const TestSpec kTrellisorTests[8] = {
+const TestInfo kTrellisorTests[8] = {
     {"Shaded Egg", "frames/s", Better::higher, 1},     {"WireEgg Vsync", "frames/s", Better::higher, 1},
     {"500 Cubes", "frames/s", Better::higher, 1},      {"Texture Tunnel", "frames/s", Better::higher, 1},
     {"Colour Objects", "frames/s", Better::higher, 1}, {"Texture Objects", "frames/s", Better::higher, 1},
     {"Pixel Shader2", "frames/s", Better::higher, 1},  {"Vertex Shader2", "frames/s", Better::higher, 1},
 };
 
-const TestSpec kRasterholdColumns[7] = {
+const TestInfo kRasterholdColumns[7] = {
     {"enlarge", "s", Better::lower, 2},         {"save", "s", Better::lower, 2},
     {"load", "s", Better::lower, 2},            {"scroll repeat", "ms", Better::lower, 1},
     {"scroll overall", "MB/s", Better::higher, 1}, {"rotate", "s", Better::lower, 2},
@@ -58,10 +58,10 @@ std::string rasterholdTestName(std::string_view column, double megabytes) {
     return std::string(column) + size;
 }
 
-const TestSpec* findTestSpec(std::string_view program, std::string_view test) {
-    auto find = [&](const TestSpec* specs, size_t count, std::string_view name) -> const TestSpec* {
+const TestInfo* findTestInfo(std::string_view program, std::string_view test) {
+    auto find = [&](const TestInfo* table, size_t count, std::string_view name) -> const TestInfo* {
         for (size_t i = 0; i < count; ++i)
-            if (name == specs[i].name) return &specs[i];
+            if (name == table[i].name) return &table[i];
         return nullptr;
     };
     if (program == "pencaster") return find(kPencasterTests, 8, test);

@@ -36,7 +36,7 @@ std::optional<RunState> runStateFromName(std::string_view name);
 // neither (a count that describes the run).
 enum class Better { higher, lower, neither };
 
-struct TestSpec {
+struct TestInfo {
     const char* name;
     const char* unit;
     Better better;
@@ -44,20 +44,20 @@ struct TestSpec {
 };
 
 // Each program's tests, in the order of its log's columns.
-extern const TestSpec kPencasterTests[8];
-extern const TestSpec kFlitterdeckTests[8];
-extern const TestSpec kTrellisorTests[8];
+extern const TestInfo kPencasterTests[8];
+extern const TestInfo kFlitterdeckTests[8];
+extern const TestInfo kTrellisorTests[8];
 // Rasterhold's columns, one set per image size; the test names are
 // rasterholdTestName(column, megabytes).
-extern const TestSpec kRasterholdColumns[7];
+extern const TestInfo kRasterholdColumns[7];
 
 // "enlarge 8.0 MB": a Rasterhold column at one image size (buffer MB as the
 // log's first column prints it, one decimal).
 std::string rasterholdTestName(std::string_view column, double megabytes);
 
-// The spec of a test by program and name, or nullptr; Rasterhold's names
+// What is known of a test by program and name, or nullptr; Rasterhold's names
 // are looked up by their column.
-const TestSpec* findTestSpec(std::string_view program, std::string_view test);
+const TestInfo* findTestInfo(std::string_view program, std::string_view test);
 
 // ISO 8601 texts of a time: UTC ("2026-12-22T10:11:52Z") and local time
 // with its offset ("2026-12-22T11:11:52+01:00").

@@ -76,11 +76,11 @@ support::RunRecord buildRunRecord(const D3DTestState& s) {
     const support::RunState state = endState(s);
     record.setState(state, state == support::RunState::error ? errorOf(s) : "");
     for (int test = s.firstTest; test <= s.lastTest && test <= kSceneCount; ++test) {
-        const support::TestSpec& spec = support::kTrellisorTests[test - 1];
+        const support::TestInfo& info = support::kTrellisorTests[test - 1];
         const bool shaderMissing = (test == 7 && !s.ps2Available) || (test == 8 && !s.vs2Available);
         // A test has its result once it is recorded, when the run moves on.
-        if (test < s.currentTest && !shaderMissing) record.addTest(spec.name, s.results[test], spec.unit);
-        else record.addTestNotRun(spec.name, spec.unit);
+        if (test < s.currentTest && !shaderMissing) record.addTest(info.name, s.results[test], info.unit);
+        else record.addTestNotRun(info.name, info.unit);
     }
     return record;
 }

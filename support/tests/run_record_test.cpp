@@ -106,11 +106,11 @@ TEST(RunRecord, StatesAndTestTables) {
         EXPECT_STREQ(runStateName(*runStateFromName(name)), name);
     EXPECT_FALSE(runStateFromName("Complete"));
     EXPECT_EQ(rasterholdTestName("scroll repeat", 0.4765625), "scroll repeat 0.5 MB");
-    EXPECT_EQ(findTestSpec("rasterhold", "scroll repeat 512.0 MB"), &kRasterholdColumns[3]);
-    EXPECT_EQ(findTestSpec("rasterhold", "enlarge"), nullptr);
-    EXPECT_EQ(findTestSpec("pencaster", "SetPixel")->decimals, 3);
-    EXPECT_EQ(findTestSpec("trellisor", "Pixel Shader2"), &kTrellisorTests[6]);
-    EXPECT_EQ(findTestSpec("nothing", "BitBlt1"), nullptr);
+    EXPECT_EQ(findTestInfo("rasterhold", "scroll repeat 512.0 MB"), &kRasterholdColumns[3]);
+    EXPECT_EQ(findTestInfo("rasterhold", "enlarge"), nullptr);
+    EXPECT_EQ(findTestInfo("pencaster", "SetPixel")->decimals, 3);
+    EXPECT_EQ(findTestInfo("trellisor", "Pixel Shader2"), &kTrellisorTests[6]);
+    EXPECT_EQ(findTestInfo("nothing", "BitBlt1"), nullptr);
 }
 
 TEST(RunRecord, RecordPathBesideTheLog) {
