@@ -30,6 +30,7 @@
 // requests), and the X requests of one iteration of each side.
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
@@ -370,28 +371,6 @@ IterationCheck checkOneIteration(PencasterState& s, const BenchTest& t, WindowPi
 
 }  // namespace
 
-// Both sides draw on the program's window, which must be a plain one: no
-// backing store and no compositing manager redirecting it into a pixmap,
-// or every request of both sides would cost a copy more and hide what the
-// layer itself costs. Returns false, with the reason, when it is not.
-static bool windowIsPlain(Display* d, Window w, const char* program) {
-    XWindowAttributes attrs;
-    if (!XGetWindowAttributes(d, w, &attrs)) return false;
-    if (attrs.backing_store != NotUseful) {
-        std::fprintf(stderr, "%s: the window has backing store; the figures would not be the system's\n", program);
-        return false;
-    }
-    char name[32];
-    std::snprintf(name, sizeof name, "_NET_WM_CM_S%d", XScreenNumberOfScreen(attrs.screen));
-    if (XGetSelectionOwner(d, XInternAtom(d, name, False)) != None) {
-        std::fprintf(stderr, "%s: a compositing manager redirects the windows of this screen; stop it first\n",
-                     program);
-        return false;
-    }
-    std::printf("window: plain (no backing store, not redirected)\n");
-    return true;
-}
-
 int main(int argc, char** argv) {
     double seconds = 2.0;
     int rounds = 5;
@@ -409,7 +388,14 @@ int main(int argc, char** argv) {
     fillRandomTables(s);
     s.window->show();
     s.window->waitUntilMapped();
-    if (!windowIsPlain(d, s.window->xid(), "pencaster_layer_bench")) return 1;
+    // Both sides draw on the program's window, which must be a plain one, or
+    // every request of both sides would cost a copy more and hide what the
+    // layer itself costs.
+    if (std::string why; !platform::windowIsPlain(s.window->xid(), why)) {
+        std::fprintf(stderr, "pencaster_layer_bench: %s; stop it first, the figures would not be the system's\n", why.c_str());
+        return 1;
+    }
+    std::printf("window: plain (no backing store, not redirected)\n");
     s.clientRect = Rect{0, 0, s.window->width(), s.window->height()};
 
     s.windowDC = std::make_unique<DrawContext>(s.window->xid());

@@ -287,6 +287,26 @@ bool eventsPending() { return Fl::ready() != 0; }
 void dispatchPending() { Fl::check(); }
 void waitAndDispatch() { Fl::wait(); }
 
+bool windowIsPlain(Window window, std::string& reason) {
+    Display* d = xDisplay();
+    XWindowAttributes attrs;
+    if (!XGetWindowAttributes(d, window, &attrs)) {
+        reason = "the window cannot be read";
+        return false;
+    }
+    if (attrs.backing_store != NotUseful) {
+        reason = "the window has backing store";
+        return false;
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "_NET_WM_CM_S%d", XScreenNumberOfScreen(attrs.screen));
+    if (XGetSelectionOwner(d, XInternAtom(d, name, False)) != None) {
+        reason = "a compositing manager redirects the windows of this screen";
+        return false;
+    }
+    return true;
+}
+
 int runEndStatus(const char* program, const ProgramWindow* window, int status) {
     if (const int sig = terminationSignal()) {
         std::fprintf(stderr, "%s: ended by signal %d\n", program, sig);

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <X11/Xlib.h>
@@ -97,6 +98,11 @@ private:
     bool escapePressed_ = false;
     friend struct ProgramWindowAccess;
 };
+
+// Whether a window is plain: no backing store, and no compositing manager
+// redirecting the windows of its screen into pixmaps (either would make
+// every request cost a copy more). False with the reason when it is not.
+bool windowIsPlain(Window window, std::string& reason);
 
 // Marks every program window as asked to close and runs its close handler,
 // as a termination signal does.
