@@ -142,3 +142,35 @@ wait_window_like() {
   done
   return 1
 }
+
+# signal_ends_run PID SIG: sends the signal to a run under way and checks it
+# ends as a closed window does: exit status 128 + signal, the header kept,
+# no line cut, no result line.
+signal_ends_run() {
+  local pid=$1 sig=$2 status=0 want
+  kill -s "$sig" "$pid"
+  wait_exit "$pid" 10 || status=$?
+  want=$((128 + $(kill -l "$sig")))
+  (( status == want )) || fail "SIG$sig: exit status $status, expected $want ($(cat err.txt))"
+  grep -q 'Millions of Pixels Per Second' VideoLog.txt || fail "SIG$sig: header lost"
+  [[ $(tail -c1 VideoLog.txt | od -An -c | tr -d ' ') == '\n' ]] || fail "SIG$sig: last line cut"
+  grep -qE '^ +1024 +768 ' VideoLog.txt && fail "SIG$sig: a result line after a signal"
+  return 0
+}
+
+# signal_at_box_leaves_no_log SIG BOX CMD...: runs the command, sends the
+# signal while its confirmation box (window name BOX) is up, and checks the
+# exit status 128 + signal and that the log was not touched.
+signal_at_box_leaves_no_log() {
+  local sig=$1 box=$2 pid status=0 want
+  shift 2
+  "$@" >out.txt 2>err.txt &
+  pid=$!
+  wait_window "$box" >/dev/null || fail "no confirmation box"
+  kill -s "$sig" "$pid"
+  wait_exit "$pid" 10 || status=$?
+  want=$((128 + $(kill -l "$sig")))
+  (( status == want )) || fail "exit status $status after SIG$sig at the box, expected $want ($(cat err.txt))"
+  [[ -e VideoLog.txt ]] && fail "a signal at the box must not touch the log"
+  return 0
+}

@@ -34,28 +34,14 @@ for sig in TERM INT HUP; do
   pid=$!
   wait_window "$window" >/dev/null || fail "no window"
   sleep 2  # inside test 5, which holds a shared-memory surface
-  kill -s "$sig" $pid
-  status=0
-  wait_exit $pid 10 || status=$?
-  want=$((128 + $(kill -l "$sig")))
-  (( status == want )) || fail "SIG$sig: exit status $status, expected $want ($(cat err.txt))"
-  grep -q 'Millions of Pixels Per Second' VideoLog.txt || fail "SIG$sig: header lost"
-  [[ $(tail -c1 VideoLog.txt | od -An -c | tr -d ' ') == '\n' ]] || fail "SIG$sig: last line cut"
-  grep -qE '^ +1024 +768 ' VideoLog.txt && fail "SIG$sig: a result line after a signal"
+  signal_ends_run $pid "$sig"
   # No shared segment made by the program outlives it.
   ipcs -m -p | awk -v p=$pid '$3 == p { found = 1 } END { exit !found }' && fail "SIG$sig: shared memory left behind"
   rm -f VideoLog.txt
 done
 
 note "a signal while the confirmation box is up"
-"$flitterdeck" >out.txt 2>err.txt &
-pid=$!
-wait_window "$box" >/dev/null || fail "no confirmation box"
-kill -s TERM $pid
-status=0
-wait_exit $pid 10 || status=$?
-(( status == 143 )) || fail "exit status $status after SIGTERM at the box, expected 143 ($(cat err.txt))"
-[[ -e VideoLog.txt ]] && fail "a signal at the box must not touch the log"
+signal_at_box_leaves_no_log TERM "$box" "$flitterdeck"
 
 note "the confirmation box, centred on a black window"
 "$flitterdeck" >out.txt 2>err.txt &

@@ -67,14 +67,7 @@ for sig in TERM INT HUP; do
   pid=$!
   wait_window "$window" >/dev/null || fail "no window"
   wait_line '^ +1 BitBlt1 ' out.txt 30 || fail "test 1 did not end"
-  kill -s "$sig" $pid
-  status=0
-  wait_exit $pid 10 || status=$?
-  want=$((128 + $(kill -l "$sig")))
-  (( status == want )) || fail "SIG$sig: exit status $status, expected $want ($(cat err.txt))"
-  grep -q 'Millions of Pixels Per Second' VideoLog.txt || fail "SIG$sig: header lost"
-  [[ $(tail -c1 VideoLog.txt | od -An -c | tr -d ' ') == '\n' ]] || fail "SIG$sig: last line cut"
-  grep -qE '^ +1024 +768 ' VideoLog.txt && fail "SIG$sig: a result line after a signal"
+  signal_ends_run $pid "$sig"
   grep -q "Results appended to $PWD/VideoLog.txt" out.txt || fail "SIG$sig: no log path"
   rm -f VideoLog.txt
 done
@@ -88,14 +81,7 @@ wait_exit $pid 10 || fail "exit status $? after closing the window under the box
 [[ -e VideoLog.txt ]] && fail "closing the window under the box must not touch the log"
 
 note "a signal while the confirmation box is up"
-"$pencaster" >out.txt 2>err.txt &
-pid=$!
-wait_window "$box" >/dev/null || fail "no confirmation box"
-kill -s INT $pid
-status=0
-wait_exit $pid 10 || status=$?
-(( status == 130 )) || fail "exit status $status after SIGINT at the box, expected 130 ($(cat err.txt))"
-[[ -e VideoLog.txt ]] && fail "a signal at the box must not touch the log"
+signal_at_box_leaves_no_log INT "$box" "$pencaster"
 
 note "a long command wraps in a box no wider than the screen"
 long=$(printf 'word%02d ' $(seq 1 60))
