@@ -10,6 +10,7 @@
 #include "platform/ui/progress_panels.h"
 #include "rasterhold/bmp_layout.h"
 #include "rasterhold/panels.h"
+#include "platform/x11/signals.h"
 
 namespace rasterhold {
 
@@ -147,7 +148,7 @@ bool transferPieces(RasterholdState& s, platform::DirectFile& file, uint8_t* blo
         }
         // A stop signal ends the transfer at once; the bar and Escape are
         // looked at every 10 ms or so.
-        if (!interruptSignal && !rule.unitDone()) continue;
+        if (!platform::terminationSignal() && !rule.unitDone()) continue;
         stepProgressBy(s, rule.takePending());
         if (stopRequested(s)) {
             file.close();

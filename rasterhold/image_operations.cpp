@@ -13,6 +13,7 @@
 #include "rasterhold/image_kernels.h"
 #include "rasterhold/panels.h"
 #include "rasterhold/poll_rule.h"
+#include "platform/x11/signals.h"
 
 namespace rasterhold {
 
@@ -42,7 +43,7 @@ struct Operation {
 bool unitDone(void* ctx) {
     auto& op = *static_cast<Operation*>(ctx);
     RasterholdState& s = op.s;
-    if (!interruptSignal && !op.rule.unitDone()) return true;
+    if (!platform::terminationSignal() && !op.rule.unitDone()) return true;
     stepProgressBy(s, op.rule.takePending());
     if (!stopRequested(s)) return true;
     closePanels(s);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/x11/display.h"
+#include "platform/x11/signals.h"
 #include "platform/x11/window.h"
 #include "rasterhold/startup.h"
 #include "rasterhold/test_driver.h"
@@ -15,9 +16,10 @@ namespace {
 // A stop signal gives 128 + its number, as the shell reports a program
 // that the signal ended; otherwise the run's own status.
 int endStatus(const RasterholdState& s) {
-    if (!interruptSignal) return s.exitStatus;
-    std::fprintf(stderr, "rasterhold: ended by signal %d\n", static_cast<int>(interruptSignal));
-    return 128 + interruptSignal;
+    const int sig = platform::terminationSignal();
+    if (!sig) return s.exitStatus;
+    std::fprintf(stderr, "rasterhold: ended by signal %d\n", sig);
+    return 128 + sig;
 }
 
 }  // namespace
@@ -36,7 +38,6 @@ int main(int argc, char** argv) {
         if (!started) return endStatus(s);
     }
     messageLoop(s);
-    if (interruptSignal) return endStatus(s);
 
     return platform::runEndStatus("rasterhold", s.window.get(), s.exitStatus);
 }

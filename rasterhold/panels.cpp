@@ -9,6 +9,7 @@
 #include "platform/ui/progress_panels.h"
 #include "rasterhold/memory_lines.h"
 #include "rasterhold/test_driver.h"
+#include "platform/x11/signals.h"
 
 namespace rasterhold {
 
@@ -62,7 +63,7 @@ void stepProgressBy(RasterholdState& s, int units) {
 }
 
 bool stopRequested(RasterholdState& s) {
-    if (interruptSignal) {
+    if (platform::terminationSignal()) {
         std::snprintf(s.errorText, sizeof s.errorText, "Interrupted");
         return true;
     }

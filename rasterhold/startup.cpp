@@ -21,6 +21,7 @@
 #include "platform/x11/draw2d.h"
 #include "platform/x11/image_blit.h"
 #include "platform/ui/menu_bar.h"
+#include "platform/x11/signals.h"
 #include "platform/x11/window.h"
 #include "rasterhold/command_line.h"
 #include "rasterhold/dialogs/dialog_model.h"
@@ -36,32 +37,6 @@ namespace rasterhold {
 namespace {
 
 RasterholdState* gState = nullptr;
-
-int gWakePipe[2] = {-1, -1};
-
-// Records the first stop signal and wakes the event loop, wherever it
-// waits (the message loop, a message box, a modal dialog).
-void onStopSignal(int sig) {
-    if (!interruptSignal) interruptSignal = sig;
-    const int saved = errno;
-    const char byte = 1;
-    if (gWakePipe[1] >= 0) (void)!write(gWakePipe[1], &byte, 1);
-    errno = saved;
-}
-
-// In the event loop after a stop signal: message boxes and modal dialogs
-// are dismissed (as Escape would answer them), so the run can end through
-// its error path at once, deleting its files and writing its end block.
-void onWake(int fd, void*) {
-    char buffer[16];
-    while (read(fd, buffer, sizeof buffer) > 0) {
-    }
-    // Hidden windows leave FLTK's list: gather them first.
-    std::vector<Fl_Window*> boxes;
-    for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
-        if (w->modal() || w->non_modal()) boxes.push_back(w);
-    for (Fl_Window* w : boxes) w->hide();
-}
 
 // The X server is gone: nothing can be drawn, but the image files must not
 // be left behind.
@@ -91,15 +66,11 @@ void buildScreenLine(RasterholdState& s) {
 
 void installStopHandlers(RasterholdState& s) {
     gState = &s;
-    if (gWakePipe[0] < 0 && pipe2(gWakePipe, O_CLOEXEC | O_NONBLOCK) == 0) Fl::add_fd(gWakePipe[0], FL_READ, onWake);
-    struct sigaction action {};
-    action.sa_handler = onStopSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no restart: a blocking wait returns to the loop
     // A closed terminal (SIGHUP) or a closed reader of the output (SIGPIPE)
     // ends a run like Ctrl-C and SIGTERM: through the error path, so the
-    // image files go and the log gets its end block.
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaction(sig, &action, nullptr);
+    // image files go and the log gets its end block. The windows stay, and
+    // a blocking wait returns to the loop, which sees the signal.
+    platform::installTerminationSignals({.closeWindows = false, .brokenPipe = true, .restartCalls = false});
     XSetIOErrorHandler(onLostServer);
 }
 

@@ -9,8 +9,6 @@
 
 namespace rasterhold {
 
-volatile std::sig_atomic_t interruptSignal = 0;
-
 ImageSlot::ImageSlot() = default;
 ImageSlot::~ImageSlot() = default;
 

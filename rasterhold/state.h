@@ -207,9 +207,6 @@ struct RasterholdState {
     std::unique_ptr<platform::DialogWindow> currentDialog;
 };
 
-// Set by SIGINT, SIGTERM, SIGHUP and SIGPIPE; the run then ends through
-// its error path.
-extern volatile std::sig_atomic_t interruptSignal;
 
 // Which slot holds the images of ladder entries of k's parity.
 inline ImageSlot& slotFor(RasterholdState& s, int k) { return (k & 1) ? s.oddSlot : s.evenSlot; }

@@ -29,6 +29,7 @@
 #include "rasterhold/run_record.h"
 #include "support/file_names.h"
 #include "support/local_time.h"
+#include "platform/x11/signals.h"
 
 namespace rasterhold {
 
@@ -58,7 +59,7 @@ void debugLine(RasterholdState& s, Phase phase, uint32_t size, const char* what)
 
 void pauseOneSecond() {
     timespec rest{1, 0};
-    while (nanosleep(&rest, &rest) != 0 && errno == EINTR && !interruptSignal) {
+    while (nanosleep(&rest, &rest) != 0 && errno == EINTR && !platform::terminationSignal()) {
     }
 }
 
@@ -537,7 +538,7 @@ void handleCommand(RasterholdState& s, int command) {
 
 void messageLoop(RasterholdState& s) {
     while (!s.stopFlag) {
-        if (interruptSignal) {
+        if (platform::terminationSignal()) {
             stopOnSignal(s);
             break;
         }

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 
-
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 
@@ -19,6 +18,7 @@ namespace {
 
 volatile sig_atomic_t gSignal = 0;
 int gWakePipe[2] = {-1, -1};
+bool gCloseWindows = true;
 
 void onSignal(int sig) {
     if (gSignal == 0) gSignal = sig;
@@ -33,7 +33,7 @@ void onWake(int fd, void*) {
     char buffer[16];
     while (read(fd, buffer, sizeof buffer) > 0) {
     }
-    closeAllProgramWindows();
+    if (gCloseWindows) closeAllProgramWindows();
     // A message box waits in a loop of its own; hiding its window answers
     // it as Escape would.
     dismissMessageBoxes();
@@ -41,17 +41,23 @@ void onWake(int fd, void*) {
 
 }  // namespace
 
-void installTerminationSignals() {
+void installTerminationSignals(const TerminationOptions& options) {
     if (gWakePipe[0] >= 0) return;
+    gCloseWindows = options.closeWindows;
     if (pipe2(gWakePipe, O_CLOEXEC | O_NONBLOCK) != 0) gWakePipe[0] = gWakePipe[1] = -1;
     if (gWakePipe[0] >= 0) Fl::add_fd(gWakePipe[0], FL_READ, onWake);
     struct sigaction action {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    action.sa_flags = options.restartCalls ? SA_RESTART : 0;
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &action, nullptr);
+    if (options.brokenPipe) sigaction(SIGPIPE, &action, nullptr);
 }
 
 int terminationSignal() { return gSignal; }
+
+bool terminationClosesWindows() { return gCloseWindows; }
+
+void setTerminationSignal(int sig) { gSignal = sig; }
 
 }  // namespace platform

@@ -5,16 +5,33 @@
 // program leaves through its ordinary closing path, so what it wrote is
 // flushed and what it holds is released. The exit status is 128 + signal
 // (runEndStatus in window.h).
+//
+// A program whose signals must take another path than closing (one that
+// still writes an end block and deletes its files) asks for the signal to be
+// recorded and the loop woken only: its windows then stay open and it polls
+// terminationSignal() itself.
 #pragma once
 
 namespace platform {
 
+struct TerminationOptions {
+    bool closeWindows = true;   // a signal counts as closing every program window
+    bool brokenPipe = false;    // SIGPIPE ends a run too (a closed reader of the output)
+    bool restartCalls = true;   // interrupted system calls go on (SA_RESTART)
+};
+
 // Installs the handlers (once; later calls do nothing). Call after the
 // display is open.
-void installTerminationSignals();
+void installTerminationSignals(const TerminationOptions& options = {});
 
 // The first termination signal that arrived, 0 when none did. Safe to poll
 // inside a timed loop: it reads one variable.
 int terminationSignal();
+// Whether a signal counts as closing the program windows.
+bool terminationClosesWindows();
+
+// Sets the recorded signal (0 clears it), as a signal would, without
+// waking the loop: for tests of what a program does once one arrived.
+void setTerminationSignal(int sig);
 
 }  // namespace platform

@@ -95,7 +95,9 @@ ProgramWindow::ProgramWindow(Fl_Window* window) : win_(window) {
     gWindows.push_back(this);
 }
 
-bool ProgramWindow::closeRequested() const { return closeRequested_ || terminationSignal() != 0; }
+bool ProgramWindow::closeRequested() const {
+    return closeRequested_ || (terminationSignal() != 0 && terminationClosesWindows());
+}
 
 bool ProgramWindow::closePending() const {
     if (closeRequested()) return true;

@@ -4,6 +4,7 @@
 #include "rasterhold/dialogs/dialogs.h"
 #include "rasterhold/dialogs/generic_icon.h"
 #include "platform/x11/window.h"
+#include "platform/x11/signals.h"
 
 namespace rasterhold {
 
@@ -47,7 +48,7 @@ void fillSettingsControls(const RasterholdState& s, platform::DialogWindow& d) {
 }  // namespace
 
 bool modalAbandoned(const RasterholdState& s) {
-    return s.stopFlag || interruptSignal || !s.window || s.window->closeRequested();
+    return s.stopFlag || platform::terminationSignal() || !s.window || s.window->closeRequested();
 }
 
 void destroyCurrentDialog(RasterholdState& s) { s.currentDialog.reset(); }

@@ -19,6 +19,7 @@
 #include "rasterhold/image_files.h"
 #include "rasterhold/results_log.h"
 #include "rasterhold/test_driver.h"
+#include "platform/x11/signals.h"
 
 namespace rasterhold {
 namespace {
@@ -268,9 +269,9 @@ TEST_F(ImageFiles, UnwritableDirectoryGivesTheCreateMessage) {
 
 TEST_F(ImageFiles, StopRequestEndsATransferAfterThePieceInHand) {
     makeOutput(5);  // four pieces of 1 MB
-    interruptSignal = SIGTERM;
+    platform::setTerminationSignal(SIGTERM);
     const bool saved = saveImageFile(s_);
-    interruptSignal = 0;
+    platform::setTerminationSignal(0);
     EXPECT_FALSE(saved);
     EXPECT_STREQ(s_.errorText, "Interrupted");
     EXPECT_EQ(fileSize("B1k1x1k1.bmp"), 1048576);
@@ -283,9 +284,9 @@ TEST_F(ImageFiles, StopRequestEndsEnlargementAfterTheRowAndAsksToExit) {
     std::memset(s_.evenSlot.buffer.data() + kPixelOffset, 200, 204 * 204 * 3);
     s_.currentSource = &s_.evenSlot;
     ASSERT_TRUE(makeImageBuffer(s_));
-    interruptSignal = SIGINT;
+    platform::setTerminationSignal(SIGINT);
     const bool enlarged = enlargeWithBlur(s_);
-    interruptSignal = 0;
+    platform::setTerminationSignal(0);
     EXPECT_FALSE(enlarged);
     EXPECT_STREQ(s_.errorText, "Interrupted");
     ASSERT_EQ(s_.postedCommands.size(), 1u);
