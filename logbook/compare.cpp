@@ -33,20 +33,37 @@ struct Gathered {
     int runs = 0;
     std::vector<std::string> order;  // tests in first-seen order
     std::map<std::string, std::pair<std::string, std::vector<double>>> values;  // test -> unit, values
+    // The value lists of the last run's tests, in its order: runs of one
+    // program mostly list the same tests in the same order, so a name that
+    // matches its place there needs no lookup.
+    std::vector<std::pair<const std::string*, std::vector<double>*>> lastRun;
 };
 
 std::map<std::string, Gathered> gather(const std::vector<Run>& runs, std::vector<std::string>& groupOrder) {
     std::map<std::string, Gathered> out;
+    Gathered* last = nullptr;
+    std::string lastGroup;
     for (const Run& run : runs) {
         if (!run.counts()) continue;
-        const std::string group = run.group();
-        if (!out.count(group)) groupOrder.push_back(group);
-        Gathered& g = out[group];
+        std::string group = run.group();
+        if (!last || group != lastGroup) {
+            auto [it, added] = out.try_emplace(group);
+            if (added) groupOrder.push_back(group);
+            last = &it->second;
+            lastGroup = std::move(group);
+        }
+        Gathered& g = *last;
         ++g.runs;
-        for (const TestValue& t : run.tests) {
-            auto [it, added] = g.values.try_emplace(t.name, t.unit, std::vector<double>{});
-            if (added) g.order.push_back(t.name);
-            if (t.value) it->second.second.push_back(*t.value);
+        g.lastRun.resize(std::max(g.lastRun.size(), run.tests.size()));
+        for (size_t i = 0; i < run.tests.size(); ++i) {
+            const TestValue& t = run.tests[i];
+            auto& slot = g.lastRun[i];
+            if (!slot.first || *slot.first != t.name) {
+                auto [it, added] = g.values.try_emplace(t.name, t.unit, std::vector<double>{});
+                if (added) g.order.push_back(t.name);
+                slot = {&it->first, &it->second.second};
+            }
+            if (t.value) slot.second->push_back(*t.value);
         }
     }
     return out;
@@ -108,8 +125,11 @@ Comparison compareRuns(const std::vector<Run>& a, const std::vector<Run>& b, con
             if (vb != gb.values.end()) t.b = vb->second.second;
             const support::TestInfo* info = support::findTestInfo(program, name);
             t.better = info ? info->better : Better::higher;
-            if (!t.a.empty()) t.valueA = median(t.a);
-            if (!t.b.empty()) t.valueB = median(t.b);
+            std::vector<double> sortedA = t.a, sortedB = t.b;
+            std::sort(sortedA.begin(), sortedA.end());
+            std::sort(sortedB.begin(), sortedB.end());
+            if (!t.a.empty()) t.valueA = medianOfSorted(sortedA);
+            if (!t.b.empty()) t.valueB = medianOfSorted(sortedB);
             if (t.valueA && t.valueB && *t.valueA != 0) {
                 t.ratio = *t.valueB / *t.valueA;
                 if (t.better == Better::higher) t.speedRatio = t.ratio;
@@ -121,7 +141,7 @@ Comparison compareRuns(const std::vector<Run>& a, const std::vector<Run>& b, con
             }
             if (t.a.size() >= 2 && t.b.size() >= 2 && t.better != Better::neither && t.ratio) {
                 p.verdicts = true;
-                t.u = mannWhitney(t.a, t.b);
+                t.u = mannWhitneySorted(sortedA, sortedB);
                 const bool real = t.u->p < options.level && std::fabs(*t.ratio - 1) > options.threshold;
                 if (!real) t.verdict = Verdict::same;
                 else if (t.speedRatio && *t.speedRatio < 1) t.verdict = Verdict::slower;

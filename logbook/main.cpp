@@ -360,6 +360,7 @@ bool resolveSide(Store* store, const std::string& side, bool all, const std::str
     if (all) {
         RunFilter f;
         f.machine = side;
+        f.program = program;
         f.state = "complete";
         f.withSetup = false;
         stored = store->loadRuns(f);

@@ -76,6 +76,15 @@ CREATE INDEX runs_by_machine_program ON runs (machine_id, program, sort_time, id
 CREATE INDEX runs_by_signature ON runs (signature_hash);
 CREATE INDEX aliases_by_run ON aliases (run_id);
 )sql"},
+    // A machine's runs newest first without a sort, whatever the program:
+    // compare and list read a machine's runs that way. A program's runs
+    // come from the time index, filtered; one index fewer also makes the
+    // import cheaper.
+    {2, R"sql(
+DROP INDEX runs_by_program;
+DROP INDEX runs_by_machine_program;
+CREATE INDEX runs_by_machine ON runs (machine_id, sort_time, id);
+)sql"},
 };
 
 }  // namespace logbook

@@ -97,6 +97,10 @@ private:
 const char* kRunColumns =
     "r.id, m.name, r.program, r.version, r.bits, r.start_utc, r.start_local, r.end_utc, r.end_local, r.state, "
     "r.error, r.source_kind, r.source_file, r.source_line, r.command_line, r.settings, u.setup, r.identity, r.results";
+// The same with empty settings and setup, for reading without the setups.
+const char* kRunColumnsWithoutSetup =
+    "r.id, m.name, r.program, r.version, r.bits, r.start_utc, r.start_local, r.end_utc, r.end_local, r.state, "
+    "r.error, r.source_kind, r.source_file, r.source_line, r.command_line, '', '', r.identity, r.results";
 
 class SqliteStore : public Store {
 public:
@@ -104,7 +108,7 @@ public:
         std::error_code ec;
         const auto parent = std::filesystem::path(path).parent_path();
         if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
             const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
             sqlite3_close(db_);
             db_ = nullptr;
@@ -188,9 +192,12 @@ public:
                 s.reset();
             }
         } else {
-            Statement s(db_, (std::string("SELECT ") + kRunColumns +
-                              " FROM runs r JOIN machines m ON m.id = r.machine_id JOIN setups u ON u.id = r.setup_id "
-                              + whereOf(filter) + " ORDER BY r.sort_time DESC, r.id DESC LIMIT ?4")
+            // Without the setups their table is not read at all.
+            const std::string columns = filter.withSetup ? kRunColumns : kRunColumnsWithoutSetup;
+            const char* setups = filter.withSetup ? " JOIN setups u ON u.id = r.setup_id" : "";
+            const std::string where = whereOf(filter);
+            Statement s(db_, ("SELECT " + columns + " FROM runs r JOIN machines m ON m.id = r.machine_id" + setups +
+                              where + " ORDER BY r.sort_time DESC, r.id DESC LIMIT ?4")
                                  .c_str());
             bindFilter(s, filter);
             while (s.step()) out.push_back(readRun(s, filter.withSetup));
@@ -331,7 +338,7 @@ private:
     // The WHERE clause of a filter: fixed fragments, one for each field that
     // is set, each with its own numbered placeholder. Only the choice of
     // fragments depends on the filter; its values are always bound, so the
-    // query planner can use the machine's and the program's indexes.
+    // query planner can use the time and the machine indexes.
     static std::string whereOf(const RunFilter& f) {
         std::string where = " WHERE 1 = 1";
         if (!f.machine.empty()) where += " AND r.machine_id = (SELECT id FROM machines WHERE name = ?1)";

@@ -7,8 +7,12 @@
 namespace logbook {
 
 double median(std::vector<double> values) {
-    if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
+    return medianOfSorted(values);
+}
+
+double medianOfSorted(const std::vector<double>& values) {
+    if (values.empty()) return 0;
     const size_t n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
@@ -48,30 +52,35 @@ double exactLowerTail(int m, int n, int u) {
 
 }  // namespace
 
-UTest mannWhitney(const std::vector<double>& a, const std::vector<double>& b) {
+UTest mannWhitney(std::vector<double> a, std::vector<double> b) {
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    return mannWhitneySorted(a, b);
+}
+
+UTest mannWhitneySorted(const std::vector<double>& a, const std::vector<double>& b) {
     UTest result;
     const size_t m = a.size(), n = b.size();
     if (m == 0 || n == 0) return result;
-    // Ranks over both samples, ties given their mean rank.
-    std::vector<std::pair<double, int>> all;
-    all.reserve(m + n);
-    for (double v : a) all.emplace_back(v, 0);
-    for (double v : b) all.emplace_back(v, 1);
-    std::sort(all.begin(), all.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    // Ranks over both samples, walked together in order; ties are given
+    // their mean rank.
     double rankSumA = 0, tieTerm = 0;
     bool ties = false;
-    for (size_t i = 0; i < all.size();) {
-        size_t j = i;
-        while (j < all.size() && all[j].first == all[i].first) ++j;
-        const double t = static_cast<double>(j - i);
-        const double rank = (static_cast<double>(i + 1) + static_cast<double>(j)) / 2;
-        for (size_t k = i; k < j; ++k)
-            if (all[k].second == 0) rankSumA += rank;
+    size_t i = 0, j = 0;
+    while (i < m || j < n) {
+        const double v = j >= n || (i < m && a[i] <= b[j]) ? a[i] : b[j];
+        const size_t fromA = static_cast<size_t>(std::upper_bound(a.begin() + i, a.end(), v) - a.begin()) - i;
+        const size_t fromB = static_cast<size_t>(std::upper_bound(b.begin() + j, b.end(), v) - b.begin()) - j;
+        const size_t before = i + j;
+        const double t = static_cast<double>(fromA + fromB);
+        const double rank = (static_cast<double>(before + 1) + static_cast<double>(before + fromA + fromB)) / 2;
+        rankSumA += rank * static_cast<double>(fromA);
         if (t > 1) {
             ties = true;
             tieTerm += t * t * t - t;
         }
-        i = j;
+        i += fromA;
+        j += fromB;
     }
     const double md = static_cast<double>(m), nd = static_cast<double>(n);
     result.u = rankSumA - md * (md + 1) / 2;

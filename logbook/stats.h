@@ -14,8 +14,11 @@ struct UTest {
 // Exact p-value for samples of up to 25 each without ties; otherwise the
 // normal approximation with the tie correction and a continuity correction
 // of one half. Samples of fewer than one value give p = 1.
-UTest mannWhitney(const std::vector<double>& a, const std::vector<double>& b);
+UTest mannWhitney(std::vector<double> a, std::vector<double> b);
+// The same for samples sorted in ascending order.
+UTest mannWhitneySorted(const std::vector<double>& a, const std::vector<double>& b);
 
 double median(std::vector<double> values);
+double medianOfSorted(const std::vector<double>& values);
 
 }  // namespace logbook

@@ -28,14 +28,12 @@ void appendResult(std::string& blob, uint32_t testId, std::optional<double> valu
     appendLittle(blob, bits, 8);
 }
 
-void forEachResult(std::string_view blob, const std::function<void(uint32_t, std::optional<double>)>& each) {
-    for (size_t at = 0; at + 12 <= blob.size(); at += 12) {
-        const uint32_t id = static_cast<uint32_t>(readLittle(blob, at, 4));
-        const uint64_t bits = readLittle(blob, at + 4, 8);
-        double value;
-        std::memcpy(&value, &bits, 8);
-        each(id, std::isnan(value) ? std::nullopt : std::optional<double>(value));
-    }
+void readResult(std::string_view blob, size_t at, uint32_t& testId, std::optional<double>& value) {
+    testId = static_cast<uint32_t>(readLittle(blob, at, 4));
+    const uint64_t bits = readLittle(blob, at + 4, 8);
+    double v;
+    std::memcpy(&v, &bits, 8);
+    value = std::isnan(v) ? std::nullopt : std::optional<double>(v);
 }
 
 const char* sourceName(SourceKind kind) { return kind == SourceKind::record ? "record" : "text"; }

@@ -5,7 +5,6 @@
 // block of one run may differ by.
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,8 +19,18 @@ constexpr int kSameStartSeconds = 2;
 
 // Appends one test's entry to a results blob.
 void appendResult(std::string& blob, uint32_t testId, std::optional<double> value);
+// The entry of a results blob that begins at byte at.
+void readResult(std::string_view blob, size_t at, uint32_t& testId, std::optional<double>& value);
 // Calls each(testId, value) for every entry of a results blob, in order.
-void forEachResult(std::string_view blob, const std::function<void(uint32_t, std::optional<double>)>& each);
+template <typename Each>
+void forEachResult(std::string_view blob, Each&& each) {
+    uint32_t id = 0;
+    std::optional<double> value;
+    for (size_t at = 0; at + 12 <= blob.size(); at += 12) {
+        readResult(blob, at, id, value);
+        each(id, value);
+    }
+}
 
 const char* sourceName(SourceKind kind);
 

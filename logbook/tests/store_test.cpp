@@ -12,6 +12,7 @@
 
 #include "logbook/compare.h"
 #include "logbook/record_log.h"
+#include "logbook/schema.h"
 #include "logbook/stats.h"
 #include "logbook/store.h"
 #include "logbook/text_log.h"
@@ -91,7 +92,7 @@ protected:
 
 TEST_F(StoreFile, ImportTwiceAddsNothing) {
     auto store = openSqliteStore(path);
-    EXPECT_EQ(store->schemaVersion(), 1);
+    EXPECT_EQ(store->schemaVersion(), 2);
     const ParseResult r = parseTextLog(sample("trellisor_forms.txt"), "t.txt");
     ImportSummary first = store->importRuns(r.runs);
     EXPECT_EQ(first.added, 10);
@@ -188,6 +189,56 @@ TEST_F(StoreFile, SchemaVersionsAndBadFiles) {
     std::ofstream(junk) << "this is not a database, it is a text file of some length............";
     EXPECT_THROW(openSqliteStore(junk), StoreError);
     EXPECT_THROW(openSqliteStore("/proc/no/such/place/logbook.sqlite"), StoreError);
+}
+
+// A store of the first schema gets the later steps when opened, keeps its
+// runs, and then reads a machine's runs newest first from an index, without
+// sorting them.
+TEST_F(StoreFile, OlderSchemaIsBroughtUpToDate) {
+    fs::create_directories(fs::path(path).parent_path());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    const std::string first = std::string("CREATE TABLE schema_version (version INTEGER NOT NULL);"
+                                          "INSERT INTO schema_version VALUES (1);") + kMigrations[0].sql;
+    ASSERT_EQ(sqlite3_exec(db, first.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+    {
+        // Only the first step has run: the store is opened here after it.
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+        sqlite3_stmt* s = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(raw, "SELECT count(*) FROM sqlite_master WHERE name = 'runs_by_program'", -1, &s,
+                                     nullptr),
+                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+        EXPECT_EQ(sqlite3_column_int(s, 0), 1);
+        sqlite3_finalize(s);
+        sqlite3_close(raw);
+    }
+    auto store = openSqliteStore(path);
+    EXPECT_EQ(store->schemaVersion(), kMigrations[std::size(kMigrations) - 1].version);
+    ParseResult r = parseTextLog(sample("pencaster_forms.txt"), "p.txt");
+    for (logbook::Run& run : r.runs) run.machine = "lab1";
+    const ImportSummary added = store->importRuns(r.runs);
+    EXPECT_GT(added.added, 0);
+    RunFilter mine;
+    mine.machine = "lab1";
+    EXPECT_EQ(store->countRuns(mine), added.added);
+    store.reset();
+
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* plan = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "EXPLAIN QUERY PLAN SELECT r.id FROM runs r WHERE r.machine_id = "
+                                 "(SELECT id FROM machines WHERE name = 'lab1') ORDER BY r.sort_time DESC, r.id DESC",
+                                 -1, &plan, nullptr),
+              SQLITE_OK);
+    std::string steps;
+    while (sqlite3_step(plan) == SQLITE_ROW) steps += std::string(reinterpret_cast<const char*>(sqlite3_column_text(plan, 3))) + "\n";
+    sqlite3_finalize(plan);
+    sqlite3_close(db);
+    EXPECT_NE(steps.find("runs_by_machine ("), std::string::npos) << steps;
+    EXPECT_EQ(steps.find("TEMP B-TREE"), std::string::npos) << steps;
 }
 
 TEST(Store, DefaultPathFollowsXdg) {
