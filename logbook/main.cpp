@@ -11,6 +11,7 @@
 // else of the files was stored).
 #include <CLI/CLI.hpp>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +33,7 @@
 #include "logbook/report.h"
 #include "logbook/store.h"
 #include "logbook/store_url.h"
+#include "logbook/text_import.h"
 #include "logbook/text_log.h"
 #include "support/build_info.h"
 
@@ -153,13 +155,20 @@ int importFiles(const Options& o) {
         auto importer = store->beginImport();
         std::vector<Problem> problems;
         size_t read = 0;
-        const RunSink sink = [&](Run&& r) {
+        const auto adjust = [&](Run& r) {
             if (!o.machine.empty() && (r.source == SourceKind::text || r.machine == "unknown")) r.machine = o.machine;
-            importer->add(r);
-            ++read;
         };
-        if (isRecordFile(path, text)) parseRecordLog(text, path, sink, problems);
-        else parseTextLog(text, path, sink, problems);
+        if (isRecordFile(path, text)) {
+            parseRecordLog(text, path, [&](Run&& r) {
+                adjust(r);
+                importer->add(r);
+                ++read;
+            }, problems);
+        } else {
+            TextImportOptions options;
+            options.adjust = adjust;
+            read = importTextLog(text, path, *importer, problems, options);
+        }
         ImportSummary s;
         try {
             s = importer->commit();
@@ -553,6 +562,12 @@ int reportCommand(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // An import reads on several threads, each allocating many small
+    // objects in its own heap: growing those heaps in larger steps, and not
+    // handing memory back at every free, saves tens of thousands of calls
+    // into the kernel that all wait on one lock.
+    mallopt(M_TOP_PAD, 16 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
     Options o;
     CLI::App app{"logbook: imports, compares and exports the results of the display and image speed tests"};
     app.require_subcommand(1);

@@ -262,7 +262,7 @@ public:
     }
 
     // For the importer: one attempt at storing the runs in one transaction.
-    ImportSummary importOnce(const std::vector<Run>& runs);
+    ImportSummary importOnce(const std::vector<std::pair<Run, RunTexts>>& runs);
     const std::string& shownUrl() const { return shown_; }
 
     // Runs fn, turning libpqxx's failures into StoreError with this store's
@@ -405,7 +405,7 @@ public:
         hasAliases_ = !t_.exec_prepared("any_alias").empty();
     }
 
-    void add(const Run& run) {
+    void add(const Run& run, const RunTexts& texts) {
         // Asking first keeps the identity sequence free of numbers spent on
         // conflicts, so run numbers follow as they do in a SQLite store;
         // the insert's ON CONFLICT still settles a race with another push.
@@ -413,13 +413,13 @@ public:
             ++summary_.duplicates;
             return;
         }
-        const std::string startKey = run.localStartKey();
+        const std::string& startKey = texts.startKey;
         std::string early, late;
         if (!startKey.empty() && (hasRecords_ || run.source == SourceKind::record)) {
             early = shiftedTime(startKey, -kSameStartSeconds);
             late = shiftedTime(startKey, kSameStartSeconds);
         }
-        const std::string signature = run.signatureHash();
+        const std::string& signature = texts.signature;
 
         if (run.source == SourceKind::text && hasRecords_) {
             int64_t record = 0;
@@ -439,7 +439,7 @@ public:
             }
         }
 
-        const int64_t runId = storeRun(run, startKey, signature);
+        const int64_t runId = storeRun(run, texts);
         if (runId == 0) {
             ++summary_.duplicates;
             return;
@@ -448,16 +448,16 @@ public:
         if (run.source != SourceKind::record) return;
         hasRecords_ = true;
         // The text blocks of the same run give way to the record.
-        std::vector<std::pair<int64_t, std::string>> texts;
+        std::vector<std::pair<int64_t, std::string>> blocks;
         if (!early.empty())
             for (const pqxx::row& row : t_.exec_prepared("text_by_time", run.program, early, late))
-                texts.emplace_back(row[0].as<int64_t>(), row[1].as<std::string>());
+                blocks.emplace_back(row[0].as<int64_t>(), row[1].as<std::string>());
         if (!signature.empty())
             for (const pqxx::row& row : t_.exec_prepared("text_by_signature", signature))
-                texts.emplace_back(row[0].as<int64_t>(), row[1].as<std::string>());
-        std::sort(texts.begin(), texts.end());
-        texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
-        for (const auto& [id, identity] : texts) {
+                blocks.emplace_back(row[0].as<int64_t>(), row[1].as<std::string>());
+        std::sort(blocks.begin(), blocks.end());
+        blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
+        for (const auto& [id, identity] : blocks) {
             t_.exec_prepared("move_aliases", id, runId);
             t_.exec_prepared("insert_alias", identity, runId);
             hasAliases_ = true;
@@ -501,26 +501,24 @@ private:
         return testIds_[key] = keyedId("find_test", "insert_test", name, &unit, true);
     }
 
-    int64_t setupId(const std::string& setup) {
-        const std::string digest = hashText(setup) + "-" + std::to_string(setup.size());
+    int64_t setupId(const std::string& setup, const std::string& digest) {
         const auto it = setupIds_.find(digest);
         if (it != setupIds_.end()) return it->second;
         return setupIds_[digest] = keyedId("find_setup", "insert_setup", digest, &setup);
     }
 
-    int64_t storeRun(const Run& run, const std::string& startKey, const std::string& signature) {
-        const auto dump = [](const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); };
+    int64_t storeRun(const Run& run, const RunTexts& texts) {
         std::string results;
         results.reserve(run.tests.size() * 12);
         for (const TestValue& v : run.tests)
             appendResult(results, static_cast<uint32_t>(testId(v.name, v.unit)), v.value);
         const int64_t machine = machineId(run.machine.empty() ? "unknown" : run.machine);
-        const int64_t setup = setupId(dump(run.setup));
+        const int64_t setup = setupId(texts.setup, texts.setupDigest);
         const pqxx::result r = t_.exec_prepared(
             "insert_run", run.identity, machine, run.program, run.version, run.bits, run.startUtc, run.startLocal,
-            startKey, run.endUtc, run.endLocal, run.sortTime(), std::string(support::runStateName(run.state)),
-            run.error, std::string(sourceName(run.source)), run.sourceFile, run.sourceLine, signature,
-            run.commandLine, dump(run.settings), setup, pqxx::binarystring(results.data(), results.size()),
+            texts.startKey, run.endUtc, run.endLocal, texts.sortTime, std::string(support::runStateName(run.state)),
+            run.error, std::string(sourceName(run.source)), run.sourceFile, run.sourceLine, texts.signature,
+            run.commandLine, texts.settings, setup, pqxx::binarystring(results.data(), results.size()),
             importedAt_);
         return r.empty() ? 0 : r[0][0].as<int64_t>();
     }
@@ -533,9 +531,9 @@ private:
     std::unordered_map<std::string, int64_t> machineIds_, testIds_, setupIds_;
 };
 
-ImportSummary PgStore::importOnce(const std::vector<Run>& runs) {
+ImportSummary PgStore::importOnce(const std::vector<std::pair<Run, RunTexts>>& runs) {
     ImportAttempt attempt(*conn_);
-    for (const Run& r : runs) attempt.add(r);
+    for (const auto& [run, texts] : runs) attempt.add(run, texts);
     return attempt.commit();
 }
 
@@ -543,9 +541,9 @@ class PgImporter : public Importer {
 public:
     explicit PgImporter(PgStore& store) : store_(store) {}
 
-    void add(const Run& run) override {
+    void add(const Run& run, const RunTexts& texts) override {
         if (done_) throw StoreError("the import was already committed");
-        runs_.push_back(run);
+        runs_.emplace_back(run, texts);
     }
 
     ImportSummary commit() override {
@@ -569,7 +567,7 @@ public:
 
 private:
     PgStore& store_;
-    std::vector<Run> runs_;
+    std::vector<std::pair<Run, RunTexts>> runs_;
     bool done_ = false;
 };
 

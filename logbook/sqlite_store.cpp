@@ -32,10 +32,18 @@ public:
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
-    Statement& bind(int i, const std::string& text) {
+    Statement& bind(int i, std::string_view text) {
         check(sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
         return *this;
     }
+    Statement& bind(int i, const std::string& text) { return bind(i, std::string_view(text)); }
+    // Binds text without a copy: it must stay as it is until the statement
+    // is reset.
+    Statement& bindKept(int i, std::string_view text) {
+        check(sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()), SQLITE_STATIC));
+        return *this;
+    }
+    Statement& bind(int i, const char* text) { return bind(i, std::string_view(text)); }
     Statement& bind(int i, int64_t value) {
         check(sqlite3_bind_int64(stmt_, i, value));
         return *this;
@@ -249,8 +257,7 @@ public:
         testNames_.clear();
     }
 
-    int64_t setupId(const std::string& setup) {
-        const std::string digest = hashText(setup) + "-" + std::to_string(setup.size());
+    int64_t setupId(const std::string& setup, const std::string& digest) {
         const auto it = setupIds_.find(digest);
         if (it != setupIds_.end()) return it->second;
         Statement find(db_, "SELECT id FROM setups WHERE digest = ?1");
@@ -441,9 +448,9 @@ public:
         if (open_) rollback();
     }
 
-    void add(const Run& run) override {
+    void add(const Run& run, const RunTexts& texts) override {
         try {
-            addRun(run);
+            addRun(run, texts);
         } catch (...) {
             rollback();
             throw;
@@ -469,7 +476,7 @@ private:
         store_.forgetIds();  // ids made in the transaction are gone with it
     }
 
-    void addRun(const Run& run) {
+    void addRun(const Run& run, const RunTexts& texts) {
         if (!open_) throw StoreError("the import was abandoned after a failure");
         // Without records or aliases in the store, the insert itself finds a
         // run stored before (its identity is unique); otherwise ask first.
@@ -483,13 +490,13 @@ private:
                 return;
             }
         }
-        const std::string startKey = run.localStartKey();
+        const std::string& startKey = texts.startKey;
         std::string early, late;
         if (!startKey.empty() && (hasRecords_ || run.source == SourceKind::record)) {
             early = shiftedTime(startKey, -kSameStartSeconds);
             late = shiftedTime(startKey, kSameStartSeconds);
         }
-        const std::string signature = run.signatureHash();
+        const std::string& signature = texts.signature;
 
         if (run.source == SourceKind::text && hasRecords_) {
             int64_t record = 0;
@@ -511,7 +518,7 @@ private:
             }
         }
 
-        const int64_t runId = storeRun(run, startKey, signature);
+        const int64_t runId = storeRun(run, texts);
         if (runId == 0) {
             ++summary_.duplicates;
             return;
@@ -520,20 +527,20 @@ private:
         if (run.source != SourceKind::record) return;
         hasRecords_ = true;
         // The text blocks of the same run give way to the record.
-        std::vector<std::pair<int64_t, std::string>> texts;
+        std::vector<std::pair<int64_t, std::string>> blocks;
         if (!early.empty()) {
             textByTime_.bind(1, run.program).bind(2, early).bind(3, late);
-            while (textByTime_.step()) texts.emplace_back(textByTime_.integer(0), textByTime_.text(1));
+            while (textByTime_.step()) blocks.emplace_back(textByTime_.integer(0), textByTime_.text(1));
             textByTime_.reset();
         }
         if (!signature.empty()) {
             textBySignature_.bind(1, signature);
-            while (textBySignature_.step()) texts.emplace_back(textBySignature_.integer(0), textBySignature_.text(1));
+            while (textBySignature_.step()) blocks.emplace_back(textBySignature_.integer(0), textBySignature_.text(1));
             textBySignature_.reset();
         }
-        std::sort(texts.begin(), texts.end());
-        texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
-        for (const auto& [id, identity] : texts) {
+        std::sort(blocks.begin(), blocks.end());
+        blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
+        for (const auto& [id, identity] : blocks) {
             moveAliases_.bind(1, id).bind(2, runId).run();
             insertAlias_.bind(1, identity).bind(2, runId).run();
             hasAliases_ = true;
@@ -542,34 +549,32 @@ private:
         }
     }
 
-    int64_t storeRun(const Run& run, const std::string& startKey, const std::string& signature) {
-        const auto dump = [](const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); };
-        std::string results;
-        results.reserve(run.tests.size() * 12);
+    int64_t storeRun(const Run& run, const RunTexts& texts) {
+        results_.clear();
         for (const TestValue& t : run.tests)
-            appendResult(results, static_cast<uint32_t>(store_.testId(t.name, t.unit)), t.value);
-        insertRun_.bind(1, run.identity)
+            appendResult(results_, static_cast<uint32_t>(store_.testId(t.name, t.unit)), t.value);
+        insertRun_.bindKept(1, run.identity)
             .bind(2, store_.machineId(run.machine.empty() ? "unknown" : run.machine))
-            .bind(3, run.program)
-            .bind(4, run.version)
+            .bindKept(3, run.program)
+            .bindKept(4, run.version)
             .bind(5, run.bits)
-            .bind(6, run.startUtc)
-            .bind(7, run.startLocal)
-            .bind(8, startKey)
-            .bind(9, run.endUtc)
-            .bind(10, run.endLocal)
-            .bind(11, run.sortTime())
-            .bind(12, std::string(support::runStateName(run.state)))
-            .bind(13, run.error)
-            .bind(14, std::string(sourceName(run.source)))
-            .bind(15, run.sourceFile)
+            .bindKept(6, run.startUtc)
+            .bindKept(7, run.startLocal)
+            .bindKept(8, texts.startKey)
+            .bindKept(9, run.endUtc)
+            .bindKept(10, run.endLocal)
+            .bindKept(11, texts.sortTime)
+            .bindKept(12, std::string_view(support::runStateName(run.state)))
+            .bindKept(13, run.error)
+            .bindKept(14, std::string_view(sourceName(run.source)))
+            .bindKept(15, run.sourceFile)
             .bind(16, run.sourceLine)
-            .bind(17, signature)
-            .bind(18, run.commandLine)
-            .bind(19, dump(run.settings))
-            .bind(20, store_.setupId(dump(run.setup)))
-            .bindBlob(21, results)
-            .bind(22, importedAt_)
+            .bindKept(17, texts.signature)
+            .bindKept(18, run.commandLine)
+            .bindKept(19, texts.settings)
+            .bind(20, store_.setupId(texts.setup, texts.setupDigest))
+            .bindBlob(21, results_)
+            .bindKept(22, importedAt_)
             .run();
         return sqlite3_changes(db_) == 1 ? sqlite3_last_insert_rowid(db_) : 0;
     }
@@ -579,6 +584,7 @@ private:
     Statement known_, anyRecord_, anyAlias_, recordByTime_, recordBySignature_, textByTime_, textBySignature_, insertRun_,
         insertAlias_, moveAliases_, deleteRun_;
     const std::string importedAt_;
+    std::string results_;  // the blob being bound, kept for its memory
     bool open_ = false;
     bool hasRecords_ = false;
     bool hasAliases_ = false;

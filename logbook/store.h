@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "logbook/model.h"
+#include "logbook/stored_form.h"
 
 namespace logbook {
 
@@ -67,7 +68,9 @@ struct RunSummary {
 class Importer {
 public:
     virtual ~Importer() = default;
-    virtual void add(const Run& run) = 0;
+    // texts: runTexts(run), made beforehand.
+    virtual void add(const Run& run, const RunTexts& texts) = 0;
+    void add(const Run& run) { add(run, runTexts(run)); }
     virtual ImportSummary commit() = 0;
 };
 

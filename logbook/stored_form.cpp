@@ -14,18 +14,17 @@ uint64_t readLittle(std::string_view bytes, size_t at, int count) {
     return v;
 }
 
-void appendLittle(std::string& out, uint64_t v, int count) {
-    for (int i = 0; i < count; ++i) out += static_cast<char>((v >> (8 * i)) & 0xff);
-}
 
 }  // namespace
 
 void appendResult(std::string& blob, uint32_t testId, std::optional<double> value) {
-    appendLittle(blob, testId, 4);
     const double v = value && !std::isnan(*value) ? *value : std::nan("");
     uint64_t bits;
     std::memcpy(&bits, &v, 8);
-    appendLittle(blob, bits, 8);
+    char entry[12];
+    for (int i = 0; i < 4; ++i) entry[i] = static_cast<char>((testId >> (8 * i)) & 0xff);
+    for (int i = 0; i < 8; ++i) entry[4 + i] = static_cast<char>((bits >> (8 * i)) & 0xff);
+    blob.append(entry, sizeof entry);
 }
 
 void readResult(std::string_view blob, size_t at, uint32_t& testId, std::optional<double>& value) {
@@ -37,6 +36,19 @@ void readResult(std::string_view blob, size_t at, uint32_t& testId, std::optiona
 }
 
 const char* sourceName(SourceKind kind) { return kind == SourceKind::record ? "record" : "text"; }
+
+RunTexts runTexts(const Run& run) {
+    using nlohmann::json;
+    const auto dump = [](const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); };
+    RunTexts t;
+    t.startKey = run.localStartKey();
+    t.sortTime = run.sortTime();
+    t.signature = run.signatureHash();
+    t.settings = dump(run.settings);
+    t.setup = dump(run.setup);
+    t.setupDigest = hashText(t.setup) + "-" + std::to_string(t.setup.size());
+    return t;
+}
 
 std::string shiftedTime(const std::string& iso, int seconds) {
     struct tm parts {};

@@ -34,6 +34,18 @@ void forEachResult(std::string_view blob, Each&& each) {
 
 const char* sourceName(SourceKind kind);
 
+// What a store keeps of a run beside its tests, worked out from the run
+// alone, so that an import can make it on other threads while it writes.
+struct RunTexts {
+    std::string startKey;     // the local start to the second, "" without one
+    std::string sortTime;
+    std::string signature;    // the signature hash, "" without measured values
+    std::string settings;     // as JSON
+    std::string setup;        // as JSON
+    std::string setupDigest;  // names the setup among the stored ones
+};
+RunTexts runTexts(const Run& run);
+
 // "2026-12-22T10:26:08" moved by seconds; "" for a text that is no time.
 std::string shiftedTime(const std::string& iso, int seconds);
 

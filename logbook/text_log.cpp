@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <array>
+#include <functional>
 #include <map>
 #include <unordered_map>
 #include <optional>
@@ -325,6 +326,14 @@ const char* programName(Program p) {
     return "";
 }
 
+// A text block's identity before the join: its program, the header its
+// rows follow ("" for a block with its own header) and its text.
+Hasher identityHash(Program program, std::string_view contextHash, std::string_view text) {
+    Hasher hash;
+    hash.add(programName(program)).add(contextHash).add(text);
+    return hash;
+}
+
 enum class Feed { taken, notMine, damaged };
 
 // Stages of a block, in file order.
@@ -346,11 +355,36 @@ enum Stage {
     finished,
 };
 
-struct Context {
+}  // namespace
+
+// The last header of a program: the version and bits of the rows without a
+// header that follow it, and its hash, part of their identities.
+struct TextLogContext {
     std::string version;
     int bits = 0;
     std::string headerHash;
 };
+using Context = TextLogContext;
+
+// What reading a log carries from one block to the next: the last header
+// of each program, which header-less rows follow, and the program of the
+// last block, which tells an ambiguous row's program. A piece read on its
+// own knows neither until it has seen them (nullopt).
+struct TextLogCarried {
+    std::optional<Context> context[4];
+    std::optional<int> lastProgram;
+};
+
+// A run as a piece read it, before the join gives it its identity.
+struct TextLogPieceRun {
+    Run run;
+    int program = 0;
+    Hasher hash;          // program, header and block text; empty while pending
+    bool pending = false; // header-less rows of a header from an earlier piece
+    std::string text;     // the block's text, kept only while pending
+};
+
+namespace {
 
 struct Block {
     Program program{};
@@ -373,29 +407,68 @@ struct Block {
     int memoryLines = 0;
     std::vector<std::pair<double, std::vector<double>>> sizes;
     std::string contextHash;
+    bool pendingContext = false;  // header-less, of a header before this piece
 };
+
+using PieceSink = std::function<void(TextLogPieceRun&&)>;
+
+// Thrown when a piece meets a row whose program only the blocks before the
+// piece can tell: the piece is then read again once they are known.
+struct NeedsEarlierBlocks {};
 
 class Parser {
 public:
-    Parser(std::string_view text, const std::string& file, const RunSink& sink, std::vector<Problem>& problems)
-        : text_(text), file_(file), sink_(sink), problems_(problems) {}
+    Parser(std::string_view text, const std::string& file, TextLogCarried carried, const PieceSink& sink,
+           std::vector<Problem>& problems)
+        : text_(text), file_(file), sink_(sink), problems_(problems) {
+        for (int i = 0; i < 4; ++i) context_[i] = std::move(carried.context[i]);
+        lastProgram_ = carried.lastProgram;
+    }
 
-    void run() {
-        size_t start = 0;
-        int number = 0;
-        while (start < text_.size()) {
-            size_t end = text_.find('\n', start);
-            if (end == std::string_view::npos) end = text_.size();
-            std::string_view line = text_.substr(start, end - start);
+    // Reads the lines of [begin, end), the first of them line firstLine of
+    // the file. A block still open at end is ended as the next line, which
+    // can only begin a block, would end it.
+    void run(size_t begin, size_t end, int firstLine) {
+        size_t start = begin;
+        int number = firstLine - 1;
+        while (start < end) {
+            std::string_view line = lineAt(start);
+            start += line.size() + 1;
             if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-            start = end + 1;
             ++number;
             take(line, number);
         }
-        if (block_) finish();
+        if (!block_) return;
+        if (end < text_.size()) {
+            std::string_view next = lineAt(end);
+            if (!next.empty() && next.back() == '\r') next.remove_suffix(1);
+            if (feed(*block_, next, number + 1) == Feed::damaged) {
+                damagedLine(next, number + 1);
+                return;
+            }
+        }
+        finish();
+    }
+
+    TextLogCarried carried() const {
+        TextLogCarried c;
+        for (int i = 0; i < 4; ++i) c.context[i] = context_[i];
+        c.lastProgram = lastProgram_;
+        return c;
     }
 
 private:
+    std::string_view lineAt(size_t start) const {
+        size_t end = text_.find('\n', start);
+        if (end == std::string_view::npos) end = text_.size();
+        return text_.substr(start, end - start);
+    }
+
+    void damagedLine(std::string_view line, int number) {
+        damaged(number, "cannot read this line of a " + std::string(programName(block_->program)) + " block (" +
+                            std::string(trim(line).substr(0, 60)) + ")");
+    }
+
     void take(std::string_view line, int number) {
         if (blank(line)) return;
         if (skipping_) {
@@ -409,8 +482,7 @@ private:
                 return;
             }
             if (f == Feed::damaged) {
-                damaged(number, "cannot read this line of a " + std::string(programName(block_->program)) +
-                                    " block (" + std::string(trim(line).substr(0, 60)) + ")");
+                damagedLine(line, number);
                 // The line may itself begin the next block.
                 if (startsBlock(line)) {
                     skipping_ = false;
@@ -442,6 +514,10 @@ private:
 
     // ---- which lines begin a block ----
 
+public:
+    static bool isBanner(std::string_view line, Program& p) { return bannerOf(line, p); }
+
+private:
     static bool bannerOf(std::string_view line, Program& p) {
         if (ruleLine(line, '*', 75)) p = Program::pencaster;
         else if (ruleLine(line, '*', 64)) p = Program::flitterdeck;
@@ -512,15 +588,20 @@ private:
                 if (!trellisor && !flitterdeck) return false;
                 // Only a Trellisor row ends in a blank; with the blanks lost,
                 // the program of the last block decides.
-                if (trellisor && (!flitterdeck || endsWith(line, " ") || lastProgram_ == Program::trellisor))
+                const bool either = trellisor && flitterdeck && !endsWith(line, " ");
+                if (either && !lastProgram_) throw NeedsEarlierBlocks{};
+                if (trellisor && (!either || *lastProgram_ == static_cast<int>(Program::trellisor)))
                     b.program = Program::trellisor;
                 else b.program = Program::flitterdeck;
             }
             b.stage = body;
-            const Context& c = context_[static_cast<int>(b.program)];
-            b.run.version = c.version;
-            b.run.bits = c.bits;
-            b.contextHash = c.headerHash;
+            if (const auto& c = context_[static_cast<int>(b.program)]) {
+                b.run.version = c->version;
+                b.run.bits = c->bits;
+                b.contextHash = c->headerHash;
+            } else {
+                b.pendingContext = true;
+            }
         }
         b.run.program = programName(b.program);
         block_ = std::move(b);
@@ -540,6 +621,10 @@ private:
 
     Feed feed(Block& b, std::string_view line, int number) {
         if (b.stage == finished) return Feed::notMine;
+        // A rule line begins the next block wherever this one stands: a
+        // block cut short never swallows the next one.
+        Program ruled;
+        if (b.stage != banner && bannerOf(line, ruled)) return Feed::notMine;
         if (b.stage == systemLines) {
             readSystemLine(b.run.setup, line);
             if (--b.systemLeft == 0) b.stage = b.afterSystem;
@@ -952,14 +1037,13 @@ private:
         Block b = std::move(*block_);
         block_.reset();
         Run& run = b.run;
-        lastProgram_ = b.program;
-        Context& c = context_[static_cast<int>(b.program)];
+        lastProgram_ = static_cast<int>(b.program);
         if (b.header) {
             // Rows without a header that follow belong to this version.
             const size_t headerEnd = nthLineEnd(b.text, b.program == Program::rasterhold ? 6
                                                            : b.program == Program::trellisor ? 3
                                                            : b.program == Program::flitterdeck ? 7 : 5);
-            c = Context{run.version, run.bits, hashText(b.text.substr(0, headerEnd))};
+            context_[static_cast<int>(b.program)] = Context{run.version, run.bits, hashText(b.text.substr(0, headerEnd))};
             b.contextHash.clear();
         }
 
@@ -986,13 +1070,16 @@ private:
         run.sourceFile = file_;
         run.sourceLine = b.firstLine;
         run.machine = machineLabel(run.setup);
-        // The identity: the block's own text, the header its rows follow, and
-        // how often the same text came before in this file.
-        Hasher hash;
-        hash.add(programName(b.program)).add(b.contextHash).add(b.text);
-        const int seen = occurrences_[hash.value()]++;
-        run.identity = "t-" + hash.hex() + "-" + std::to_string(seen);
-        sink_(std::move(run));
+        TextLogPieceRun out;
+        out.program = static_cast<int>(b.program);
+        out.run = std::move(run);
+        if (b.pendingContext) {
+            out.pending = true;
+            out.text = std::move(b.text);
+        } else {
+            out.hash = identityHash(b.program, b.contextHash, b.text);
+        }
+        sink_(std::move(out));
     }
 
     static size_t nthLineEnd(const std::string& text, int n) {
@@ -1031,20 +1118,150 @@ private:
 
     std::string_view text_;
     std::string file_;
-    const RunSink& sink_;
+    const PieceSink& sink_;
     std::vector<Problem>& problems_;
     std::optional<Block> block_;
     bool skipping_ = false;
-    Context context_[4];
-    Program lastProgram_ = Program::pencaster;
-    std::unordered_map<uint64_t, int> occurrences_;
+    std::optional<Context> context_[4];
+    std::optional<int> lastProgram_;
     std::map<double, std::array<std::string, 7>> rasterholdNames_;
 };
 
+// The start of a file: no header seen, and Pencaster taken as the last
+// program.
+TextLogCarried fileStart() {
+    TextLogCarried c;
+    for (auto& context : c.context) context = Context{};
+    c.lastProgram = static_cast<int>(Program::pencaster);
+    return c;
+}
+
+// A line only a new block begins with.
+bool blockRule(std::string_view line) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    Program p;
+    return Parser::isBanner(line, p);
+}
+
 }  // namespace
 
+// ---- reading a log in pieces -------------------------------------------------
+
+struct TextLogPiece::Parts {
+    size_t begin = 0, end = 0;
+    int firstLine = 1;
+    std::vector<TextLogPieceRun> runs;
+    std::vector<Problem> problems;
+    TextLogCarried carried;  // at the piece's end, as far as it knows
+    bool readAgain = false;  // met a row only earlier blocks can place
+};
+
+TextLogPiece::TextLogPiece() : parts_(std::make_unique<Parts>()) {}
+TextLogPiece::~TextLogPiece() = default;
+TextLogPiece::TextLogPiece(TextLogPiece&&) noexcept = default;
+TextLogPiece& TextLogPiece::operator=(TextLogPiece&&) noexcept = default;
+
+size_t TextLogPiece::size() const { return parts_->runs.size(); }
+Run& TextLogPiece::run(size_t i) { return parts_->runs[i].run; }
+bool TextLogPiece::settledAtJoin(size_t i) const { return parts_->readAgain || parts_->runs[i].pending; }
+
+std::vector<size_t> textLogCuts(std::string_view text, size_t pieces) {
+    std::vector<size_t> cuts{0};
+    size_t from = 0;
+    for (size_t k = 1; k < pieces && from < text.size(); ++k) {
+        // The first rule line at or after the piece's share of the text.
+        size_t at = std::max(from, text.size() / pieces * k);
+        if (at > 0) {
+            const size_t newline = text.find('\n', at - 1);
+            at = newline == std::string_view::npos ? text.size() : newline + 1;
+        }
+        while (at < text.size()) {
+            size_t end = text.find('\n', at);
+            if (end == std::string_view::npos) end = text.size();
+            if (blockRule(text.substr(at, end - at))) break;
+            at = end + 1;
+        }
+        if (at >= text.size()) break;
+        if (at > cuts.back()) cuts.push_back(at);
+        from = at + 1;
+    }
+    cuts.push_back(text.size());
+    return cuts;
+}
+
+TextLogPiece readTextLogPiece(std::string_view text, size_t begin, size_t end, int firstLine,
+                              const std::string& fileName) {
+    TextLogPiece piece;
+    TextLogPiece::Parts& p = *piece.parts_;
+    p.begin = begin;
+    p.end = end;
+    p.firstLine = firstLine;
+    const PieceSink sink = [&](TextLogPieceRun&& r) { p.runs.push_back(std::move(r)); };
+    Parser parser(text, fileName, begin == 0 ? fileStart() : TextLogCarried{}, sink, p.problems);
+    try {
+        parser.run(begin, end, firstLine);
+        p.carried = parser.carried();
+    } catch (const NeedsEarlierBlocks&) {
+        p.runs.clear();
+        p.problems.clear();
+        p.readAgain = true;
+    }
+    return piece;
+}
+
+TextLogJoin::TextLogJoin(std::string_view text, const std::string& fileName)
+    : text_(text), file_(fileName), carried_(std::make_unique<TextLogCarried>(fileStart())) {}
+TextLogJoin::~TextLogJoin() = default;
+
+void TextLogJoin::settle(TextLogPieceRun& r) {
+    if (r.pending) {
+        const Context& c = *carried_->context[r.program];
+        r.run.version = c.version;
+        r.run.bits = c.bits;
+        r.hash = identityHash(static_cast<Program>(r.program), c.headerHash, r.text);
+        r.pending = false;
+        r.text.clear();
+    }
+    // The identity: the block's own text, the header its rows follow, and
+    // how often the same text came before in this file.
+    const int seen = occurrences_[r.hash.value()]++;
+    r.run.identity = "t-" + r.hash.hex() + "-" + std::to_string(seen);
+}
+
+void TextLogJoin::join(TextLogPiece& piece, const std::function<void(Run&&, size_t)>& each,
+                       std::vector<Problem>& problems) {
+    TextLogPiece::Parts& p = *piece.parts_;
+    if (p.readAgain) {
+        // Read now, after the pieces before it, which tell its rows' programs.
+        std::vector<Problem> found;
+        const PieceSink sink = [&](TextLogPieceRun&& r) {
+            settle(r);
+            each(std::move(r.run), kReadAgain);
+        };
+        Parser parser(text_, file_, *carried_, sink, found);
+        parser.run(p.begin, p.end, p.firstLine);
+        *carried_ = parser.carried();
+        problems.insert(problems.end(), found.begin(), found.end());
+        return;
+    }
+    for (size_t i = 0; i < p.runs.size(); ++i) {
+        settle(p.runs[i]);
+        each(std::move(p.runs[i].run), i);
+    }
+    problems.insert(problems.end(), std::make_move_iterator(p.problems.begin()),
+                    std::make_move_iterator(p.problems.end()));
+    for (int i = 0; i < 4; ++i)
+        if (p.carried.context[i]) carried_->context[i] = std::move(p.carried.context[i]);
+    if (p.carried.lastProgram) carried_->lastProgram = p.carried.lastProgram;
+}
+
 void parseTextLog(std::string_view text, const std::string& fileName, const RunSink& sink, std::vector<Problem>& problems) {
-    Parser(text, fileName, sink, problems).run();
+    TextLogJoin join(text, fileName);
+    const PieceSink settled = [&](TextLogPieceRun&& r) {
+        join.settle(r);
+        sink(std::move(r.run));
+    };
+    Parser(text, fileName, fileStart(), settled, problems).run(0, text.size(), 1);
 }
 
 ParseResult parseTextLog(std::string_view text, const std::string& fileName) {

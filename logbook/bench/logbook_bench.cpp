@@ -194,8 +194,9 @@ void BM_GrepCount(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
 }
 
-// The import as `logbook import` does it: read, parse, store in one
-// transaction with prepared statements, into a new store each time.
+// The import as `logbook import` does it: read, parse (on several threads),
+// store in one transaction with prepared statements, into a new store each
+// time.
 void BM_Import(benchmark::State& state) {
     const fs::path& log = bigLog();
     const auto bytes = fs::file_size(log);

@@ -15,6 +15,7 @@
 #include "logbook/schema.h"
 #include "logbook/stats.h"
 #include "logbook/store.h"
+#include "logbook/text_import.h"
 #include "logbook/text_log.h"
 
 namespace logbook {
@@ -239,6 +240,43 @@ TEST_F(StoreFile, OlderSchemaIsBroughtUpToDate) {
     sqlite3_close(db);
     EXPECT_NE(steps.find("runs_by_machine ("), std::string::npos) << steps;
     EXPECT_EQ(steps.find("TEMP B-TREE"), std::string::npos) << steps;
+}
+
+// An import read on several threads stores what a reading on one thread
+// stores: the same runs, identities, versions and machines, the same problems.
+TEST_F(StoreFile, ImportOnSeveralThreadsStoresWhatOneThreadStores) {
+    std::string text;
+    for (int round = 0; round < 3; ++round)
+        for (const char* f : {"pencaster_forms.txt", "flitterdeck_forms.txt", "trellisor_forms.txt",
+                              "rasterhold_forms.txt", "damaged.txt"})
+            text += sample(f);
+    std::vector<std::vector<std::string>> stored;
+    std::vector<std::string> problemTexts;
+    for (unsigned threads : {1u, 4u}) {
+        auto store = openSqliteStore((dir / ("t" + std::to_string(threads) + ".sqlite")).string());
+        auto importer = store->beginImport();
+        std::vector<Problem> problems;
+        TextImportOptions options;
+        options.threads = threads;
+        options.pieceBytes = 3000;  // many pieces
+        options.adjust = [](logbook::Run& r) { r.machine = "lab9"; };
+        const size_t read = importTextLog(text, "VideoLog.txt", *importer, problems, options);
+        const ImportSummary summary = importer->commit();
+        EXPECT_EQ(summary.added + summary.duplicates, static_cast<int>(read));
+        std::vector<std::string> rows;
+        for (const StoredRun& s : store->loadRuns({}))
+            rows.push_back(s.run.identity + " " + s.run.machine + " " + s.run.version + " " + s.run.signature() + " " +
+                           std::to_string(s.run.sourceLine));
+        std::sort(rows.begin(), rows.end());
+        stored.push_back(rows);
+        std::string all;
+        for (const Problem& p : problems) all += p.text() + "\n";
+        problemTexts.push_back(all);
+    }
+    ASSERT_GT(stored[0].size(), 20u);
+    EXPECT_EQ(stored[0], stored[1]);
+    EXPECT_FALSE(problemTexts[0].empty());
+    EXPECT_EQ(problemTexts[0], problemTexts[1]);
 }
 
 TEST(Store, DefaultPathFollowsXdg) {

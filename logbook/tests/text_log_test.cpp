@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -219,6 +220,105 @@ TEST(TextLog, DamageOfEveryKindNeverLosesTheNextBlock) {
         ASSERT_FALSE(r.runs.empty()) << "line " << i;
         EXPECT_EQ(r.runs.back().startLocal, "2026-12-22T10:26:08") << "line " << i;
         EXPECT_TRUE(r.runs.back().counts()) << "line " << i;
+    }
+}
+
+TEST(TextLog, ABlockCutShortInItsSystemLinesLeavesTheNextWhole) {
+    const std::string full = sample("pencaster_forms.txt");
+    // The first block up to two of its system lines, then a whole block.
+    const size_t cpuid = full.find("  CPUID");
+    ASSERT_NE(cpuid, std::string::npos);
+    size_t cut = cpuid;
+    for (int i = 0; i < 3; ++i) cut = full.find('\n', cut) + 1;
+    const ParseResult r = parseTextLog(full.substr(0, cut) + kGoodPencaster, "x");
+    EXPECT_TRUE(r.problems.empty()) << (r.problems.empty() ? "" : r.problems[0].text());
+    ASSERT_EQ(r.runs.size(), 2u);
+    EXPECT_STREQ(support::runStateName(r.runs[0].state), "interrupted");
+    EXPECT_TRUE(r.runs[1].counts());
+    EXPECT_EQ(r.runs[1].startLocal, "2026-12-22T10:26:08");
+}
+
+// A log read in pieces on their own and joined in order gives what reading
+// it whole gives: the same runs with the same identities, the same problems.
+struct Joined : ParseResult {
+    int settled = 0;    // runs whose version came from an earlier piece
+    int readAgain = 0;  // runs of pieces read again at the join
+};
+
+Joined readInPieces(const std::string& text, size_t pieces) {
+    Joined out;
+    const std::vector<size_t> cuts = textLogCuts(text, pieces);
+    EXPECT_EQ(cuts.front(), 0u);
+    EXPECT_EQ(cuts.back(), text.size());
+    std::vector<TextLogPiece> read;
+    for (size_t k = 0; k + 1 < cuts.size(); ++k) {
+        const int firstLine = 1 + static_cast<int>(std::count(text.begin(), text.begin() + cuts[k], '\n'));
+        read.push_back(readTextLogPiece(text, cuts[k], cuts[k + 1], firstLine, "f.txt"));
+    }
+    TextLogJoin join(text, "f.txt");
+    for (TextLogPiece& piece : read) {
+        std::vector<bool> settled;
+        for (size_t i = 0; i < piece.size(); ++i) settled.push_back(piece.settledAtJoin(i));
+        const auto each = [&](logbook::Run&& run, size_t i) {
+            if (i == TextLogJoin::kReadAgain) ++out.readAgain;
+            else if (settled.at(i)) ++out.settled;
+            out.runs.push_back(std::move(run));
+        };
+        join.join(piece, each, out.problems);
+    }
+    return out;
+}
+
+TEST(TextLog, PiecesJoinedAreTheWholeLog) {
+    std::string all;
+    for (const char* f : {"pencaster_forms.txt", "flitterdeck_forms.txt", "trellisor_forms.txt", "rasterhold_forms.txt",
+                          "damaged.txt", "suite_24bit_VideoLog.txt", "suite_24bit_BMPTime.txt"})
+        all += sample(f);
+    // Rows that follow a header in an earlier piece, a row whose program
+    // only the block before it tells (its trailing blank lost), the same
+    // block twice, a cut-short block and damage at a piece's end.
+    const std::string row = " 1024  768 32  5448.17  282.691  3853.99    2.381   332.15  6303.88   111.56   128.07\n";
+    const std::string ambiguous = " 1024  768 32    140.8    35.1    17.5   142.8    69.8    70.5    62.5    62.9\n";
+    std::string tricky = std::string(kGoodPencaster) + sample("trellisor_forms.txt") + ambiguous + kGoodPencaster +
+                         row + row + kGoodPencaster + row + sample("flitterdeck_forms.txt") + ambiguous + row +
+                         "    ***************************************************************************\n" +
+                         kGoodPencaster + "nonsense\n" + kGoodPencaster +
+                         "    ***************************************************************************\n"
+                         "some words\n" + ambiguous + sample("trellisor_forms.txt") +
+                         "    ***************************************************************************\n"
+                         "some words\n" + ambiguous;
+    for (const std::string* text : {&all, &tricky}) {
+        const ParseResult whole = parseTextLog(*text, "f.txt");
+        ASSERT_GT(whole.runs.size(), 10u);
+        const size_t rules = textLogCuts(*text, text->size()).size() - 1;  // a piece a rule line
+        ASSERT_GT(rules, 10u);
+        for (size_t pieces : {size_t{2}, size_t{3}, size_t{7}, rules}) {
+            SCOPED_TRACE(std::to_string(pieces) + " pieces");
+            const Joined joined = readInPieces(*text, pieces);
+            if (text == &tricky && pieces == rules) {
+                EXPECT_GT(joined.settled, 0);
+                EXPECT_GT(joined.readAgain, 0);
+            }
+            ASSERT_EQ(joined.runs.size(), whole.runs.size());
+            for (size_t i = 0; i < whole.runs.size(); ++i) {
+                const logbook::Run& a = whole.runs[i];
+                const logbook::Run& b = joined.runs[i];
+                EXPECT_EQ(a.identity, b.identity) << i;
+                EXPECT_EQ(a.program, b.program) << i;
+                EXPECT_EQ(a.version, b.version) << i;
+                EXPECT_EQ(a.bits, b.bits) << i;
+                EXPECT_EQ(a.startLocal, b.startLocal) << i;
+                EXPECT_EQ(a.state, b.state) << i;
+                EXPECT_EQ(a.sourceLine, b.sourceLine) << i;
+                EXPECT_EQ(a.signature(), b.signature()) << i;
+                EXPECT_EQ(a.setup, b.setup) << i;
+                EXPECT_EQ(a.settings, b.settings) << i;
+                EXPECT_EQ(a.machine, b.machine) << i;
+            }
+            ASSERT_EQ(joined.problems.size(), whole.problems.size());
+            for (size_t i = 0; i < whole.problems.size(); ++i)
+                EXPECT_EQ(joined.problems[i].text(), whole.problems[i].text());
+        }
     }
 }
 
