@@ -21,6 +21,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "logbook/import_sequence.h"
 #include "logbook/schema.h"
 #include "logbook/store.h"
 #include "logbook/store_url.h"
@@ -398,80 +399,55 @@ private:
 
 // One attempt at an import, inside one transaction; the ids it finds or
 // makes are valid only in it.
-class ImportAttempt {
+class ImportAttempt : private ImportQueries {
 public:
-    ImportAttempt(pqxx::connection& conn) : t_(conn), importedAt_(support::isoTimeUtc(std::chrono::system_clock::now())) {
-        hasRecords_ = !t_.exec_prepared("any_record").empty();
-        hasAliases_ = !t_.exec_prepared("any_alias").empty();
-    }
+    // Asking first keeps the identity sequence free of numbers spent on
+    // conflicts, so run numbers follow as they do in a SQLite store; the
+    // insert's ON CONFLICT still settles a race with another push.
+    ImportAttempt(pqxx::connection& conn)
+        : t_(conn), importedAt_(support::isoTimeUtc(std::chrono::system_clock::now())), sequence_(static_cast<ImportQueries&>(*this), true) {}
 
-    void add(const Run& run, const RunTexts& texts) {
-        // Asking first keeps the identity sequence free of numbers spent on
-        // conflicts, so run numbers follow as they do in a SQLite store;
-        // the insert's ON CONFLICT still settles a race with another push.
-        if (!t_.exec_prepared("known", run.identity).empty()) {
-            ++summary_.duplicates;
-            return;
-        }
-        const std::string& startKey = texts.startKey;
-        std::string early, late;
-        if (!startKey.empty() && (hasRecords_ || run.source == SourceKind::record)) {
-            early = shiftedTime(startKey, -kSameStartSeconds);
-            late = shiftedTime(startKey, kSameStartSeconds);
-        }
-        const std::string& signature = texts.signature;
-
-        if (run.source == SourceKind::text && hasRecords_) {
-            int64_t record = 0;
-            if (!early.empty()) {
-                const pqxx::result r = t_.exec_prepared("record_by_time", run.program, early, late);
-                if (!r.empty()) record = r[0][0].as<int64_t>();
-            }
-            if (!record && !signature.empty()) {
-                const pqxx::result r = t_.exec_prepared("record_by_signature", signature);
-                if (!r.empty()) record = r[0][0].as<int64_t>();
-            }
-            if (record) {
-                t_.exec_prepared("insert_alias", run.identity, record);
-                hasAliases_ = true;
-                ++summary_.describedByRecord;
-                return;
-            }
-        }
-
-        const int64_t runId = storeRun(run, texts);
-        if (runId == 0) {
-            ++summary_.duplicates;
-            return;
-        }
-        ++summary_.added;
-        if (run.source != SourceKind::record) return;
-        hasRecords_ = true;
-        // The text blocks of the same run give way to the record.
-        std::vector<std::pair<int64_t, std::string>> blocks;
-        if (!early.empty())
-            for (const pqxx::row& row : t_.exec_prepared("text_by_time", run.program, early, late))
-                blocks.emplace_back(row[0].as<int64_t>(), row[1].as<std::string>());
-        if (!signature.empty())
-            for (const pqxx::row& row : t_.exec_prepared("text_by_signature", signature))
-                blocks.emplace_back(row[0].as<int64_t>(), row[1].as<std::string>());
-        std::sort(blocks.begin(), blocks.end());
-        blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
-        for (const auto& [id, identity] : blocks) {
-            t_.exec_prepared("move_aliases", id, runId);
-            t_.exec_prepared("insert_alias", identity, runId);
-            hasAliases_ = true;
-            t_.exec_prepared("delete_run", id);
-            ++summary_.replaced;
-        }
-    }
+    void add(const Run& run, const RunTexts& texts) { sequence_.add(run, texts); }
 
     ImportSummary commit() {
         t_.commit();
-        return summary_;
+        return sequence_.summary();
     }
 
 private:
+    // ---- the queries of the import ----
+
+    bool anyRecord() override { return !t_.exec_prepared("any_record").empty(); }
+    bool anyAlias() override { return !t_.exec_prepared("any_alias").empty(); }
+    bool known(const std::string& identity) override { return !t_.exec_prepared("known", identity).empty(); }
+
+    static int64_t firstId(const pqxx::result& r) { return r.empty() ? 0 : r[0][0].as<int64_t>(); }
+    int64_t recordByTime(const std::string& program, const std::string& early, const std::string& late) override {
+        return firstId(t_.exec_prepared("record_by_time", program, early, late));
+    }
+    int64_t recordBySignature(const std::string& signature) override {
+        return firstId(t_.exec_prepared("record_by_signature", signature));
+    }
+
+    static std::vector<std::pair<int64_t, std::string>> idsAndIdentities(const pqxx::result& r) {
+        std::vector<std::pair<int64_t, std::string>> out;
+        for (const pqxx::row& row : r) out.emplace_back(row[0].as<int64_t>(), row[1].as<std::string>());
+        return out;
+    }
+    std::vector<std::pair<int64_t, std::string>> textsByTime(const std::string& program, const std::string& early,
+                                                             const std::string& late) override {
+        return idsAndIdentities(t_.exec_prepared("text_by_time", program, early, late));
+    }
+    std::vector<std::pair<int64_t, std::string>> textsBySignature(const std::string& signature) override {
+        return idsAndIdentities(t_.exec_prepared("text_by_signature", signature));
+    }
+
+    void insertAlias(const std::string& identity, int64_t runId) override {
+        t_.exec_prepared("insert_alias", identity, runId);
+    }
+    void moveAliases(int64_t fromRun, int64_t toRun) override { t_.exec_prepared("move_aliases", fromRun, toRun); }
+    void deleteRun(int64_t runId) override { t_.exec_prepared("delete_run", runId); }
+
     // The id of a row of a table keyed by its own values: found, else
     // inserted; when a concurrent push inserts the same row first, the
     // insert waits for it and does nothing, and the row is found again.
@@ -507,7 +483,7 @@ private:
         return setupIds_[digest] = keyedId("find_setup", "insert_setup", digest, &setup);
     }
 
-    int64_t storeRun(const Run& run, const RunTexts& texts) {
+    int64_t insertRun(const Run& run, const RunTexts& texts) override {
         std::string results;
         results.reserve(run.tests.size() * 12);
         for (const TestValue& v : run.tests)
@@ -525,10 +501,8 @@ private:
 
     pqxx::work t_;
     const std::string importedAt_;
-    bool hasRecords_ = false;
-    bool hasAliases_ = false;
-    ImportSummary summary_;
     std::unordered_map<std::string, int64_t> machineIds_, testIds_, setupIds_;
+    ImportSequence sequence_;
 };
 
 ImportSummary PgStore::importOnce(const std::vector<std::pair<Run, RunTexts>>& runs) {

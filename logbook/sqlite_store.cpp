@@ -11,6 +11,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "logbook/import_sequence.h"
 #include "logbook/schema.h"
 #include "logbook/store.h"
 #include "logbook/stored_form.h"
@@ -410,7 +411,7 @@ private:
 };
 
 
-class SqliteImporter : public Importer {
+class SqliteImporter : public Importer, private ImportQueries {
 public:
     explicit SqliteImporter(SqliteStore& store)
         : store_(store),
@@ -438,10 +439,12 @@ public:
           importedAt_(support::isoTimeUtc(std::chrono::system_clock::now())) {
         store_.exec("BEGIN IMMEDIATE");
         open_ = true;
-        hasRecords_ = anyRecord_.step();
-        anyRecord_.reset();
-        hasAliases_ = anyAlias_.step();
-        anyAlias_.reset();
+        try {
+            sequence_.emplace(static_cast<ImportQueries&>(*this), false);
+        } catch (...) {
+            rollback();
+            throw;
+        }
     }
 
     ~SqliteImporter() override {
@@ -449,8 +452,9 @@ public:
     }
 
     void add(const Run& run, const RunTexts& texts) override {
+        if (!open_) throw StoreError("the import was abandoned after a failure");
         try {
-            addRun(run, texts);
+            sequence_->add(run, texts);
         } catch (...) {
             rollback();
             throw;
@@ -465,7 +469,7 @@ public:
             rollback();
             throw;
         }
-        return summary_;
+        return sequence_->summary();
     }
 
 private:
@@ -476,80 +480,50 @@ private:
         store_.forgetIds();  // ids made in the transaction are gone with it
     }
 
-    void addRun(const Run& run, const RunTexts& texts) {
-        if (!open_) throw StoreError("the import was abandoned after a failure");
-        // Without records or aliases in the store, the insert itself finds a
-        // run stored before (its identity is unique); otherwise ask first.
-        const bool askFirst = hasRecords_ || hasAliases_ || run.source == SourceKind::record;
-        if (askFirst) {
-            known_.bind(1, run.identity);
-            const bool isKnown = known_.step();
-            known_.reset();
-            if (isKnown) {
-                ++summary_.duplicates;
-                return;
-            }
-        }
-        const std::string& startKey = texts.startKey;
-        std::string early, late;
-        if (!startKey.empty() && (hasRecords_ || run.source == SourceKind::record)) {
-            early = shiftedTime(startKey, -kSameStartSeconds);
-            late = shiftedTime(startKey, kSameStartSeconds);
-        }
-        const std::string& signature = texts.signature;
+    // ---- the queries of the import ----
 
-        if (run.source == SourceKind::text && hasRecords_) {
-            int64_t record = 0;
-            if (!early.empty()) {
-                recordByTime_.bind(1, run.program).bind(2, early).bind(3, late);
-                if (recordByTime_.step()) record = recordByTime_.integer(0);
-                recordByTime_.reset();
-            }
-            if (!record && !signature.empty()) {
-                recordBySignature_.bind(1, signature);
-                if (recordBySignature_.step()) record = recordBySignature_.integer(0);
-                recordBySignature_.reset();
-            }
-            if (record) {
-                insertAlias_.bind(1, run.identity).bind(2, record).run();
-                hasAliases_ = true;
-                ++summary_.describedByRecord;
-                return;
-            }
-        }
+    static bool any(Statement& s) {
+        const bool found = s.step();
+        s.reset();
+        return found;
+    }
+    bool anyRecord() override { return any(anyRecord_); }
+    bool anyAlias() override { return any(anyAlias_); }
+    bool known(const std::string& identity) override { return any(known_.bind(1, identity)); }
 
-        const int64_t runId = storeRun(run, texts);
-        if (runId == 0) {
-            ++summary_.duplicates;
-            return;
-        }
-        ++summary_.added;
-        if (run.source != SourceKind::record) return;
-        hasRecords_ = true;
-        // The text blocks of the same run give way to the record.
-        std::vector<std::pair<int64_t, std::string>> blocks;
-        if (!early.empty()) {
-            textByTime_.bind(1, run.program).bind(2, early).bind(3, late);
-            while (textByTime_.step()) blocks.emplace_back(textByTime_.integer(0), textByTime_.text(1));
-            textByTime_.reset();
-        }
-        if (!signature.empty()) {
-            textBySignature_.bind(1, signature);
-            while (textBySignature_.step()) blocks.emplace_back(textBySignature_.integer(0), textBySignature_.text(1));
-            textBySignature_.reset();
-        }
-        std::sort(blocks.begin(), blocks.end());
-        blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
-        for (const auto& [id, identity] : blocks) {
-            moveAliases_.bind(1, id).bind(2, runId).run();
-            insertAlias_.bind(1, identity).bind(2, runId).run();
-            hasAliases_ = true;
-            deleteRun_.bind(1, id).run();
-            ++summary_.replaced;
-        }
+    static int64_t firstId(Statement& s) {
+        const int64_t id = s.step() ? s.integer(0) : 0;
+        s.reset();
+        return id;
+    }
+    int64_t recordByTime(const std::string& program, const std::string& early, const std::string& late) override {
+        return firstId(recordByTime_.bind(1, program).bind(2, early).bind(3, late));
+    }
+    int64_t recordBySignature(const std::string& signature) override {
+        return firstId(recordBySignature_.bind(1, signature));
     }
 
-    int64_t storeRun(const Run& run, const RunTexts& texts) {
+    static std::vector<std::pair<int64_t, std::string>> idsAndIdentities(Statement& s) {
+        std::vector<std::pair<int64_t, std::string>> out;
+        while (s.step()) out.emplace_back(s.integer(0), s.text(1));
+        s.reset();
+        return out;
+    }
+    std::vector<std::pair<int64_t, std::string>> textsByTime(const std::string& program, const std::string& early,
+                                                             const std::string& late) override {
+        return idsAndIdentities(textByTime_.bind(1, program).bind(2, early).bind(3, late));
+    }
+    std::vector<std::pair<int64_t, std::string>> textsBySignature(const std::string& signature) override {
+        return idsAndIdentities(textBySignature_.bind(1, signature));
+    }
+
+    void insertAlias(const std::string& identity, int64_t runId) override {
+        insertAlias_.bind(1, identity).bind(2, runId).run();
+    }
+    void moveAliases(int64_t fromRun, int64_t toRun) override { moveAliases_.bind(1, fromRun).bind(2, toRun).run(); }
+    void deleteRun(int64_t runId) override { deleteRun_.bind(1, runId).run(); }
+
+    int64_t insertRun(const Run& run, const RunTexts& texts) override {
         results_.clear();
         for (const TestValue& t : run.tests)
             appendResult(results_, static_cast<uint32_t>(store_.testId(t.name, t.unit)), t.value);
@@ -586,9 +560,7 @@ private:
     const std::string importedAt_;
     std::string results_;  // the blob being bound, kept for its memory
     bool open_ = false;
-    bool hasRecords_ = false;
-    bool hasAliases_ = false;
-    ImportSummary summary_;
+    std::optional<ImportSequence> sequence_;
 };
 
 std::unique_ptr<Importer> SqliteStore::beginImport() { return std::make_unique<SqliteImporter>(*this); }
