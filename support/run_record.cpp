@@ -126,55 +126,6 @@ std::optional<uint64_t> MemoryLimits::effective() const {
     return least;
 }
 
-std::optional<std::string> cgroupPathFrom(std::string_view text, int version) {
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string_view line = text.substr(start, end - start);
-        start = end + 1;
-        // hierarchy-id:controller-list:path
-        const size_t first = line.find(':');
-        if (first == std::string_view::npos) continue;
-        const size_t second = line.find(':', first + 1);
-        if (second == std::string_view::npos) continue;
-        const std::string_view id = line.substr(0, first);
-        const std::string_view controllers = line.substr(first + 1, second - first - 1);
-        const std::string_view path = line.substr(second + 1);
-        if (version == 2) {
-            if (id == "0" && controllers.empty()) return std::string(path);
-            continue;
-        }
-        size_t pos = 0;
-        while (pos <= controllers.size()) {
-            size_t comma = controllers.find(',', pos);
-            if (comma == std::string_view::npos) comma = controllers.size();
-            if (controllers.substr(pos, comma - pos) == "memory") return std::string(path);
-            pos = comma + 1;
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<uint64_t> cgroupLimitFrom(std::string_view text, bool& ok) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ' || text.back() == '\r')) text.remove_suffix(1);
-    ok = true;
-    if (text == "max") return std::nullopt;
-    uint64_t value = 0;
-    if (text.empty()) ok = false;
-    for (char c : text) {
-        if (c < '0' || c > '9' || value > (UINT64_MAX - 9) / 10) {
-            ok = false;
-            break;
-        }
-        value = value * 10 + static_cast<uint64_t>(c - '0');
-    }
-    if (!ok) return std::nullopt;
-    // cgroup v1 reports "no limit" as the largest page-aligned signed value.
-    if (value >= (uint64_t{1} << 62)) return std::nullopt;
-    return value;
-}
-
 namespace {
 
 std::optional<std::string> readText(const std::string& path) {
@@ -191,45 +142,13 @@ std::optional<uint64_t> resourceLimit(int resource) {
     return static_cast<uint64_t>(limit.rlim_cur);
 }
 
-// The limit file of a cgroup: the group's own, else the nearest parent's
-// that the group lies under (a limit set higher up binds the group too).
-std::optional<uint64_t> nearestLimit(const std::string& base, std::string path, const char* file, bool& found) {
-    found = false;
-    std::optional<uint64_t> least;
-    while (true) {
-        const std::string dir = base + (path == "/" ? "" : path);
-        if (auto text = readText(dir + "/" + file)) {
-            bool ok = false;
-            const auto limit = cgroupLimitFrom(*text, ok);
-            if (ok) {
-                found = true;
-                if (limit && (!least || *limit < *least)) least = limit;
-            }
-        }
-        if (path.empty() || path == "/") break;
-        const size_t slash = path.rfind('/');
-        path = slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
-    }
-    return least;
-}
-
 }  // namespace
 
 MemoryLimits readMemoryLimits(const std::string& cgroupRoot, const std::string& procSelfCgroup) {
     MemoryLimits limits;
-    const std::string self = readText(procSelfCgroup).value_or("");
-    bool found = false;
-    if (auto path = cgroupPathFrom(self, 2)) {
-        limits.cgroup = nearestLimit(cgroupRoot, *path, "memory.max", found);
-        if (found) limits.cgroupVersion = 2;
-    }
-    if (!found) {
-        if (auto path = cgroupPathFrom(self, 1)) {
-            limits.cgroup = nearestLimit(cgroupRoot + "/memory", *path, "memory.limit_in_bytes", found);
-            if (found) limits.cgroupVersion = 1;
-        }
-    }
-    if (!found) limits.cgroup.reset();
+    const CgroupMemory cgroup = cgroupMemory(cgroupRoot, readText(procSelfCgroup).value_or(""));
+    limits.cgroup = cgroup.limit;
+    limits.cgroupVersion = cgroup.version;
     limits.addressSpace = resourceLimit(RLIMIT_AS);
     limits.data = resourceLimit(RLIMIT_DATA);
     return limits;

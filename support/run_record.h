@@ -11,6 +11,7 @@
 // these records and the text logs alike; the test tables below are the one
 // place that names each program's tests.
 #pragma once
+#include "support/cgroup_memory.h"
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -74,20 +75,8 @@ struct MemoryLimits {
     std::optional<uint64_t> effective() const;
 };
 
-// Parsers behind readMemoryLimits, apart from the files so that odd
-// contents can be checked directly.
-// The cgroup path of /proc/self/cgroup for the v2 hierarchy ("0::/a/b") or,
-// with version 1, of the line naming the memory controller; nullopt when
-// there is no such line.
-std::optional<std::string> cgroupPathFrom(std::string_view procSelfCgroup, int version);
-// A limit file's value: a byte count, or nullopt for "max" (v2) and for the
-// v1 "no limit" value (a page-rounded 2^63 - 1, or anything at least 2^62);
-// unreadable text is nullopt as well, with ok set false.
-std::optional<uint64_t> cgroupLimitFrom(std::string_view text, bool& ok);
-
-// Reads the limits of the running process: cgroup v2 under cgroupRoot
-// (normally /sys/fs/cgroup), else the v1 memory controller, then the
-// resource limits.
+// Reads the limits of the running process: its memory cgroup's (the cgroup
+// file systems mounted at cgroupRoot), then the resource limits.
 MemoryLimits readMemoryLimits(const std::string& cgroupRoot = "/sys/fs/cgroup",
                               const std::string& procSelfCgroup = "/proc/self/cgroup");
 

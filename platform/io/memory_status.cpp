@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "support/cgroup_memory.h"
 #include "support/sysinfo.h"
 
 namespace platform {
@@ -47,9 +48,8 @@ MemoryFigures memoryFiguresFrom(std::string_view meminfo, std::string_view selfS
 
 namespace {
 
-// A limit file's value; "max", a missing file and values no machine has
-// (v1 writes "unlimited" as about 2^63) mean no limit.
-bool readLimitFile(const std::string& path, uint64_t& value) {
+// A usage file's byte count, read without allocating.
+bool readCountFile(const std::string& path, uint64_t& value) {
     char buf[64];
     const std::string_view text = readProcFile(path.c_str(), buf, sizeof buf - 1);
     if (text.empty() || text[0] < '0' || text[0] > '9') return false;
@@ -59,81 +59,23 @@ bool readLimitFile(const std::string& path, uint64_t& value) {
         if (v > (UINT64_MAX - 9) / 10) return false;
         v = v * 10 + static_cast<uint64_t>(c - '0');
     }
-    if (v >= (uint64_t{1} << 60)) return false;
     value = v;
     return true;
-}
-
-// The lowest limit of the group at path and its ancestors under mount,
-// with the usage file of the group that has it.
-bool lowestLimit(const std::string& mount, std::string path, const char* limitName, const char* usageName,
-                 uint64_t& limit, std::string& usagePath) {
-    bool found = false;
-    for (;;) {
-        uint64_t v = 0;
-        const std::string dir = mount + path;
-        if (readLimitFile(dir + "/" + limitName, v) && (!found || v < limit)) {
-            limit = v;
-            usagePath = dir + "/" + usageName;
-            found = true;
-        }
-        if (path.empty() || path == "/") break;
-        const size_t slash = path.find_last_of('/');
-        path = slash == std::string::npos ? std::string() : path.substr(0, slash);
-    }
-    return found;
 }
 
 }  // namespace
 
 bool cgroupMemoryLimit(const std::string& root, std::string_view selfCgroup, uint64_t& limit, std::string& usagePath) {
-    bool found = false;
-    uint64_t bestLimit = 0;
-    std::string bestUsage;
-    uint64_t l = 0;
-    std::string u;
-    auto consider = [&](bool ok) {
-        if (ok && (!found || l < bestLimit)) {
-            bestLimit = l;
-            bestUsage = u;
-            found = true;
-        }
-    };
-    while (!selfCgroup.empty()) {
-        const size_t end = selfCgroup.find('\n');
-        const std::string_view line = selfCgroup.substr(0, end);
-        selfCgroup = end == std::string_view::npos ? std::string_view() : selfCgroup.substr(end + 1);
-        // "hierarchy-id:controllers:path"
-        const size_t first = line.find(':');
-        const size_t second = first == std::string_view::npos ? first : line.find(':', first + 1);
-        if (second == std::string_view::npos) continue;
-        const std::string_view controllers = line.substr(first + 1, second - first - 1);
-        std::string path(line.substr(second + 1));
-        if (!path.empty() && path.back() == '\r') path.pop_back();
-        if (controllers.empty()) {
-            // cgroup v2, mounted on its own or beside v1 as "unified". Inside a
-            // container the group's path may not be visible: the mount's root
-            // is then the group.
-            for (const char* mount : {"/sys/fs/cgroup", "/sys/fs/cgroup/unified"}) {
-                consider(lowestLimit(root + mount, path, "memory.max", "memory.current", l, u));
-                consider(lowestLimit(root + mount, "", "memory.max", "memory.current", l, u));
-            }
-        } else if (("," + std::string(controllers) + ",").find(",memory,") != std::string::npos) {
-            const std::string mount = root + "/sys/fs/cgroup/memory";
-            consider(lowestLimit(mount, path, "memory.limit_in_bytes", "memory.usage_in_bytes", l, u));
-            consider(lowestLimit(mount, "", "memory.limit_in_bytes", "memory.usage_in_bytes", l, u));
-        }
-    }
-    if (found) {
-        limit = bestLimit;
-        usagePath = bestUsage;
-    }
-    return found;
+    const support::CgroupMemory cgroup = support::cgroupMemory(root + "/sys/fs/cgroup", selfCgroup);
+    if (!cgroup.limit) return false;
+    limit = *cgroup.limit;
+    usagePath = cgroup.usagePath;
+    return true;
 }
 
 uint64_t cgroupUsage(const std::string& usagePath) {
     uint64_t usage = 0;
-    readLimitFile(usagePath, usage);
+    readCountFile(usagePath, usage);
     return usage;
 }
 

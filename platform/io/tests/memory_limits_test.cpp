@@ -55,7 +55,11 @@ TEST_F(CgroupTree, TheLowestLimitOfTheGroupAndItsAncestorsWithItsUsage) {
           {"/sys/fs/cgroup/memory/memory.usage_in_bytes", "5\n"}},
          "4:memory:/docker/0123\n", true, 104857600, 5},
         {"no cgroup files", {}, "0::/\n", false, 0, 0},
-        {"damaged text", {{"/sys/fs/cgroup/memory.max", "12abc"}}, "garbage\n::\n0::", true, 12, 0},
+        {"v2 beside v1, in unified",
+         {{"/sys/fs/cgroup/unified/job/memory.max", "300000000\n"}, {"/sys/fs/cgroup/unified/job/memory.current", "9\n"}},
+         "0::/job\n", true, 300000000, 9},
+        // A damaged limit file limits nothing: its leading digits are no limit.
+        {"damaged text", {{"/sys/fs/cgroup/memory.max", "12abc"}}, "garbage\n::\n0::", false, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
