@@ -715,6 +715,22 @@ private:
         return true;
     }
 
+    // After Pencaster's or Flitterdeck's row: the system lines, which begin
+    // with the CPUID line; else the row stands on its own and what follows
+    // is another matter.
+    Feed systemLinesAfterRow(Block& b, std::string_view line) {
+        if (!startsWith(trim(line), "CPUID")) return Feed::notMine;
+        readSystemLine(b.run.setup, line);
+        startSystemLines(b, 8, runTime);
+        return Feed::taken;
+    }
+
+    Feed endAtRunTime(Block& b, std::string_view line) {
+        if (!runTimeLine(b, line)) return Feed::damaged;
+        b.stage = finished;
+        return Feed::taken;
+    }
+
     Feed pencaster(Block& b, std::string_view line) {
         Resolution r;
         double values[8];
@@ -746,17 +762,9 @@ private:
                     b.run.error = std::string(trim(line));
                     return Feed::taken;
                 }
-                if (startsWith(trim(line), "CPUID")) {
-                    readSystemLine(b.run.setup, line);
-                    startSystemLines(b, 8, runTime);
-                    return Feed::taken;
-                }
-                // The row stands on its own: what follows is another matter.
-                return Feed::notMine;
+                return systemLinesAfterRow(b, line);
             case runTime:
-                if (!runTimeLine(b, line)) return Feed::damaged;
-                b.stage = finished;
-                return Feed::taken;
+                return endAtRunTime(b, line);
             default: return Feed::damaged;
         }
     }
@@ -811,17 +819,9 @@ private:
                     b.escape = true;
                     return Feed::taken;
                 }
-                if (startsWith(trim(line), "CPUID")) {
-                    readSystemLine(b.run.setup, line);
-                    startSystemLines(b, 8, runTime);
-                    return Feed::taken;
-                }
-                // The row stands on its own: what follows is another matter.
-                return Feed::notMine;
+                return systemLinesAfterRow(b, line);
             case runTime:
-                if (!runTimeLine(b, line)) return Feed::damaged;
-                b.stage = finished;
-                return Feed::taken;
+                return endAtRunTime(b, line);
             case errorBlock:
                 if (!startsWith(line, "ERROR MESSAGE ")) return Feed::damaged;
                 b.errorSeen = true;
