@@ -26,7 +26,7 @@ public:
     Readers(std::string_view text, const std::string& file, const std::vector<size_t>& cuts,
             const TextImportOptions& options, unsigned threads)
         : text_(text), file_(file), cuts_(cuts), options_(options), slots_(cuts.size() - 1),
-          window_(std::max<size_t>(2, 2 * threads)) {
+          window_(threads + 2) {
         // Line numbers first: each piece needs the number of its first line.
         firstLines_.assign(slots_.size(), 1);
         std::vector<size_t> newlines(slots_.size(), 0);
