@@ -1,5 +1,6 @@
 # Helpers for the end-to-end tests: sourced by a test script that runs under
-# scripts/with-xvfb, so DISPLAY names a server of the test's own.
+# scripts/with-xvfb or scripts/with-xwayland, so DISPLAY names a server of
+# the test's own.
 set -uo pipefail
 
 E2E_DIR=$(mktemp -d)
@@ -31,6 +32,24 @@ press_in() {
 
 # count_lines PATTERN FILE: how many lines of FILE match the extended regex.
 count_lines() { grep -cE -- "$1" "$2" 2>/dev/null || true; }
+
+# window_of_class CLASS: the id of the first window of that WM_CLASS, once
+# it exists (20 seconds at most).
+window_of_class() {
+  local id
+  for _ in $(seq 1 200); do
+    id=$(xdotool search --class "^$1\$" 2>/dev/null | head -n1)
+    if [[ -n $id ]]; then echo "$id"; return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# window_geometry ID: "X Y W H" of the window on the root, from xwininfo.
+window_geometry() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+                          /^ *Width:/ {w=$2} /^ *Height:/ {h=$2} END {print x, y, w, h}'
+}
 
 # wait_exit PID SECONDS: waits for the process to end, at most SECONDS; a
 # process still running then is killed and the test fails. Returns the
