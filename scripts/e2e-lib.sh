@@ -1,5 +1,6 @@
 # Helpers for the end-to-end tests: sourced by a test script that runs under
-# scripts/with-xvfb, so DISPLAY names a server of the test's own.
+# scripts/with-xvfb or scripts/with-xwayland, so DISPLAY names a server of
+# the test's own.
 set -uo pipefail
 
 E2E_DIR=$(mktemp -d)
@@ -11,10 +12,15 @@ note() { echo "-- $*"; }
 
 # wait_window NAME [SECONDS]: prints the id of the first window whose name is
 # exactly NAME once it exists.
-wait_window() {
-  local name=$1 limit=${2:-20} id
+wait_window() { first_window "${2:-20}" --name "^${1}\$"; }
+
+# first_window SECONDS SEARCH...: prints the id of the first window that
+# `xdotool search SEARCH...` finds, once there is one, waiting SECONDS at most.
+first_window() {
+  local limit=$1 id
+  shift
   for _ in $(seq 1 $((limit * 10))); do
-    id=$(xdotool search --name "^${name}\$" 2>/dev/null | head -n1)
+    id=$(xdotool search "$@" 2>/dev/null | head -n1)
     if [[ -n $id ]]; then echo "$id"; return 0; fi
     sleep 0.1
   done
@@ -31,6 +37,16 @@ press_in() {
 
 # count_lines PATTERN FILE: how many lines of FILE match the extended regex.
 count_lines() { grep -cE -- "$1" "$2" 2>/dev/null || true; }
+
+# window_of_class CLASS: the id of the first window of that WM_CLASS, once
+# it exists (20 seconds at most).
+window_of_class() { first_window 20 --class "^$1\$"; }
+
+# window_geometry ID: "X Y W H" of the window on the root, from xwininfo.
+window_geometry() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+                          /^ *Width:/ {w=$2} /^ *Height:/ {h=$2} END {print x, y, w, h}'
+}
 
 # wait_exit PID SECONDS: waits for the process to end, at most SECONDS; a
 # process still running then is killed and the test fails. Returns the
@@ -133,15 +149,7 @@ destroyed_window_ends_run() {
 
 # wait_window_like PATTERN [SECONDS]: prints the id of the first window whose
 # name matches the regular expression PATTERN once it exists.
-wait_window_like() {
-  local pattern=$1 limit=${2:-20} id
-  for _ in $(seq 1 $((limit * 10))); do
-    id=$(xdotool search --name "$pattern" 2>/dev/null | head -n1)
-    if [[ -n $id ]]; then echo "$id"; return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
+wait_window_like() { first_window "${2:-20}" --name "$1"; }
 
 # signal_ends_run PID SIG: sends the signal to a run under way and checks it
 # ends as a closed window does: exit status 128 + signal, the header kept,

@@ -139,6 +139,21 @@ bool onlyVirtualOutputs(Display* display, XRRScreenResources* resources, int& ou
     return true;
 }
 
+// Whether an output of the screen is one of Xwayland's: Xwayland servers
+// older than the XWAYLAND extension (22.1, Debian 12's, is one) name each
+// output "XWAYLAND" and a number.
+bool hasXwaylandOutput(Display* display, XRRScreenResources* resources) {
+    if (!resources) return false;
+    for (int o = 0; o < resources->noutput; ++o) {
+        XRROutputInfo* info = XRRGetOutputInfo(display, resources, resources->outputs[o]);
+        if (!info) continue;
+        const bool xwayland = info->name && std::strncmp(info->name, "XWAYLAND", 8) == 0;
+        XRRFreeOutputInfo(info);
+        if (xwayland) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string vendorReleaseText(std::string_view vendor, long release) {
@@ -163,9 +178,11 @@ const char* displayServerKind(Display* display) {
     if (!XRRQueryExtension(display, &event2, &error2)) return "Xorg";
     XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
     int outputs = 0;
-    const bool virtualOnly = onlyVirtualOutputs(display, resources, outputs);
+    const char* kind = "Xorg";
+    if (hasXwaylandOutput(display, resources)) kind = "Xwayland";
+    else if (onlyVirtualOutputs(display, resources, outputs)) kind = "Xvfb";
     if (resources) XRRFreeScreenResources(resources);
-    return virtualOnly ? "Xvfb" : "Xorg";
+    return kind;
 }
 
 nlohmann::json displaySetup(Display* display) {

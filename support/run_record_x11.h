@@ -10,9 +10,11 @@
 
 namespace support {
 
-// "Xwayland" when the server has the XWAYLAND extension; "Xvfb" when its
-// vendor names Xvfb, it has no RandR outputs, or its only outputs are
-// virtual ones (no physical size, modes without timings); else "Xorg".
+// "Xwayland" when the server has the XWAYLAND extension or, as older
+// Xwayland servers without it do, names its RandR outputs "XWAYLAND<n>";
+// "Xvfb" when its vendor names Xvfb, it has no RandR outputs, or its only
+// outputs are virtual ones (no physical size, modes without timings); else
+// "Xorg".
 const char* displayServerKind(Display* display);
 
 // X.Org's vendor release number 12101007 as "1.21.1.7" (major, minor, patch

@@ -51,6 +51,20 @@ TEST_F(DisplaySetup, XvfbScreenAndOneMonitor) {
     EXPECT_TRUE(d["compositor"].is_null());
 }
 
+// Run under scripts/with-xwayland (which sets SUITE_WESTON_PID): the server
+// is known as Xwayland also where it lacks the XWAYLAND extension, and its
+// one output is the screen, with the refresh rate of its mode.
+TEST_F(DisplaySetup, XwaylandScreenAndItsOutput) {
+    if (!std::getenv("SUITE_WESTON_PID")) GTEST_SKIP() << "not on an XWayland desktop";
+    const json d = displaySetup(display);
+    EXPECT_EQ(d["server"], "Xwayland");
+    ASSERT_EQ(d["monitors"].size(), 1u) << d.dump();
+    EXPECT_EQ(d["monitors"][0]["width"], DisplayWidth(display, 0));
+    EXPECT_EQ(d["monitors"][0]["height"], DisplayHeight(display, 0));
+    EXPECT_TRUE(d["monitors"][0]["refresh_hz"].is_number()) << d.dump();
+    EXPECT_EQ(d["refresh_hz"], d["monitors"][0]["refresh_hz"]);
+}
+
 TEST_F(DisplaySetup, DepthAndBitsPerPixel) {
     const json d = displaySetup(display);
     const int depth = DefaultDepth(display, 0);

@@ -11,25 +11,8 @@ read -r mx my mw mh < <(xrandr --listmonitors | awk '$2 ~ /^\*/ {split($3, g, /[
 [[ -n ${mw:-} ]] || fail "no primary monitor: $(xrandr --listmonitors)"
 note "primary monitor ${mw}x${mh}+${mx}+${my}; window manager: ${XVFB_WM:-none}"
 
-# The windows are found by their class, which each program sets.
-
-# geometry ID: "X Y W H" of the window on the root, from xwininfo.
-geometry() {
-  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
-                          /^ *Width:/ {w=$2} /^ *Height:/ {h=$2} END {print x, y, w, h}'
-}
-
-# window_of_class CLASS: the id of the first window of that WM_CLASS, once
-# it exists.
-window_of_class() {
-  local id
-  for _ in $(seq 1 200); do
-    id=$(xdotool search --class "^$1\$" 2>/dev/null | head -n1)
-    if [[ -n $id ]]; then echo "$id"; return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
+# The windows are found by their class, which each program sets
+# (window_of_class, window_geometry: scripts/e2e-lib.sh).
 
 # check_window CLASS EXACT CMD...: runs the program, reads its window's
 # geometry once it is shown, and checks it: EXACT=1 the monitor itself,
@@ -44,7 +27,7 @@ check_window() {
   # Looked up again: going full screen without a window manager makes a new
   # window.
   id=$(window_of_class "$class") || fail "the window of $1 is gone ($(cat err.txt))"
-  read -r x y w h < <(geometry "$id")
+  read -r x y w h < <(window_geometry "$id")
   note "$(basename "$1"): window ${w}x${h}+${x}+${y}"
   if [[ $exact == 1 ]]; then
     [[ "$x $y $w $h" == "$mx $my $mw $mh" ]] || fail "$1: window ${w}x${h}+${x}+${y}, not the primary monitor"

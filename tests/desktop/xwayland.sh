@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# An XWayland desktop (weston with its desktop shell and window manager):
+# each program runs unattended to its end with status 0, logs the size of
+# the one output, and its run record names the server Xwayland. The tests
+# paced by the vertical blank (Flitterdeck's test 4, Trellisor's test 2)
+# must end and never count more frames than the output shows.
+#   xwayland.sh PENCASTER FLITTERDECK TRELLISOR RASTERHOLD [TRELLISOR32]
+# Runs under scripts/with-xwayland; see tests/CMakeLists.txt.
+source "$(dirname "$0")/../../scripts/e2e-lib.sh"
+pencaster=$1 flitterdeck=$2 trellisor=$3 rasterhold=$4 trellisor32=${5:-}
+read -r ow oh < <(xrandr --listmonitors | awk 'NR == 2 {split($3, g, /[\/x+]/); print g[1], g[3]}')
+[[ -n ${oh:-} ]] || fail "no output: $(xrandr --listmonitors)"
+[[ $(xrandr --listmonitors | head -n1) == "Monitors: 1" ]] || fail "one output expected: $(xrandr --listmonitors)"
+dimensions=$(xdpyinfo | awk '/dimensions:/ {print $2}')
+[[ $dimensions == "${ow}x${oh}" ]] || fail "the screen is ${dimensions}, the output ${ow}x${oh}"
+note "output ${ow}x${oh} on $DISPLAY, $(xdpyinfo | awk '/vendor release/ {print "vendor release", $NF}')"
+
+# check.py RECORDS PROGRAM WIDTH HEIGHT: the last record of the file is
+# PROGRAM's, complete, taken on Xwayland with a screen and one monitor of
+# that size; prints the setup and each measured test (name=value) on one
+# line.
+cat >check.py <<'PY'
+import json, sys
+path, program, width, height = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+lines = open(path).read().splitlines()
+assert lines, "no record in " + path
+r = json.loads(lines[-1])
+assert r["program"] == program and r["state"] == "complete", (r["program"], r["state"], r.get("error"))
+d = r["setup"]["display"]
+assert d["server"] == "Xwayland", d
+assert (d["screen"]["width"], d["screen"]["height"]) == (width, height), d["screen"]
+assert [(m["width"], m["height"]) for m in d["monitors"]] == [(width, height)], d["monitors"]
+assert d["refresh_hz"] and d["refresh_hz"] > 0, d
+if program == "trellisor":
+    assert r["setup"]["gl"]["renderer"], r["setup"]
+measured = [t for t in r["tests"] if not t.get("not_run")]
+# Times and rates are above 0; Rasterhold's count of device bitmaps may be 0.
+assert measured and all(t["value"] > 0 or t["unit"] == "count" and t["value"] == 0 for t in measured), r["tests"]
+print("%s on %s %s, refresh %s Hz, %s; %s" % (
+    program, d["server"], d["release"], d["refresh_hz"], r["setup"].get("gl", {}).get("renderer", "no GL"),
+    " ".join("%s=%.4g" % (t["name"].replace(" ", "_"), t["value"]) for t in measured)))
+PY
+
+# record_value RECORDS EXPRESSION: a Python expression over r, the last
+# record of the file.
+record_value() {
+  python3 -c 'import json, sys
+r = json.loads(open(sys.argv[1]).read().splitlines()[-1])
+print(eval(sys.argv[2]))' "$@"
+}
+refresh='r["setup"]["display"]["refresh_hz"]'
+
+# paced VALUE REFRESH WHAT: a rate paced by the vertical blank is above 0
+# and at most the refresh rate (with room for the clock of one second).
+paced() {
+  awk -v v="$1" -v hz="$2" 'BEGIN { exit !(v > 0 && v <= hz * 1.05) }' ||
+    fail "$3: $1 frames per second on a $2 Hz output"
+}
+
+# run_on_desktop CLASS CMD...: runs the program to its end (status 0 within
+# two minutes) and notes where the window manager put its window, which
+# must have the size of the output or, maximised with a frame, lie inside it.
+run_on_desktop() {
+  local class=$1 id pid x y w h
+  shift
+  "$@" >out.txt 2>err.txt &
+  pid=$!
+  id=$(window_of_class "$class") || fail "no window of class $class for $1 ($(cat err.txt))"
+  sleep 1.5
+  id=$(window_of_class "$class") || fail "the window of $1 is gone ($(cat err.txt))"
+  read -r x y w h < <(window_geometry "$id")
+  note "$(basename "$1") $*: window ${w}x${h}+${x}+${y}"
+  if [[ "$w $h" != "$ow $oh" ]]; then
+    (( x >= 0 && y >= 0 && x + w <= ow && y + h <= oh )) ||
+      fail "$1: window ${w}x${h}+${x}+${y} has neither the output's size nor lies inside it"
+  fi
+  wait_exit $pid 120 || fail "$1 ended with status $? ($(cat err.txt))"
+  [[ ! -s err.txt ]] || fail "$1 wrote to standard error: $(cat err.txt)"
+}
+
+run_on_desktop WinTest "$pencaster" SECS 1 RUN
+grep -qE "^ *$ow +$oh +32 " VideoLog.txt || fail "Pencaster does not log ${ow} x ${oh}"
+python3 check.py VideoLog.jsonl pencaster "$ow" "$oh" || fail "Pencaster's record: $(tail -c 600 VideoLog.jsonl)"
+rm -f VideoLog.*
+
+# All five tests: the MIT-SHM copies and the fills paced by the blank too.
+run_on_desktop DDTest "$flitterdeck" SECS 1 RUN
+grep -qE "^ *$ow +$oh +32 " VideoLog.txt || fail "Flitterdeck does not log ${ow} x ${oh}"
+python3 check.py VideoLog.jsonl flitterdeck "$ow" "$oh" || fail "Flitterdeck's record: $(tail -c 600 VideoLog.jsonl)"
+paced "$(record_value VideoLog.jsonl '[t["value"] for t in r["tests"] if t["name"] == "vsynch refresh"][0]')" \
+  "$(record_value VideoLog.jsonl "$refresh")" "Flitterdeck's vertical-blank test"
+rm -f VideoLog.*
+
+# Mesa's GLX (llvmpipe) on Xwayland: a shaded test and the one synchronised
+# with the display.
+for program in "$trellisor" $trellisor32; do
+  for test in 1 2; do
+    run_on_desktop 'D3D9 Benchmark' "$program" T "$test" S 5 A
+    grep -q "at $ow x $oh x 32 bits" VideoLog.txt || fail "$program test $test does not log ${ow} x ${oh}"
+    python3 check.py VideoLog.jsonl trellisor "$ow" "$oh" || fail "Trellisor's record: $(tail -c 600 VideoLog.jsonl)"
+    if [[ $test == 2 ]]; then
+      paced "$(record_value VideoLog.jsonl 'r["tests"][0]["value"]')" "$(record_value VideoLog.jsonl "$refresh")" \
+        "$(basename "$program") test 2"
+    fi
+    rm -f VideoLog.*
+  done
+done
+
+run_on_desktop Rasterhold "$rasterhold" AUTO MAXSIZE 1 RUNSECS 1
+grep -q "Screen setting $ow x $oh x 32 bits" BMPTime.txt || fail "BMPTime.txt: $(grep -i screen BMPTime.txt)"
+python3 check.py BMPTime.jsonl rasterhold "$ow" "$oh" || fail "Rasterhold's record: $(tail -c 600 BMPTime.jsonl)"
+note "every program ran to its end on Xwayland"
