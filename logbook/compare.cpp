@@ -125,11 +125,10 @@ Comparison compareRuns(const std::vector<Run>& a, const std::vector<Run>& b, con
             if (vb != gb.values.end()) t.b = vb->second.second;
             const support::TestInfo* info = support::findTestInfo(program, name);
             t.better = info ? info->better : Better::higher;
-            std::vector<double> sortedA = t.a, sortedB = t.b;
-            std::sort(sortedA.begin(), sortedA.end());
-            std::sort(sortedB.begin(), sortedB.end());
-            if (!t.a.empty()) t.valueA = medianOfSorted(sortedA);
-            if (!t.b.empty()) t.valueB = medianOfSorted(sortedB);
+            std::sort(t.a.begin(), t.a.end());
+            std::sort(t.b.begin(), t.b.end());
+            if (!t.a.empty()) t.valueA = medianOfSorted(t.a);
+            if (!t.b.empty()) t.valueB = medianOfSorted(t.b);
             if (t.valueA && t.valueB && *t.valueA != 0) {
                 t.ratio = *t.valueB / *t.valueA;
                 if (t.better == Better::higher) t.speedRatio = t.ratio;
@@ -141,7 +140,7 @@ Comparison compareRuns(const std::vector<Run>& a, const std::vector<Run>& b, con
             }
             if (t.a.size() >= 2 && t.b.size() >= 2 && t.better != Better::neither && t.ratio) {
                 p.verdicts = true;
-                t.u = mannWhitneySorted(sortedA, sortedB);
+                t.u = mannWhitneySorted(t.a, t.b);
                 const bool real = t.u->p < options.level && std::fabs(*t.ratio - 1) > options.threshold;
                 if (!real) t.verdict = Verdict::same;
                 else if (t.speedRatio && *t.speedRatio < 1) t.verdict = Verdict::slower;

@@ -25,7 +25,7 @@ const char* verdictName(Verdict v);
 struct TestComparison {
     std::string test, unit;
     support::Better better = support::Better::higher;
-    std::vector<double> a, b;  // the values of each side
+    std::vector<double> a, b;  // the values of each side, in ascending order
     std::optional<double> valueA, valueB;  // medians
     std::optional<double> ratio;           // B / A
     std::optional<double> speedRatio;      // > 1: B is faster

@@ -205,14 +205,6 @@ public:
         });
     }
 
-    std::optional<StoredRun> loadRun(int64_t id) override {
-        RunFilter filter;
-        filter.ids = {id};
-        auto runs = loadRuns(filter);
-        if (runs.empty()) return std::nullopt;
-        return std::move(runs.front());
-    }
-
     std::vector<StoredRun> loadRuns(const RunFilter& filter) override {
         return guarded([&] {
             std::vector<StoredRun> out;

@@ -33,18 +33,16 @@ public:
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
-    Statement& bind(int i, std::string_view text) {
+    Statement& bind(int i, const std::string& text) {
         check(sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
         return *this;
     }
-    Statement& bind(int i, const std::string& text) { return bind(i, std::string_view(text)); }
     // Binds text without a copy: it must stay as it is until the statement
     // is reset.
     Statement& bindKept(int i, std::string_view text) {
         check(sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()), SQLITE_STATIC));
         return *this;
     }
-    Statement& bind(int i, const char* text) { return bind(i, std::string_view(text)); }
     Statement& bind(int i, int64_t value) {
         check(sqlite3_bind_int64(stmt_, i, value));
         return *this;
@@ -103,13 +101,13 @@ private:
 
 
 
-const char* kRunColumns =
-    "r.id, m.name, r.program, r.version, r.bits, r.start_utc, r.start_local, r.end_utc, r.end_local, r.state, "
-    "r.error, r.source_kind, r.source_file, r.source_line, r.command_line, r.settings, u.setup, r.identity, r.results";
-// The same with empty settings and setup, for reading without the setups.
-const char* kRunColumnsWithoutSetup =
-    "r.id, m.name, r.program, r.version, r.bits, r.start_utc, r.start_local, r.end_utc, r.end_local, r.state, "
-    "r.error, r.source_kind, r.source_file, r.source_line, r.command_line, '', '', r.identity, r.results";
+// The columns readRun reads; without the setups, empty settings and setup
+// in their places, so that their table need not be joined.
+std::string runColumns(bool withSetup = true) {
+    return std::string("r.id, m.name, r.program, r.version, r.bits, r.start_utc, r.start_local, r.end_utc, "
+                       "r.end_local, r.state, r.error, r.source_kind, r.source_file, r.source_line, r.command_line, ") +
+           (withSetup ? "r.settings, u.setup" : "'', ''") + ", r.identity, r.results";
+}
 
 class SqliteStore : public Store {
 public:
@@ -182,18 +180,10 @@ public:
         return s.step() ? s.integer(0) : 0;
     }
 
-    std::optional<StoredRun> loadRun(int64_t id) override {
-        RunFilter filter;
-        filter.ids = {id};
-        auto runs = loadRuns(filter);
-        if (runs.empty()) return std::nullopt;
-        return std::move(runs.front());
-    }
-
     std::vector<StoredRun> loadRuns(const RunFilter& filter) override {
         std::vector<StoredRun> out;
         if (!filter.ids.empty()) {
-            Statement s(db_, (std::string("SELECT ") + kRunColumns +
+            Statement s(db_, ("SELECT " + runColumns() +
                               " FROM runs r JOIN machines m ON m.id = r.machine_id JOIN setups u ON u.id = r.setup_id WHERE r.id = ?1").c_str());
             for (int64_t id : filter.ids) {
                 s.bind(1, id);
@@ -202,11 +192,9 @@ public:
             }
         } else {
             // Without the setups their table is not read at all.
-            const std::string columns = filter.withSetup ? kRunColumns : kRunColumnsWithoutSetup;
             const char* setups = filter.withSetup ? " JOIN setups u ON u.id = r.setup_id" : "";
-            const std::string where = whereOf(filter);
-            Statement s(db_, ("SELECT " + columns + " FROM runs r JOIN machines m ON m.id = r.machine_id" + setups +
-                              where + " ORDER BY r.sort_time DESC, r.id DESC LIMIT ?4")
+            Statement s(db_, ("SELECT " + runColumns(filter.withSetup) + " FROM runs r JOIN machines m ON m.id = r.machine_id" +
+                              setups + whereOf(filter) + " ORDER BY r.sort_time DESC, r.id DESC LIMIT ?4")
                                  .c_str());
             bindFilter(s, filter);
             while (s.step()) out.push_back(readRun(s, filter.withSetup));
@@ -219,7 +207,7 @@ public:
         Statement groups(db_,
                          "SELECT DISTINCT r.program, r.bits FROM runs r JOIN machines m ON m.id = r.machine_id "
                          "WHERE m.name = ?1 AND r.state = 'complete' ORDER BY r.program, r.bits DESC");
-        Statement newest(db_, (std::string("SELECT ") + kRunColumns +
+        Statement newest(db_, ("SELECT " + runColumns() +
                                " FROM runs r JOIN machines m ON m.id = r.machine_id JOIN setups u ON u.id = r.setup_id "
                                "WHERE m.name = ?1 AND r.program = ?2 "
                                "AND r.bits = ?3 AND r.state = 'complete' ORDER BY r.sort_time DESC, r.id DESC LIMIT 1")

@@ -88,7 +88,13 @@ public:
     // Newest first.
     virtual std::vector<RunSummary> listRuns(const RunFilter& filter) = 0;
     virtual int64_t countRuns(const RunFilter& filter) = 0;
-    virtual std::optional<StoredRun> loadRun(int64_t id) = 0;
+    std::optional<StoredRun> loadRun(int64_t id) {
+        RunFilter filter;
+        filter.ids = {id};
+        auto runs = loadRuns(filter);
+        if (runs.empty()) return std::nullopt;
+        return std::move(runs.front());
+    }
     // Full runs matching the filter, newest first.
     virtual std::vector<StoredRun> loadRuns(const RunFilter& filter) = 0;
     // A machine's newest complete run of each program and bits, by program,

@@ -161,14 +161,11 @@ size_t importTextLog(std::string_view text, const std::string& fileName, Importe
     for (size_t k = 0; k < readers.pieces(); ++k) {
         ReadPiece read = readers.take(k);
         join.join(read.piece, [&](Run&& run, size_t i) {
-            if (i == TextLogJoin::kReadAgain) {
-                if (options.adjust) options.adjust(run);
-                importer.add(run);
-            } else if (read.texts[i]) {
-                importer.add(run, *read.texts[i]);
-            } else {
-                importer.add(run);
-            }
+            // A piece read again at the join never met its reader's adjust.
+            const bool again = i == TextLogJoin::kReadAgain;
+            if (again && options.adjust) options.adjust(run);
+            if (!again && read.texts[i]) importer.add(run, *read.texts[i]);
+            else importer.add(run);
             ++count;
         }, problems);
         readers.discard(std::move(read));

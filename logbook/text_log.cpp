@@ -334,6 +334,16 @@ Hasher identityHash(Program program, std::string_view contextHash, std::string_v
     return hash;
 }
 
+// The rule line a block begins with, and the program it tells.
+bool bannerOf(std::string_view line, Program& p) {
+    if (ruleLine(line, '*', 75)) p = Program::pencaster;
+    else if (ruleLine(line, '*', 64)) p = Program::flitterdeck;
+    else if (ruleLine(line, '#', 75)) p = Program::trellisor;
+    else if (ruleLine(line, '#', 68)) p = Program::rasterhold;
+    else return false;
+    return true;
+}
+
 enum class Feed { taken, notMine, damaged };
 
 // Stages of a block, in file order.
@@ -514,18 +524,6 @@ private:
 
     // ---- which lines begin a block ----
 
-public:
-    static bool isBanner(std::string_view line, Program& p) { return bannerOf(line, p); }
-
-private:
-    static bool bannerOf(std::string_view line, Program& p) {
-        if (ruleLine(line, '*', 75)) p = Program::pencaster;
-        else if (ruleLine(line, '*', 64)) p = Program::flitterdeck;
-        else if (ruleLine(line, '#', 75)) p = Program::trellisor;
-        else if (ruleLine(line, '#', 68)) p = Program::rasterhold;
-        else return false;
-        return true;
-    }
 
     static bool titleOf(std::string_view line, Program& p) {
         const std::string_view t = trim(line);
@@ -1140,7 +1138,7 @@ TextLogCarried fileStart() {
 bool blockRule(std::string_view line) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     Program p;
-    return Parser::isBanner(line, p);
+    return bannerOf(line, p);
 }
 
 }  // namespace
@@ -1233,15 +1231,13 @@ void TextLogJoin::join(TextLogPiece& piece, const std::function<void(Run&&, size
     TextLogPiece::Parts& p = *piece.parts_;
     if (p.readAgain) {
         // Read now, after the pieces before it, which tell its rows' programs.
-        std::vector<Problem> found;
         const PieceSink sink = [&](TextLogPieceRun&& r) {
             settle(r);
             each(std::move(r.run), kReadAgain);
         };
-        Parser parser(text_, file_, *carried_, sink, found);
+        Parser parser(text_, file_, *carried_, sink, problems);
         parser.run(p.begin, p.end, p.firstLine);
         *carried_ = parser.carried();
-        problems.insert(problems.end(), found.begin(), found.end());
         return;
     }
     for (size_t i = 0; i < p.runs.size(); ++i) {
