@@ -76,6 +76,9 @@ void writeRunRecord(FlitterdeckState& s) {
     support::RunRecord record = buildRunRecord(s);
     record.setSetup("", support::machineSetup(s.systemInfo));
     if (Display* display = platform::xDisplay()) record.setSetup("display", support::displaySetup(display));
+    // The fills of test 4 and the refresh rate they give are paced by the
+    // vertical blank.
+    support::markXwaylandPacing(record, {support::kFlitterdeckTests[3].name, support::kFlitterdeckTests[5].name});
     if (!support::appendRunRecord(s.logName, record, "flitterdeck")) s.exitStatus = 1;
 }
 

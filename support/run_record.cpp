@@ -339,6 +339,20 @@ void RunRecord::addTestNotRun(std::string_view name, std::string_view unit) {
     json_["tests"].push_back({{"name", std::string(name)}, {"value", nullptr}, {"unit", std::string(unit)}, {"not_run", true}});
 }
 
+void RunRecord::setTestDetail(std::string_view name, const std::string& key, nlohmann::json value) {
+    if (!json_.contains("tests")) return;
+    for (auto& test : json_["tests"])
+        if (test["name"] == name) test[key] = value;
+}
+
+void markXwaylandPacing(RunRecord& record, std::initializer_list<std::string_view> pacedTests) {
+    const nlohmann::json& setup = record.json().contains("setup") ? record.json()["setup"] : nlohmann::json();
+    if (!setup.is_object() || !setup.contains("display") || !setup["display"].is_object()) return;
+    const nlohmann::json& display = setup["display"];
+    if (!display.contains("server") || display["server"] != "Xwayland") return;
+    for (std::string_view name : pacedTests) record.setTestDetail(name, "vertical_blank", "xwayland");
+}
+
 void RunRecord::setSetup(const std::string& key, nlohmann::json value) {
     if (key.empty()) {
         if (value.is_object())

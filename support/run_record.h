@@ -14,6 +14,7 @@
 #include "support/cgroup_memory.h"
 #include <chrono>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -117,6 +118,9 @@ public:
     void setState(RunState state, std::string_view errorText = {});
     void addTest(std::string_view name, double value, std::string_view unit);
     void addTestNotRun(std::string_view name, std::string_view unit);
+    // Adds key to every test of that name already added (a note on how it
+    // was measured); nothing when there is none.
+    void setTestDetail(std::string_view name, const std::string& key, nlohmann::json value);
     // Replaces the setup object's key (e.g. "display", "gl", "storage") or
     // merges a whole object of keys (e.g. machineSetup's) when key is empty.
     void setSetup(const std::string& key, nlohmann::json value);
@@ -130,6 +134,12 @@ public:
 private:
     nlohmann::json json_;
 };
+
+// On XWayland the vertical blank a paced test waits for is Xwayland's own
+// pacing, not the compositor's presentation of the frames: when the
+// record's display setup names the server Xwayland, each of pacedTests gets
+// "vertical_blank": "xwayland". Call it after the display setup is set.
+void markXwaylandPacing(RunRecord& record, std::initializer_list<std::string_view> pacedTests);
 
 // "VideoLog.txt" -> "VideoLog.jsonl", "logs/RESULTS" -> "logs/RESULTS.jsonl":
 // the text log's name with its last extension replaced.

@@ -8,6 +8,7 @@
 #include "platform/x11/signals.h"
 #include "support/run_record_x11.h"
 #include "trellisor/reports.h"
+#include "trellisor/scenes.h"
 
 namespace trellisor {
 
@@ -92,6 +93,9 @@ void writeRunRecord(D3DTestState& s) {
     support::RunRecord record = buildRunRecord(s);
     record.setSetup("", support::machineSetup(s.systemInfo));
     if (Display* display = platform::xDisplay()) record.setSetup("display", support::displaySetup(display));
+    for (int test = 1; test <= kSceneCount; ++test)
+        if (kScenes[test - 1].present != platform::PresentInterval::Immediate)
+            support::markXwaylandPacing(record, {support::kTrellisorTests[test - 1].name});
     if (!s.glRenderer.empty())
         record.setSetup("gl", {{"vendor", s.glVendor}, {"renderer", s.glRenderer}, {"version", s.glVersion}});
     if (!support::appendRunRecord(s.logPath, record, "trellisor")) s.runFailed = true;

@@ -113,6 +113,23 @@ TEST(RunRecord, StatesAndTestTables) {
     EXPECT_EQ(findTestInfo("nothing", "BitBlt1"), nullptr);
 }
 
+// Only a record whose display is Xwayland marks its paced tests, and only
+// those that were added.
+TEST(RunRecord, PacedTestsOnXwaylandSayWhosePacingTheyHad) {
+    for (const char* server : {"Xwayland", "Xorg", "Xvfb", ""}) {
+        RunRecord record("flitterdeck", "4.10", 64);
+        record.addTest("bltrect +vsynch", 120.5, "Mpixels/s");
+        record.addTest("bltfill rectngl", 900.0, "Mpixels/s");
+        if (server[0]) record.setSetup("display", {{"server", server}});
+        markXwaylandPacing(record, {"bltrect +vsynch", "vsynch refresh"});
+        const auto& tests = record.json()["tests"];
+        ASSERT_EQ(tests.size(), 2u) << server;
+        EXPECT_EQ(tests[0].contains("vertical_blank"), std::string(server) == "Xwayland") << server;
+        if (tests[0].contains("vertical_blank")) EXPECT_EQ(tests[0]["vertical_blank"], "xwayland");
+        EXPECT_FALSE(tests[1].contains("vertical_blank")) << server;
+    }
+}
+
 TEST(RunRecord, RecordPathBesideTheLog) {
     const std::pair<const char*, const char*> cases[] = {
         {"VideoLog.txt", "VideoLog.jsonl"},     {"BMPTime.txt", "BMPTime.jsonl"},

@@ -89,6 +89,9 @@ grep -qE "^ *$ow +$oh +32 " VideoLog.txt || fail "Flitterdeck does not log ${ow}
 python3 check.py VideoLog.jsonl flitterdeck "$ow" "$oh" || fail "Flitterdeck's record: $(tail -c 600 VideoLog.jsonl)"
 paced "$(record_value VideoLog.jsonl '[t["value"] for t in r["tests"] if t["name"] == "vsynch refresh"][0]')" \
   "$(record_value VideoLog.jsonl "$refresh")" "Flitterdeck's vertical-blank test"
+# The record says which tests were paced by Xwayland's own blank, and only those.
+[[ $(record_value VideoLog.jsonl '",".join(t["name"] for t in r["tests"] if t.get("vertical_blank") == "xwayland")') == \
+   "bltrect +vsynch,vsynch refresh" ]] || fail "Flitterdeck's paced tests are not marked: $(tail -c 600 VideoLog.jsonl)"
 rm -f VideoLog.*
 
 # Mesa's GLX (llvmpipe) on Xwayland: a shaded test and the one synchronised
@@ -102,6 +105,10 @@ for program in "$trellisor" $trellisor32; do
       paced "$(record_value VideoLog.jsonl 'r["tests"][0]["value"]')" "$(record_value VideoLog.jsonl "$refresh")" \
         "$(basename "$program") test 2"
     fi
+    # Only the test synchronised with the display was paced by Xwayland's blank.
+    want=none; [[ $test == 2 ]] && want=xwayland
+    [[ $(record_value VideoLog.jsonl 'r["tests"][0].get("vertical_blank", "none")') == "$want" ]] ||
+      fail "test $test's pacing is not marked $want: $(tail -c 600 VideoLog.jsonl)"
     rm -f VideoLog.*
   done
 done
