@@ -44,7 +44,9 @@ bool startUp(PencasterState& s, int argc, char** argv) {
     });
 
     readCommandLine(s, argc, argv);
-    setScreenLayout(s, screen.width, screen.height, screen.bitsPerPixel);
+    TextCell cell;
+    platform::textCellSize(cell.width, cell.height);
+    setScreenLayout(s, screen.width, screen.height, screen.bitsPerPixel, cell);
     fillRandomTables(s);
 
     s.window->show();
