@@ -1,12 +1,106 @@
 #include "pencaster/layout.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "support/crt_rand.h"
 
 namespace pencaster {
 
-void setScreenLayout(PencasterState& s, int width, int height, int bits) {
+namespace {
+
+Rect ellipsePanelFor(int W, int H, int T, int S) {
+    return {W / 2 - 5 * S + 1, H - T - 8 * S - 11, W / 2 + 5 * S - 1, H - T - 13};
+}
+
+bool overlap(const Rect& a, const Rect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+Rect textBox(const LabelPlace& p, TextCell cell) {
+    return {p.x, p.y, p.x + p.count * cell.width, p.y + cell.height};
+}
+
+// What the resolution text covers: its 30 characters, clipped to its box.
+Rect resolutionTextBox(const PencasterState& s, TextCell cell) {
+    const Rect& r = s.resolutionRect;
+    const int y = s.topBorder / 2;
+    return {s.resolutionLeft, y, std::min(r.right, s.resolutionLeft + 30 * cell.width),
+            std::min(r.bottom, y + cell.height)};
+}
+
+// The characters of text up to its last non-blank one, at most count.
+int shownLength(const char* text, int count) {
+    int n = static_cast<int>(strnlen(text, static_cast<size_t>(count)));
+    while (n > 0 && text[n - 1] == ' ') --n;
+    return n;
+}
+
+// The ellipse grid is as tall as a quarter of the screen; on a tall narrow
+// screen that makes its panel wider than the room between the bottom
+// corner panels, so the ellipses get smaller until its frame fits.
+void fitEllipsePanel(PencasterState& s) {
+    const Rect left = panelFrame(s.bottomLeftPanel, 0), right = panelFrame(s.bottomRightPanel, 0);
+    while (s.ellipseSize > 1) {
+        const Rect frame = panelFrame(s.ellipsePanel, 0);
+        if (!overlap(frame, left) && !overlap(frame, right)) return;
+        --s.ellipseSize;
+        s.ellipsePanel = ellipsePanelFor(s.screenWidth, s.screenHeight, s.topBorder, s.ellipseSize);
+    }
+}
+
+// On a narrow screen the status line runs into the resolution text on the
+// same line: the text then starts where the status line ends.
+void clearResolutionText(PencasterState& s, TextCell cell) {
+    const Rect status = textBox(statusPlace(s), cell);
+    if (!overlap(status, resolutionTextBox(s, cell))) return;
+    s.resolutionLeft = status.right;
+    s.resolutionRect.left = s.resolutionLeft;
+    const int whole = s.resolutionLeft + shownLength(s.resolutionText, 30) * cell.width;
+    s.resolutionRect.right = std::max(s.resolutionRect.right, std::min(whole, s.screenWidth));
+}
+
+// Labels above their panels (2, 3, 5) move up, the others down, a line at
+// a time, at most three lines, until they clear every frame, the two texts
+// at the top and the labels placed before them; one that finds no free
+// line keeps its place.
+void clearLabels(PencasterState& s, TextCell cell) {
+    std::vector<Rect> taken;
+    for (const Rect* panel : framedPanels(s)) taken.push_back(panelFrame(*panel, 0));
+    taken.push_back(textBox(statusPlace(s), cell));
+    taken.push_back(resolutionTextBox(s, cell));
+    for (const int n : {1, 3, 4, 5, 2, 6}) {
+        s.labelShift[n] = 0;
+        const int direction = (n == 2 || n == 3 || n == 5) ? -1 : 1;
+        const Rect place = textBox(labelPlace(s, n), cell);
+        for (int lines = 0; lines <= 3; ++lines) {
+            const int shift = direction * lines * (cell.height + 2);
+            const Rect box{place.left, place.top + shift, place.right, place.bottom + shift};
+            if (std::none_of(taken.begin(), taken.end(), [&box](const Rect& t) { return overlap(box, t); })) {
+                s.labelShift[n] = shift;
+                break;
+            }
+        }
+        const LabelPlace placed = labelPlace(s, n);
+        taken.push_back(textBox(placed, cell));
+    }
+}
+
+}  // namespace
+
+void setScreenLayout(PencasterState& s, int width, int height, int bits, TextCell cell) {
+    designScreenLayout(s, width, height, bits);
+    keepBoxesApart(s, cell);
+}
+
+void keepBoxesApart(PencasterState& s, TextCell cell) {
+    fitEllipsePanel(s);
+    clearResolutionText(s, cell);
+    clearLabels(s, cell);
+}
+
+void designScreenLayout(PencasterState& s, int width, int height, int bits) {
     const int W = width, H = height;
     s.screenWidth = W;
     s.screenHeight = H;
@@ -27,7 +121,7 @@ void setScreenLayout(PencasterState& s, int width, int height, int bits) {
     s.topRightPanel = {W - L - W / 4 + 14, T + 14, W - L - 14, T + H / 4 - 14};
     s.bottomRightPanel = {W - L - W / 4 + 14, H - T - H / 4 + 14, W - L - 14, H - T - 14};
     s.topCentrePanel = {W / 2 - P, T + 14, W / 2 + P, T + H / 4 - 14};
-    s.ellipsePanel = {W / 2 - 5 * S + 1, H - T - 8 * S - 11, W / 2 + 5 * S - 1, H - T - 13};
+    s.ellipsePanel = ellipsePanelFor(W, H, T, S);
     s.colourBand = {L + 14, H / 4 + T / 2 + T, W - L - 14, H - H / 4 - T / 2 - T - 14};
 
     // The resolution text gets room for its wider forms: narrow screens and
@@ -40,6 +134,7 @@ void setScreenLayout(PencasterState& s, int width, int height, int bits) {
         s.resolutionLeft -= 30;
     }
     s.resolutionRect = {s.resolutionLeft, T / 2, resolutionRight, T - 10};
+    for (int& shift : s.labelShift) shift = 0;
 }
 
 void fillRandomTables(PencasterState& s) {
@@ -140,15 +235,18 @@ std::array<const Rect*, 7> framedPanels(const PencasterState& s) {
 }
 
 LabelPlace labelPlace(const PencasterState& s, int test) {
+    LabelPlace p;
     switch (test) {
-        case 1: return {s.topLeftPanel.left - 12, s.topLeftPanel.bottom + 15, 24};
-        case 2: return {s.ellipsePanel.left - 12, s.ellipsePanel.top - 30, 24};
-        case 3: return {s.bottomLeftPanel.left - 12, s.bottomLeftPanel.top - 30, 24};
-        case 4: return {s.topRightPanel.left - 12, s.topRightPanel.bottom + 15, 25};
-        case 5: return {s.bottomRightPanel.left - 12, s.bottomRightPanel.top - 30, 24};
-        case 6: return {s.topCentrePanel.left - 12, s.topCentrePanel.bottom + 15, 24};
+        case 1: p = {s.topLeftPanel.left - 12, s.topLeftPanel.bottom + 15, 24}; break;
+        case 2: p = {s.ellipsePanel.left - 12, s.ellipsePanel.top - 30, 24}; break;
+        case 3: p = {s.bottomLeftPanel.left - 12, s.bottomLeftPanel.top - 30, 24}; break;
+        case 4: p = {s.topRightPanel.left - 12, s.topRightPanel.bottom + 15, 25}; break;
+        case 5: p = {s.bottomRightPanel.left - 12, s.bottomRightPanel.top - 30, 24}; break;
+        case 6: p = {s.topCentrePanel.left - 12, s.topCentrePanel.bottom + 15, 24}; break;
         default: return {};
     }
+    p.y += s.labelShift[test];
+    return p;
 }
 
 LabelPlace statusPlace(const PencasterState& s) { return {s.leftBorder, s.topBorder / 2, 24}; }

@@ -21,10 +21,27 @@ struct Size {
     bool operator==(const Size&) const = default;
 };
 
+// The character cell of the panel texts in pixels: a label of n characters
+// is n cells wide and one high. The default is the drawing layer's font.
+struct TextCell {
+    int width = 9, height = 15;
+};
+
 // Screen size and depth, the borders T and L, the ellipse size S, the half
 // width P of the centre panel, resolutionText, resolutionLeft and every panel
-// rectangle. All divisions truncate toward zero.
-void setScreenLayout(PencasterState& s, int width, int height, int bits);
+// rectangle, as designed for landscape screens: designScreenLayout, then
+// keepBoxesApart.
+void setScreenLayout(PencasterState& s, int width, int height, int bits, TextCell cell = {});
+// Every rectangle from the screen size alone. All divisions truncate toward
+// zero. On tall screens some of the boxes then overlap.
+void designScreenLayout(PencasterState& s, int width, int height, int bits);
+// Moves what overlaps, as little as it takes, and nothing else: the ellipse
+// grid shrinks until its framed panel clears the bottom corner panels'
+// frames; the resolution text starts after the status line when that
+// covers it, with its box widened to hold it whole; a label that overlaps
+// another box moves away from its panel, a line at a time (the corner
+// panels' labels keep their places first).
+void keepBoxesApart(PencasterState& s, TextCell cell);
 
 // Seeds the runtime generator with 123 and fills colourTable (512 entries,
 // 1..220), then lineX and lineY (alternating per index). Needs the screen
@@ -69,7 +86,8 @@ Rect panelFrame(const Rect& panel, int i);
 // panel, the centre panel, the colour band.
 std::array<const Rect*, 7> framedPanels(const PencasterState& s);
 
-// Where label n (test 1..6) is drawn and how many characters of it.
+// Where label n (test 1..6) is drawn and how many characters of it:
+// beside its panel, moved by its labelShift.
 struct LabelPlace {
     int x = 0, y = 0;
     int count = 0;

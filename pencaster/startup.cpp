@@ -34,6 +34,9 @@ bool startUp(PencasterState& s, int argc, char** argv) {
     s.window = std::make_unique<platform::ProgramWindow>(screen.x, screen.y, screen.width, screen.height,
                                                          " Tarrowby's Windows Function Timing Test ");
     s.window->setClassName("WinTest");
+    // The test draws on the whole screen: the window manager is asked for
+    // the full-screen state on the primary monitor, above any panel.
+    s.window->requestFullScreen();
     const std::vector<uint8_t> icon = genericIcon();
     s.window->setIcon(icon.data(), kIconSize, kIconSize);
     // Closing the window ends the program, also while the confirmation box
@@ -44,7 +47,9 @@ bool startUp(PencasterState& s, int argc, char** argv) {
     });
 
     readCommandLine(s, argc, argv);
-    setScreenLayout(s, screen.width, screen.height, screen.bitsPerPixel);
+    TextCell cell;
+    platform::textCellSize(cell.width, cell.height);
+    setScreenLayout(s, screen.width, screen.height, screen.bitsPerPixel, cell);
     fillRandomTables(s);
 
     s.window->show();

@@ -58,6 +58,9 @@ struct PencasterState {
     int resolutionLeft = 0;
     Rect topLeftPanel, bottomLeftPanel, topRightPanel, bottomRightPanel;
     Rect topCentrePanel, ellipsePanel, colourBand, resolutionRect;
+    // How far label n (1..6) stands above (negative) or below its place
+    // beside its panel: where that place is taken by another box.
+    int labelShift[7] = {};
     Rect clientRect;
 
     // Pseudo-random tables and the palette.

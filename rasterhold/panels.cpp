@@ -21,10 +21,9 @@ void sampleMemory(RasterholdState& s) {
 void openWaitPanel(RasterholdState& s) {
     closePanels(s);
     if (!s.window) return;
-    s.panel = platform::PanelWindow::open("Progress Panel", s.panelText,
-                                          {{"System Activity - WAIT - Or Kill Via Windows", 10, 65, 200, 10},
-                                           {"WARNING: Killing might not erase large BMP files", 10, 75, 200, 10}},
-                                          30, 30, 250, 100);
+    s.panel = platform::PanelWindow::open(
+        *s.window, "Progress Panel", s.panelText,
+        {"System Activity - WAIT - Or Kill Via Windows", "WARNING: Killing might not erase large BMP files"});
 }
 
 void closePanels(RasterholdState& s) {
@@ -35,10 +34,9 @@ void closePanels(RasterholdState& s) {
 bool startProgress(RasterholdState& s, int range) {
     closePanels(s);
     if (!s.window) return true;  // no display to show progress on
-    s.panel = platform::PanelWindow::open("Progress Panel", s.panelText,
-                                              {{"Press ESC to terminate program", 10, 70, 200, 10}}, 30, 30, 250, 100);
-    const bool made = s.panel && s.panel->createBar(10, s.panel->clientHeight() / 2, s.panel->clientWidth() - 15,
-                                                    20, range);
+    s.panel = platform::PanelWindow::open(*s.window, "Progress Panel", s.panelText,
+                                          {"Press ESC to terminate program"});
+    const bool made = s.panel && s.panel->createBar(range);
     if (!made) {
         const int code = s.panel ? EINVAL : ENOMEM;  // no bar without its panel
         sampleMemory(s);

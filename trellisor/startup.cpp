@@ -70,6 +70,9 @@ bool startUp(D3DTestState& s, int argc, char** argv, int& status) {
     s.window = std::make_unique<platform::GlWindow>(s.windowX, s.windowY, s.windowWidth, s.windowHeight,
                                                     "D3D9 Benchmark ");
     s.window->setClassName("D3D9 Benchmark");
+    // Without a window size the scenes take the whole primary monitor: the
+    // window manager is asked for the full-screen state there.
+    if (!s.windowed) s.window->requestFullScreen();
     s.window->onClose([&s] {
         cleanup(s);
         s.runEnded = true;

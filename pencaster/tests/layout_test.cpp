@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "support/crt_rand.h"
 
@@ -93,7 +95,7 @@ class ResolutionBox : public testing::TestWithParam<ScreenCase> {};
 TEST_P(ResolutionBox, WidensForNarrowScreensAndDeepPixels) {
     const ScreenCase& c = GetParam();
     auto s = std::make_unique<PencasterState>();
-    setScreenLayout(*s, c.width, c.height, c.bits);
+    designScreenLayout(*s, c.width, c.height, c.bits);
     EXPECT_EQ(s->resolutionRect, c.resolutionRect);
     EXPECT_EQ(s->resolutionLeft, c.resolutionRect.left);
 }
@@ -111,6 +113,124 @@ INSTANTIATE_TEST_SUITE_P(Screens, ResolutionBox,
                              return std::to_string(c.width) + "x" + std::to_string(c.height) + "x" +
                                     std::to_string(c.bits);
                          });
+
+// What the panel display covers, box by box: each panel with its frame,
+// the status line, the resolution text as far as its box lets it show, and
+// the six labels, with the font's cell of 9 x 15 pixels.
+struct DrawnBox {
+    std::string name;
+    Rect box;
+};
+
+std::vector<DrawnBox> drawnBoxes(const PencasterState& s) {
+    constexpr int kCellW = 9, kCellH = 15;
+    std::vector<DrawnBox> boxes;
+    const char* panelNames[7] = {"top left", "bottom left", "top right", "bottom right",
+                                 "ellipses", "top centre", "colour band"};
+    const auto panels = framedPanels(s);
+    for (int i = 0; i < 7; ++i) boxes.push_back({panelNames[i], panelFrame(*panels[i], 0)});
+    auto text = [&](const std::string& name, const LabelPlace& p) {
+        boxes.push_back({name, Rect{p.x, p.y, p.x + p.count * kCellW, p.y + kCellH}});
+    };
+    text("status line", statusPlace(s));
+    const Rect& r = s.resolutionRect;
+    const int y = s.topBorder / 2;
+    boxes.push_back({"resolution text", Rect{s.resolutionLeft, y, std::min(r.right, s.resolutionLeft + 30 * kCellW),
+                                             std::min(r.bottom, y + kCellH)}});
+    for (int n = 1; n <= 6; ++n) text("label " + std::to_string(n), labelPlace(s, n));
+    return boxes;
+}
+
+std::string overlaps(const PencasterState& s) {
+    const auto boxes = drawnBoxes(s);
+    std::string found;
+    for (size_t i = 0; i < boxes.size(); ++i)
+        for (size_t j = i + 1; j < boxes.size(); ++j) {
+            const Rect &a = boxes[i].box, &b = boxes[j].box;
+            if (a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
+                found += boxes[i].name + " / " + boxes[j].name + "; ";
+        }
+    return found;
+}
+
+struct TallScreen {
+    int width, height;
+};
+
+class TallLayout : public testing::TestWithParam<TallScreen> {};
+
+// On a portrait monitor the layout keeps every box clear of the others and
+// the resolution text whole, inside the screen.
+TEST_P(TallLayout, BoxesStayApartAndTheResolutionTextWhole) {
+    const TallScreen& c = GetParam();
+    auto s = std::make_unique<PencasterState>();
+    setScreenLayout(*s, c.width, c.height, 32);
+    EXPECT_EQ(overlaps(*s), "");
+    std::string shown = s->resolutionText;
+    shown.erase(shown.find_last_not_of(' ') + 1);
+    const Rect& r = s->resolutionRect;
+    EXPECT_EQ(r.left, s->resolutionLeft);
+    EXPECT_LE(s->resolutionLeft + static_cast<int>(shown.size()) * 9, r.right) << shown;
+    EXPECT_LE(r.right, c.width);
+    EXPECT_LE(s->topBorder / 2 + 15, r.bottom);
+    for (const Rect* panel : framedPanels(*s)) {
+        const Rect f = panelFrame(*panel, 0);
+        EXPECT_TRUE(f.left >= 0 && f.top >= 0 && f.right <= c.width && f.bottom <= c.height);
+    }
+    EXPECT_GT(s->ellipseSize, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, TallLayout,
+                         testing::Values(TallScreen{640, 1024}, TallScreen{1000, 1080}, TallScreen{600, 800},
+                                         TallScreen{768, 1024}, TallScreen{800, 1280}, TallScreen{1080, 1920},
+                                         TallScreen{1200, 1920}, TallScreen{1440, 2560}),
+                         [](const testing::TestParamInfo<TallScreen>& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
+
+// Where nothing overlaps, the layout is the designed one to the pixel.
+TEST(WideLayout, KeepsTheDesignedLayoutWhereNothingOverlaps) {
+    struct Screen { int width, height, bits; };
+    for (const Screen c : {Screen{800, 600, 32}, Screen{800, 600, 8}, Screen{1024, 768, 32}, Screen{1024, 768, 16},
+                           Screen{1152, 864, 32}, Screen{1280, 720, 32}, Screen{1280, 800, 32},
+                           Screen{1280, 1024, 32}, Screen{1366, 768, 32}, Screen{1600, 1200, 32},
+                           Screen{1920, 1080, 32}, Screen{1920, 1200, 32}, Screen{2560, 1440, 32},
+                           Screen{3840, 2160, 32}}) {
+        auto designed = std::make_unique<PencasterState>();
+        designScreenLayout(*designed, c.width, c.height, c.bits);
+        ASSERT_EQ(overlaps(*designed), "") << c.width << "x" << c.height;
+        auto s = std::make_unique<PencasterState>();
+        setScreenLayout(*s, c.width, c.height, c.bits);
+        const std::string at = std::to_string(c.width) + "x" + std::to_string(c.height) + "x" + std::to_string(c.bits);
+        EXPECT_EQ(s->ellipseSize, designed->ellipseSize) << at;
+        EXPECT_EQ(s->resolutionLeft, designed->resolutionLeft) << at;
+        const auto a = framedPanels(*s), b = framedPanels(*designed);
+        for (int i = 0; i < 7; ++i) EXPECT_EQ(*a[i], *b[i]) << at << " panel " << i;
+        EXPECT_EQ(s->resolutionRect, designed->resolutionRect) << at;
+        for (int n = 1; n <= 6; ++n) EXPECT_EQ(s->labelShift[n], 0) << at << " label " << n;
+    }
+}
+
+TEST(TallLayout640x1024, ShrinksTheEllipsesAndMovesTheTextsThatOverlap) {
+    auto s = std::make_unique<PencasterState>();
+    designScreenLayout(*s, 640, 1024, 32);
+    EXPECT_NE(overlaps(*s), "");  // the designed layout does overlap here
+    setScreenLayout(*s, 640, 1024, 32);
+    // The ellipses shrink from 30 to 23 pixels; their panel fits between
+    // the bottom corners' frames, which end at 190 and start at 450.
+    EXPECT_EQ(s->ellipseSize, 23);
+    EXPECT_EQ(s->ellipsePanel, (Rect{206, 701, 434, 883}));
+    // The resolution text starts after the 24 cells of the status line at
+    // 32; the box keeps its right edge, which holds the text.
+    EXPECT_EQ(s->resolutionRect, (Rect{248, 64, 528, 118}));
+    EXPECT_EQ(s->resolutionLeft, 248);
+    // The centre label goes a line down, clear of the corner labels it
+    // overlapped; the others keep their places.
+    const int shifts[7] = {0, 0, 0, 0, 0, 0, 17};
+    for (int n = 1; n <= 6; ++n) EXPECT_EQ(s->labelShift[n], shifts[n]) << "label " << n;
+    EXPECT_EQ(s->topLeftPanel, (Rect{46, 142, 178, 370}));
+    EXPECT_EQ(s->colourBand, (Rect{46, 448, 594, 562}));
+}
 
 TEST_F(Layout1024, RandomTablesFollowTheGeneratorInCallOrder) {
     fillRandomTables(*s);

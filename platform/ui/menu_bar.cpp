@@ -79,4 +79,14 @@ void addMenuBar(ProgramWindow& window, const std::vector<MenuPopup>& popups, std
     window.adoptMenuBar(bar, area);
 }
 
+int menuTitlesRight(const ProgramWindow& window) {
+    const auto* bar = dynamic_cast<const Fl_Menu_Bar*>(window.menuBar());
+    if (!bar || !bar->menu()) return 0;
+    // As the bar draws them: from 6 pixels in, each title its text's width
+    // and 16 more.
+    int x = bar->x() + 6;
+    for (const Fl_Menu_Item* m = bar->menu(); m && m->text; m = m->next()) x += m->measure(nullptr, bar) + 16;
+    return x;
+}
+
 }  // namespace platform

@@ -15,4 +15,8 @@ namespace platform {
 // the window. Does nothing when the window already has a menu bar.
 void addMenuBar(ProgramWindow& window, const std::vector<MenuPopup>& popups, std::function<void(int)> onCommand);
 
+// Where the menu titles end along the window's menu bar, in pixels from
+// the window's left edge; 0 when it has none.
+int menuTitlesRight(const ProgramWindow& window);
+
 }  // namespace platform

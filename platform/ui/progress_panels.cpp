@@ -1,11 +1,16 @@
 #include "platform/ui/progress_panels.h"
 
+#include <algorithm>
+
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Progress.H>
 #include <FL/Fl_Window.H>
+#include <FL/fl_draw.H>
 #include <FL/x.H>
 
+#include "platform/ui/dialog_units.h"
+#include "platform/ui/menu_bar.h"
 #include "platform/x11/display.h"
 #include "platform/x11/window.h"
 
@@ -13,12 +18,13 @@ namespace platform {
 
 namespace {
 
-int unitsX(int u) { return u * 3 / 2; }
-int unitsY(int u) { return u * 13 / 8; }
+constexpr int kGap = 8;          // between the parts of a panel
+constexpr int kBarWidth = 160;   // the progress bar, when there is room
 
-// A panel closes only when its operation ends: the window manager's close
-// button and Escape do nothing.
-void ignoreClose(Fl_Widget*, void*) {}
+int textWidth(const std::string& text, Fl_Font font) {
+    fl_font(font, kDialogFontSize);
+    return static_cast<int>(fl_width(text.c_str())) + 10;  // with the label's margins
+}
 
 }  // namespace
 
@@ -26,52 +32,89 @@ void showWaitCursor(ProgramWindow& window, bool wait) {
     window.flWindow()->cursor(wait ? FL_CURSOR_WAIT : FL_CURSOR_DEFAULT);
 }
 
-std::unique_ptr<PanelWindow> PanelWindow::open(const char* caption, const char* description,
-                                               const std::vector<PanelNote>& notes, int x, int y, int w, int h) {
-    if (!xDisplay()) return nullptr;
+std::unique_ptr<PanelWindow> PanelWindow::open(ProgramWindow& owner, const char* caption, const char* description,
+                                               const std::vector<std::string>& notes) {
+    if (!xDisplay() || !owner.shown() || owner.destroyed()) return nullptr;
     std::unique_ptr<PanelWindow> p(new PanelWindow);
-    p->caption_ = caption;
-    p->description_ = description;
-    p->win_ = new Fl_Window(unitsX(x), unitsY(y), unitsX(w), unitsY(h), p->caption_.c_str());
-    p->win_->callback(ignoreClose);
-    auto* line = new Fl_Box(unitsX(5), unitsY(20), unitsX(240), unitsY(10) + 4, p->description_.c_str());
-    line->box(FL_DOWN_BOX);
-    line->color(FL_WHITE);
-    line->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_CLIP);
-    line->labelsize(10);
-    for (const PanelNote& n : notes) {
-        auto* note = new Fl_Box(unitsX(n.x), unitsY(n.y), unitsX(n.w), unitsY(n.h), n.text);
-        note->labelsize(12);
-        note->align(FL_ALIGN_INSIDE | FL_ALIGN_CENTER);
+    p->owner_ = &owner;
+    p->captionText_ = caption;
+    p->descriptionText_ = description;
+    p->noteTexts_ = notes;
+
+    // The row of the menu bar right of its titles: a child window of the
+    // program window beside the drawing area, never over it.
+    Fl_Window* top = owner.flWindow();
+    const int left = owner.menuBarHeight() > 0 ? menuTitlesRight(owner) + kGap : 0;
+    const int height = owner.menuBarHeight() > 0 ? owner.menuBarHeight() : measureDialogUnits().charHeight + 10;
+    const int width = std::max(1, top->w() - left);
+    top->begin();
+    p->win_ = new Fl_Window(left, 0, width, height);
+    p->win_->box(FL_THIN_UP_BOX);
+    p->caption_ = new Fl_Box(0, 0, 1, height, p->captionText_.c_str());
+    p->caption_->labelfont(FL_HELVETICA_BOLD);
+    p->caption_->labelsize(kDialogFontSize);
+    p->caption_->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_CLIP);
+    p->description_ = new Fl_Box(0, 2, 1, height - 4, p->descriptionText_.c_str());
+    p->description_->box(FL_DOWN_BOX);
+    p->description_->color(FL_WHITE);
+    p->description_->labelsize(kDialogFontSize);
+    p->description_->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_CLIP);
+    for (const std::string& n : p->noteTexts_) {
+        auto* note = new Fl_Box(0, 0, 1, height, n.c_str());
+        note->labelsize(kDialogFontSize);
+        note->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_CLIP);
+        p->notes_.push_back(note);
     }
     p->win_->end();
-    p->win_->set_non_modal();
+    top->end();
+    p->layOut();
     p->win_->show();
+    Display* d = xDisplay();
+    XStoreName(d, fl_xid(p->win_), p->captionText_.c_str());
     // Draw now: the operation that opened the panel dispatches no events
-    // until it is done. FLTK draws a new window only once it has seen its
-    // first expose event, which the sync brings in when no window manager
-    // stands between (otherwise a later step takes it).
-    XSync(xDisplay(), False);
+    // until it is done. The panel's window lies inside the program's, so
+    // no window manager stands between and the sync brings in its first
+    // expose event, after which FLTK draws it.
+    XSync(d, False);
     p->takeExposeEvents();
     Fl::flush();
     return p;
 }
 
 PanelWindow::~PanelWindow() {
-    if (!win_) return;
+    // A panel whose program window another client destroyed went with it;
+    // FLTK cannot take it down any more.
+    if (!win_ || owner_->destroyed()) return;
     win_->hide();
-    delete win_;
+    delete win_;  // also takes it out of the program window
     XFlush(xDisplay());
 }
 
-int PanelWindow::clientWidth() const { return win_->w(); }
-int PanelWindow::clientHeight() const { return win_->h(); }
+// Left to right: caption, description, bar, notes; the description as wide
+// as its text, each part clipped where the panel ends.
+void PanelWindow::layOut() {
+    const int end = win_->w() - 2, h = win_->h();
+    int x = kGap / 2;
+    auto place = [&](Fl_Widget* w, int want, int y, int height) {
+        const int width = std::max(0, std::min(want, end - x));
+        w->resize(x, y, width, height);
+        if (width > 0)
+            w->show();
+        else
+            w->hide();
+        x += width + kGap;
+    };
+    place(caption_, textWidth(captionText_, FL_HELVETICA_BOLD), 0, h);
+    place(description_, textWidth(descriptionText_, FL_HELVETICA) + 4, 2, h - 4);
+    if (bar_) place(bar_, kBarWidth, 4, h - 8);
+    for (size_t i = 0; i < notes_.size(); ++i) place(notes_[i], textWidth(noteTexts_[i], FL_HELVETICA), 0, h);
+    win_->redraw();
+}
 
-bool PanelWindow::createBar(int x, int y, int w, int h, int range) {
-    if (w <= 0 || h <= 0) return false;
+bool PanelWindow::createBar(int range) {
     destroyBar();
     win_->begin();
-    bar_ = new Fl_Progress(x, y, w, h);
+    bar_ = new Fl_Progress(0, 0, 1, 1);
     win_->end();
     bar_->color(FL_WHITE);
     bar_->selection_color(FL_BLUE);
@@ -81,7 +124,7 @@ bool PanelWindow::createBar(int x, int y, int w, int h, int range) {
     bar_->value(0);
     position_ = 0;
     shownPixels_ = 0;
-    win_->redraw();
+    layOut();
     Fl::flush();
     return true;
 }
@@ -91,7 +134,7 @@ void PanelWindow::destroyBar() {
     win_->remove(bar_);
     delete bar_;
     bar_ = nullptr;
-    win_->redraw();
+    layOut();
 }
 
 void PanelWindow::takeExposeEvents() {
@@ -104,7 +147,8 @@ void PanelWindow::stepIt() {
     if (!bar_) return;
     position_ += step_;
     if (position_ > range_) position_ = 0;
-    const int pixels = static_cast<int>(static_cast<long long>(position_) * (bar_->w() - 2) / range_);
+    const int inside = std::max(0, bar_->w() - 2);
+    const int pixels = static_cast<int>(static_cast<long long>(position_) * inside / range_);
     takeExposeEvents();
     if (pixels != shownPixels_) {
         shownPixels_ = pixels;

@@ -1,15 +1,20 @@
-// Small panel windows that say what a long operation is doing: a caption,
-// a one-line description, fixed notes, and optionally a progress bar. They
-// are drawn at once when opened and the bar is redrawn as it advances,
-// without dispatching any input, so a long operation can show its progress
-// while it runs and keeps the keyboard for its own Escape checks.
+// Small panels that say what a long operation is doing: a caption, a
+// one-line description, fixed notes, and optionally a progress bar. A panel
+// lies in its program window's menu bar, right of the menu titles, so it is
+// on the window's monitor wherever the window manager put the window, and
+// it never covers the drawing area below the bar, whose pictures the tests
+// draw and time. Panels are drawn at once when opened and the bar is redrawn
+// as it advances, without dispatching any input, so a long operation can
+// show its progress while it runs and keeps the keyboard for its own Escape
+// checks.
 #pragma once
 #include <memory>
 #include <string>
 #include <vector>
 
-class Fl_Window;
+class Fl_Box;
 class Fl_Progress;
+class Fl_Window;
 
 namespace platform {
 
@@ -18,43 +23,42 @@ class ProgramWindow;
 // The busy cursor on the window while wait is true, the arrow otherwise.
 void showWaitCursor(ProgramWindow& window, bool wait);
 
-struct PanelNote {
-    const char* text;
-    int x, y, w, h;  // dialog units
-};
-
 class PanelWindow {
 public:
-    // A panel at (x, y) with the size w x h in dialog units (the average
-    // character is 4 units wide and 8 high), its description in a framed
-    // line at (5, 20) 240 x 10 and its notes centred where given. Null when
-    // no window can be made.
-    static std::unique_ptr<PanelWindow> open(const char* caption, const char* description,
-                                             const std::vector<PanelNote>& notes, int x, int y, int w, int h);
+    // A panel in the owner's menu bar (along the owner's top edge when it
+    // has none): the caption, the description in a framed white box, then
+    // the notes, each clipped where the window ends. Its X window is named
+    // by the caption. Null when no window can be made.
+    static std::unique_ptr<PanelWindow> open(ProgramWindow& owner, const char* caption, const char* description,
+                                             const std::vector<std::string>& notes);
     ~PanelWindow();
     PanelWindow(const PanelWindow&) = delete;
     PanelWindow& operator=(const PanelWindow&) = delete;
 
-    // Client rectangle in pixels (left and top are 0).
-    int clientWidth() const;
-    int clientHeight() const;
-    // Adds a progress bar at (x, y) of w x h pixels with the range 0 .. range;
-    // false when it cannot be made.
-    bool createBar(int x, int y, int w, int h, int range);
+    // Adds a progress bar with the range 0 .. range between the description
+    // and the notes; false when it cannot be made.
+    bool createBar(int range);
     void destroyBar();
     bool hasBar() const { return bar_ != nullptr; }
     void setStep(int step) { step_ = step; }
     // Advances the bar by the step, wrapping to 0 past the range, and
-    // redraws it when its filled part has grown by a pixel.
+    // redraws it when its filled part has grown by a pixel; also repaints
+    // whatever of the panel another window has uncovered.
     void stepIt();
     int position() const { return position_; }
 
 private:
     PanelWindow() = default;
+    void layOut();
     void takeExposeEvents();
+    ProgramWindow* owner_ = nullptr;
     Fl_Window* win_ = nullptr;
+    Fl_Box* caption_ = nullptr;
+    Fl_Box* description_ = nullptr;
+    std::vector<Fl_Box*> notes_;
     Fl_Progress* bar_ = nullptr;
-    std::string caption_, description_;
+    std::string captionText_, descriptionText_;
+    std::vector<std::string> noteTexts_;
     int range_ = 100, step_ = 10, position_ = 0, shownPixels_ = -1;
 };
 

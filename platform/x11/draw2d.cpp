@@ -98,6 +98,14 @@ XFontStruct* loadTextFont() {
 
 }  // namespace
 
+bool textCellSize(int& width, int& height) {
+    const XFontStruct* font = loadTextFont();
+    if (!font) return false;
+    width = font->max_bounds.width;
+    height = font->ascent + font->descent;
+    return true;
+}
+
 unsigned long trueColourPixel(uint8_t red, uint8_t green, uint8_t blue) {
     return truePixel(xVisual(), red, green, blue);
 }

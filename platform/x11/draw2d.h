@@ -24,6 +24,10 @@ constexpr Colour rgb(int r, int g, int b) {
 // TrueColor or DirectColor (each channel cut to its mask's width).
 unsigned long trueColourPixel(uint8_t red, uint8_t green, uint8_t blue);
 
+// The character cell of the font textOut draws with, in pixels: false
+// when no font can be loaded.
+bool textCellSize(int& width, int& height);
+
 struct PaletteColour {
     uint8_t red, green, blue;
 };

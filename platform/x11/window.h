@@ -42,6 +42,7 @@ public:
     // width() and height() are then the drawing area's.
     void adoptMenuBar(Fl_Widget* menuBar, Fl_Window* drawingArea);
     int menuBarHeight() const;
+    Fl_Widget* menuBar() const { return menuBar_; }
     void show();
     // Waits until the window is on screen, then gives it the input focus.
     void waitUntilMapped();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # An XWayland desktop (weston with its desktop shell and window manager):
 # each program runs unattended to its end with status 0, logs the size of
-# the one output, and its run record names the server Xwayland. The tests
+# the one output, and its run record names the server Xwayland; the windows
+# of the display tests are full-screen windows over the whole output. The tests
 # paced by the vertical blank (Flitterdeck's test 4, Trellisor's test 2)
 # must end and never count more frames than the output shows.
 #   xwayland.sh PENCASTER FLITTERDECK TRELLISOR RASTERHOLD [TRELLISOR32]
@@ -57,34 +58,39 @@ paced() {
     fail "$3: $1 frames per second on a $2 Hz output"
 }
 
-# run_on_desktop CLASS CMD...: runs the program to its end (status 0 within
-# two minutes) and notes where the window manager put its window, which
-# must have the size of the output or, maximised with a frame, lie inside it.
+# run_on_desktop CLASS FULL CMD...: runs the program to its end (status 0
+# within two minutes) and checks where the window manager put its window:
+# FULL=1 a full-screen window that covers the whole output, weston's panel
+# included; FULL=0 a maximised window with a frame, inside the output.
 run_on_desktop() {
-  local class=$1 id pid x y w h
-  shift
+  local class=$1 full=$2 id pid x y w h state
+  shift 2
   "$@" >out.txt 2>err.txt &
   pid=$!
   id=$(window_of_class "$class") || fail "no window of class $class for $1 ($(cat err.txt))"
   sleep 1.5
   id=$(window_of_class "$class") || fail "the window of $1 is gone ($(cat err.txt))"
   read -r x y w h < <(window_geometry "$id")
-  note "$(basename "$1") $*: window ${w}x${h}+${x}+${y}"
-  if [[ "$w $h" != "$ow $oh" ]]; then
+  state=$(xprop -id "$id" _NET_WM_STATE)
+  note "$(basename "$1") $*: window ${w}x${h}+${x}+${y}, $state"
+  if [[ $full == 1 ]]; then
+    [[ "$x $y $w $h" == "0 0 $ow $oh" && $state == *_NET_WM_STATE_FULLSCREEN* ]] ||
+      fail "$1: window ${w}x${h}+${x}+${y} ($state) is not a full-screen window over the output"
+  else
     (( x >= 0 && y >= 0 && x + w <= ow && y + h <= oh )) ||
-      fail "$1: window ${w}x${h}+${x}+${y} has neither the output's size nor lies inside it"
+      fail "$1: window ${w}x${h}+${x}+${y} does not lie inside the output"
   fi
   wait_exit $pid 120 || fail "$1 ended with status $? ($(cat err.txt))"
   [[ ! -s err.txt ]] || fail "$1 wrote to standard error: $(cat err.txt)"
 }
 
-run_on_desktop WinTest "$pencaster" SECS 1 RUN
+run_on_desktop WinTest 1 "$pencaster" SECS 1 RUN
 grep -qE "^ *$ow +$oh +32 " VideoLog.txt || fail "Pencaster does not log ${ow} x ${oh}"
 python3 check.py VideoLog.jsonl pencaster "$ow" "$oh" || fail "Pencaster's record: $(tail -c 600 VideoLog.jsonl)"
 rm -f VideoLog.*
 
 # All five tests: the MIT-SHM copies and the fills paced by the blank too.
-run_on_desktop DDTest "$flitterdeck" SECS 1 RUN
+run_on_desktop DDTest 1 "$flitterdeck" SECS 1 RUN
 grep -qE "^ *$ow +$oh +32 " VideoLog.txt || fail "Flitterdeck does not log ${ow} x ${oh}"
 python3 check.py VideoLog.jsonl flitterdeck "$ow" "$oh" || fail "Flitterdeck's record: $(tail -c 600 VideoLog.jsonl)"
 paced "$(record_value VideoLog.jsonl '[t["value"] for t in r["tests"] if t["name"] == "vsynch refresh"][0]')" \
@@ -98,7 +104,7 @@ rm -f VideoLog.*
 # with the display.
 for program in "$trellisor" $trellisor32; do
   for test in 1 2; do
-    run_on_desktop 'D3D9 Benchmark' "$program" T "$test" S 5 A
+    run_on_desktop 'D3D9 Benchmark' 1 "$program" T "$test" S 5 A
     grep -q "at $ow x $oh x 32 bits" VideoLog.txt || fail "$program test $test does not log ${ow} x ${oh}"
     python3 check.py VideoLog.jsonl trellisor "$ow" "$oh" || fail "Trellisor's record: $(tail -c 600 VideoLog.jsonl)"
     if [[ $test == 2 ]]; then
@@ -113,7 +119,7 @@ for program in "$trellisor" $trellisor32; do
   done
 done
 
-run_on_desktop Rasterhold "$rasterhold" AUTO MAXSIZE 1 RUNSECS 1
+run_on_desktop Rasterhold 0 "$rasterhold" AUTO MAXSIZE 1 RUNSECS 1
 grep -q "Screen setting $ow x $oh x 32 bits" BMPTime.txt || fail "BMPTime.txt: $(grep -i screen BMPTime.txt)"
 python3 check.py BMPTime.jsonl rasterhold "$ow" "$oh" || fail "Rasterhold's record: $(tail -c 600 BMPTime.jsonl)"
 note "every program ran to its end on Xwayland"
