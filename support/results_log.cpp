@@ -105,7 +105,7 @@ std::string recordPathFor(std::string_view logPath) {
 
 bool openRunLog(ResultsLog& log, const char* logName) {
     const std::string record = recordPathFor(logName);
-    return log.acceptsFile(record.c_str()) && log.open(logName);
+    return log.acceptsFile(record.c_str(), logName) && log.open(logName);
 }
 
 ResultsLog::ResultsLog(const char* program) : program_(program) {}
@@ -124,17 +124,30 @@ void ResultsLog::fail(const char* what, int error) {
                                std::strerror(error != 0 ? error : EIO)));
 }
 
-bool ResultsLog::acceptsFile(const char* name) {
+bool ResultsLog::acceptsFile(const char* name, const char* besides) {
     const std::string path = resolveFileName(name);
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return true;  // made when it is written
-    const char* kind = refusedKind(st);
-    if (!kind) return true;
+    std::string refusal;
+    int error = EINVAL;
+    struct stat st, other;
+    const bool exists = ::stat(path.c_str(), &st) == 0;  // else made when it is written
+    if (exists && refusedKind(st)) {
+        refusal = refusalText(path, refusedKind(st));
+        if (S_ISDIR(st.st_mode)) error = EISDIR;
+    } else if (besides) {
+        const std::string besidesPath = resolveFileName(besides);
+        const bool same = path == besidesPath || (exists && ::stat(besidesPath.c_str(), &other) == 0 &&
+                                                  st.st_dev == other.st_dev && st.st_ino == other.st_ino);
+        if (same)
+            refusal = formatText("results file %s would also take the run record: a log's name must not end in "
+                                 ".jsonl",
+                                 path.c_str());
+    }
+    if (refusal.empty()) return true;
     release();
     opened_ = false;
     error_ = 0;
     failureText_.clear();
-    failWith(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, refusalText(path, kind));
+    failWith(error, refusal);
     return false;
 }
 

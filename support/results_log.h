@@ -43,10 +43,10 @@ public:
     // holds it. Releases whatever this log held before.
     bool open(const char* name, Busy busy = Busy::refuse);
     // Refuses name as open() refuses its own file, when name exists and is
-    // neither a regular file nor /dev/null: false, reported, this log
-    // released. For a file the run will write later (the record beside a
-    // log), looked at before the run starts.
-    bool acceptsFile(const char* name);
+    // neither a regular file nor /dev/null, or is the file `besides` names:
+    // false, reported, this log released. For a file the run will write
+    // later (the record beside a log), looked at before the run starts.
+    bool acceptsFile(const char* name, const char* besides = nullptr);
     // Open for writing (close() ends that).
     bool isOpen() const { return fd_ >= 0 && !closed_; }
     // Whether the last open() succeeded (the file was this run's).

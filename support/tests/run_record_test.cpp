@@ -193,6 +193,15 @@ TEST_F(TempDir, ARunIsRefusedBeforeItStartsWhenItsRecordCouldNotBeWritten) {
     fs::remove(dir / "VideoLog.jsonl");
     EXPECT_TRUE(openRunLog(text, log.c_str()));
     EXPECT_TRUE(text.wasOpened());
+
+    // A log named like a record would take its own record.
+    ResultsLog jsonl("trellisor");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(openRunLog(jsonl, (dir / "Results.jsonl").c_str()));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "trellisor: results file " + (dir / "Results.jsonl").string() +
+                  " would also take the run record: a log's name must not end in .jsonl\n");
+    EXPECT_FALSE(fs::exists(dir / "Results.jsonl"));
 }
 
 TEST(MemoryLimits, CgroupPathsAndLimitTexts) {
