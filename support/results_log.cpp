@@ -124,30 +124,32 @@ void ResultsLog::fail(const char* what, int error) {
                                std::strerror(error != 0 ? error : EIO)));
 }
 
+void ResultsLog::refuse(const std::string& path, const struct stat& st) {
+    failWith(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, refusalText(path, refusedKind(st)));
+}
+
 bool ResultsLog::acceptsFile(const char* name, const char* besides) {
     const std::string path = resolveFileName(name);
-    std::string refusal;
-    int error = EINVAL;
     struct stat st, other;
     const bool exists = ::stat(path.c_str(), &st) == 0;  // else made when it is written
-    if (exists && refusedKind(st)) {
-        refusal = refusalText(path, refusedKind(st));
-        if (S_ISDIR(st.st_mode)) error = EISDIR;
-    } else if (besides) {
+    const bool refused = exists && refusedKind(st);
+    bool same = false;
+    if (!refused && besides) {
         const std::string besidesPath = resolveFileName(besides);
-        const bool same = path == besidesPath || (exists && ::stat(besidesPath.c_str(), &other) == 0 &&
-                                                  st.st_dev == other.st_dev && st.st_ino == other.st_ino);
-        if (same)
-            refusal = formatText("results file %s would also take the run record: a log's name must not end in "
-                                 ".jsonl",
-                                 path.c_str());
+        same = path == besidesPath || (exists && ::stat(besidesPath.c_str(), &other) == 0 &&
+                                       st.st_dev == other.st_dev && st.st_ino == other.st_ino);
     }
-    if (refusal.empty()) return true;
+    if (!refused && !same) return true;
     release();
     opened_ = false;
     error_ = 0;
     failureText_.clear();
-    failWith(error, refusal);
+    if (refused)
+        refuse(path, st);
+    else
+        failWith(EINVAL, formatText("results file %s would also take the run record: a log's name must not end in "
+                                    ".jsonl",
+                                    path.c_str()));
     return false;
 }
 
@@ -161,11 +163,9 @@ bool ResultsLog::open(const char* name, Busy busy) {
     // Looked at before it is opened, since opening a device can do things
     // of its own; then again on what was opened, which is what counts.
     struct stat st;
-    if (::stat(path_.c_str(), &st) == 0) {
-        if (const char* kind = refusedKind(st)) {
-            failWith(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, refusalText(path_, kind));
-            return false;
-        }
+    if (::stat(path_.c_str(), &st) == 0 && refusedKind(st)) {
+        refuse(path_, st);
+        return false;
     }
     // Without blocking: a pipe opened now cannot wait for a reader. Opened
     // for reading too, so that the last byte can be looked at.
@@ -179,7 +179,7 @@ bool ResultsLog::open(const char* name, Busy busy) {
     }
     if (fd < 0) {
         const int error = errno;
-        if (::stat(path_.c_str(), &st) == 0 && refusedKind(st)) failWith(error, refusalText(path_, refusedKind(st)));
+        if (::stat(path_.c_str(), &st) == 0 && refusedKind(st)) refuse(path_, st);
         else fail("opening", error);
         return false;
     }
@@ -189,9 +189,9 @@ bool ResultsLog::open(const char* name, Busy busy) {
         fail("opening", error);
         return false;
     }
-    if (const char* kind = refusedKind(st)) {
+    if (refusedKind(st)) {
         ::close(fd);
-        failWith(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, refusalText(path_, kind));
+        refuse(path_, st);
         return false;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);

@@ -17,6 +17,7 @@
 // on standard error once; after a failure nothing more is written and
 // close() returns false, so a full disk never passes for a completed run.
 #pragma once
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <optional>
@@ -81,6 +82,7 @@ public:
 private:
     void fail(const char* what, int error);
     void failWith(int error, std::string text);
+    void refuse(const std::string& path, const struct stat& st);
     bool append(const char* text, size_t length);
     bool lock(Busy busy);
 
