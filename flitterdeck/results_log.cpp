@@ -70,7 +70,7 @@ void takeDate(FlitterdeckState& s) {
 }
 
 bool openLog(FlitterdeckState& s) {
-    if (!s.log.open(s.logName)) return false;
+    if (!support::openRunLog(s.log, s.logName)) return false;
     takeDate(s);
     return true;
 }

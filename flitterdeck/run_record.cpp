@@ -25,10 +25,6 @@ support::RunState endState(const FlitterdeckState& s) {
 // refresh rate of test 3 and the frame rates of tests 0 and 4.
 constexpr int kCellTest[8] = {0, 1, 2, 3, 4, 3, 0, 4};
 
-bool logWasOpened(const support::ResultsLog& log) {
-    return !log.path().empty() && !(log.failed() && log.failureText().rfind("opening", 0) == 0);
-}
-
 }  // namespace
 
 support::RunRecord buildRunRecord(const FlitterdeckState& s) {
@@ -70,7 +66,7 @@ support::RunRecord buildRunRecord(const FlitterdeckState& s) {
 }
 
 void writeRunRecord(FlitterdeckState& s) {
-    if (!logWasOpened(s.log)) return;
+    if (!s.log.wasOpened()) return;  // no run of this log: nothing of it is written
     // The system lines are gathered for the log only when it prints them.
     if (s.systemInfo.lines[0][0] == 0) support::getDetails(s.systemInfo, s.timer);
     support::RunRecord record = buildRunRecord(s);

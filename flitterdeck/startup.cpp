@@ -278,7 +278,7 @@ int runProgram(FlitterdeckState& s, int argc, const char* const* argv) {
         setCursorHidden(s, false);
     }
     writeRunRecord(s);
-    if (s.log.path().size() && !s.log.failed()) {
+    if (s.log.wasOpened() && !s.log.failed()) {
         std::error_code ec;
         const std::filesystem::path where = std::filesystem::absolute(s.log.path(), ec);
         std::printf("Results appended to %s\n", ec ? s.log.path().c_str() : where.c_str());

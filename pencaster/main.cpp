@@ -67,8 +67,9 @@ int main(int argc, char** argv) {
         }
     }
     const bool recordWritten = writeRunRecord(s);
-    // Whatever the run appended (at least its header), it is in this file.
-    if (s.log.path().size()) {
+    // Whatever the run appended (at least its header), it is in this file;
+    // a log that could not be written was taken back to where it was.
+    if (s.log.wasOpened() && !s.log.failed()) {
         std::error_code ec;
         const std::filesystem::path where = std::filesystem::absolute(s.log.path(), ec);
         std::printf("Results appended to %s\n", ec ? s.log.path().c_str() : where.c_str());

@@ -64,13 +64,13 @@ std::string endOfRunText(const PencasterState& s) {
 }
 
 bool openLog(PencasterState& s) {
-    if (!s.log.open(s.logPath)) return false;
+    if (!support::openRunLog(s.log, s.logPath)) return false;
     if (s.writeHeader) {
         s.writeHeader = false;
         // Written and flushed at once, so a run that is ended by closing
         // the window still leaves its header in the file.
         if (!s.log.write(logHeaderText(s))) {
-            s.log.close();
+            s.log.release();
             return false;
         }
     }

@@ -13,7 +13,7 @@ constexpr size_t kPendingRoom = 4096;
 bool RunLog::open(const char* name) {
     pending_.clear();
     pending_.reserve(kPendingRoom);
-    return file_.open(name);
+    return support::openRunLog(file_, name);
 }
 
 void RunLog::add(const std::string& text) {

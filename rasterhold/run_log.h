@@ -1,8 +1,9 @@
 // BMPTime.txt while a run has it open. The run's text is gathered here and
 // handed to the shared results-log writer at the run's flush points (after
-// the entry header, after each result line, inside the end block and at
-// close), so no file write ever falls inside a timed span. The writer keeps
-// the first failure with its reason and reports it on standard error.
+// the entry header, after each result line, and at close with the end
+// block), so no file write ever falls inside a timed span; each flush is one
+// append. The writer keeps the first failure with its reason and reports it
+// on standard error.
 #pragma once
 #include <string>
 
@@ -20,8 +21,10 @@ public:
     void add(const std::string& text);
     // Writes what was gathered; false once the log could not be written.
     bool flush();
-    // Flushes and closes; false when this or any earlier write failed.
+    // Flushes and closes; false when this or any earlier write failed. The
+    // file stays locked until release() (support::ResultsLog::close).
     bool close();
+    void release() { file_.release(); }
 
     bool failed() const { return file_.failed(); }
     // The file opened (after the case-insensitive lookup).

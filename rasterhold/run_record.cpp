@@ -68,6 +68,8 @@ void writeRunRecord(RasterholdState& s, support::RunState state) {
     if (!s.imageFileWritten) storage["cache_bypassed"] = nullptr;
     record.setSetup("storage", storage);
     if (!support::appendRunRecord(s.logName, record, "rasterhold")) s.exitStatus = 1;
+    // The run is in both files: another run may have the log now.
+    s.log.release();
 }
 
 }  // namespace rasterhold

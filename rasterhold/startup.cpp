@@ -66,11 +66,12 @@ void buildScreenLine(RasterholdState& s) {
 
 void installStopHandlers(RasterholdState& s) {
     gState = &s;
-    // A closed terminal (SIGHUP) or a closed reader of the output (SIGPIPE)
-    // ends a run like Ctrl-C and SIGTERM: through the error path, so the
-    // image files go and the log gets its end block. The windows stay, and
-    // a blocking wait returns to the loop, which sees the signal.
-    platform::installTerminationSignals({.closeWindows = false, .brokenPipe = true, .restartCalls = false});
+    // A closed terminal (SIGHUP) ends a run like Ctrl-C and SIGTERM: through
+    // the error path, so the image files go and the log gets its end block.
+    // The windows stay, and a blocking wait returns to the loop, which sees
+    // the signal. A closed reader of the output (SIGPIPE) only stops the
+    // terminal lines.
+    platform::installTerminationSignals({.closeWindows = false});
     XSetIOErrorHandler(onLostServer);
 }
 

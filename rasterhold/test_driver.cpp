@@ -77,8 +77,11 @@ bool errorIsLogFailure(const RasterholdState& s) {
 
 double mb(uint32_t bytes) { return bytes * kMB; }
 
-// Once the run's log is closed: where it went, as an absolute path.
+// Once the run's log is closed: where it went, as an absolute path. A log
+// that could not be written was taken back to where it was: it holds
+// nothing of the run.
 void reportLogPath(const RasterholdState& s) {
+    if (s.log.failed()) return;
     char absolute[PATH_MAX];
     const char* path = realpath(s.log.path().c_str(), absolute) ? absolute : s.log.path().c_str();
     std::printf("Results appended to %s\n", path);
@@ -433,9 +436,8 @@ void cleanUp(RasterholdState& s) {
 bool endLog(RasterholdState& s) {
     buildMemoryMaxLines(s);
     s.log.add(endBlockText(s));
-    const bool blockWritten = s.log.flush();
     s.log.add(endLineText(support::ctimeNow().c_str()));
-    const bool written = s.log.close() && blockWritten;
+    const bool written = s.log.close();
     s.endLogWritten = true;
     reportLogPath(s);
     setTitle(s, "  %s", kCaption);

@@ -25,8 +25,9 @@ const support::ProgramDescription kProgramDescription{
     "scroll and rotate times, in the log and on standard output, which also\n"
     "names the log at the end. Hold down Escape to end a run early.\n"
     "A run needs about twice its largest image of free disk. A second run in\n"
-    "the same folder ends at once with status 1. A signal (SIGPIPE as well)\n"
-    "still gives the log its end block and deletes the image files.\n"
+    "the same folder ends at once with status 1. A signal (SIGINT, SIGTERM,\n"
+    "SIGHUP) still gives the log its end block and deletes the image files;\n"
+    "a closed standard output does not end the run.\n"
     "\n",
     "rasterhold"};
 

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace support {
 
 std::optional<std::string> cgroupPathFrom(std::string_view text, int version) {
@@ -65,6 +67,7 @@ bool readSmallFile(const std::string& path, std::string& text) {
     text.clear();
     for (;;) {
         const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;  // a signal; the file is read on
         if (n <= 0) break;
         text.append(buf, static_cast<size_t>(n));
         if (text.size() > 4096) break;

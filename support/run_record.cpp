@@ -366,21 +366,15 @@ std::string RunRecord::line() const {
     return json_.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
-std::string recordPathFor(std::string_view logPath) {
-    const size_t slash = logPath.rfind('/');
-    const size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
-    const size_t dot = logPath.rfind('.');
-    std::string_view stem = logPath;
-    // A leading dot names a hidden file, not an extension.
-    if (dot != std::string_view::npos && dot > nameStart) stem = logPath.substr(0, dot);
-    return std::string(stem) + ".jsonl";
-}
-
 bool appendRunRecord(std::string_view logPath, const RunRecord& record, const char* program) {
     ResultsLog log(program);
     const std::string path = recordPathFor(logPath);
-    if (!log.open(path.c_str())) return false;
-    log.write(record.line());
+    if (!log.open(path.c_str(), ResultsLog::Busy::wait)) return false;
+    std::string line = record.line();
+    // A line that a killed run left without its end stays a line of its
+    // own, and this record is read whole.
+    if (!log.endsWithLineEnd()) line.insert(0, "\n");
+    log.write(line);
     return log.close();
 }
 

@@ -21,6 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/results_log.h"  // recordPathFor, openRunLog
 #include "support/sysinfo.h"
 
 namespace support {
@@ -141,14 +142,12 @@ private:
 // "vertical_blank": "xwayland". Call it after the display setup is set.
 void markXwaylandPacing(RunRecord& record, std::initializer_list<std::string_view> pacedTests);
 
-// "VideoLog.txt" -> "VideoLog.jsonl", "logs/RESULTS" -> "logs/RESULTS.jsonl":
-// the text log's name with its last extension replaced.
-std::string recordPathFor(std::string_view logPath);
-
 // Appends the record as one line to recordPathFor(logPath), with the text
-// log's rules: the file found ignoring case when it exists, written and
-// flushed at once, every failure reported on standard error with program's
-// name; false when anything failed.
+// log's rules (ResultsLog): the file found ignoring case when it exists,
+// only a regular file or /dev/null, locked while the line goes in with one
+// write, taken back to its length before on a failure, every failure
+// reported on standard error with program's name; false when anything
+// failed. A file whose last line has no line end gets one first.
 bool appendRunRecord(std::string_view logPath, const RunRecord& record, const char* program);
 
 }  // namespace support

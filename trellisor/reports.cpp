@@ -20,8 +20,13 @@ void writeHeld(D3DTestState& s) {
 
 void logText(D3DTestState& s, const char* text) {
     if (!s.log.isOpen()) return;
+    if (s.heldLogText.empty()) {
+        s.log.write(text);
+        return;
+    }
+    // The held text and this one in one piece.
+    s.heldLogText += text;
     writeHeld(s);
-    s.log.write(text);
 }
 
 void logText(D3DTestState& s, const std::string& text) { logText(s, text.c_str()); }

@@ -78,7 +78,11 @@ bool startUp(D3DTestState& s, int argc, char** argv, int& status) {
         s.runEnded = true;
     });
 
-    if (!effectFilesPresent(s)) return false;
+    // A signal that ended a blocked open of one gives its status.
+    if (!effectFilesPresent(s)) {
+        status = platform::runEndStatus("trellisor", s.window.get(), 1);
+        return false;
+    }
     copyTestNames(s);
     s.colourBits = screen.bitsPerPixel;
     support::getDetails(s.systemInfo, s.timer);
@@ -102,7 +106,7 @@ bool startUp(D3DTestState& s, int argc, char** argv, int& status) {
         return false;
     }
 
-    if (!s.log.open(s.logPath)) {
+    if (!support::openRunLog(s.log, s.logPath)) {
         std::fprintf(stderr, "trellisor: Cannot open results file\n");
         if (!s.autoRun)
             platform::messageBox("Error", "Cannot open results file", platform::Buttons::Ok, platform::Icon::Question);
@@ -270,7 +274,7 @@ void phaseStep(D3DTestState& s) {
 int exitStatus(D3DTestState& s) {
     // A run ended by closing the window leaves the log to be closed here.
     if (s.log.isOpen() && !closeLog(s)) s.runFailed = true;
-    if (s.logOpened) {
+    if (s.logOpened && !s.log.failed()) {
         char* absolute = realpath(s.log.path().c_str(), nullptr);
         std::printf("Results appended to %s\n", absolute ? absolute : s.log.path().c_str());
         std::free(absolute);

@@ -11,6 +11,7 @@
 #include "flitterdeck/command_line.h"
 #include "flitterdeck/drivers.h"
 #include "flitterdeck/tests/work_folder.h"
+#include "support/tests/file_size_limit.h"
 
 namespace flitterdeck {
 namespace {
@@ -130,13 +131,24 @@ TEST_F(LogFileTest, UnopenableLogAndAFullDiskAreReported) {
     EXPECT_FALSE(s.log.isOpen());
     EXPECT_TRUE(writeLogHeader(s));  // no log: nothing to write, nothing failed
 
-    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    std::filesystem::remove("VideoLog.txt");
+
+    // A disk that fills at the end of the run: the file is left as it was.
+    // (The limit stands above the captured message's length.)
+    const std::string earlier = std::string(300, 'e') + "\n";
+    std::ofstream("VideoLog.txt") << earlier;
     FlitterdeckState full;
     finishRun(full, "SAVER");
-    full.logName = "/dev/full";
     ASSERT_TRUE(openLog(full));
-    EXPECT_FALSE(writeResultsText(full));
+    {
+        support::tests::FileSizeLimit limit(200);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(writeResultsText(full));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "flitterdeck: writing to results file VideoLog.txt failed: File too large\n");
+    }
     EXPECT_FALSE(full.log.isOpen());
+    EXPECT_EQ(fileText("VideoLog.txt"), earlier);
 }
 
 }  // namespace

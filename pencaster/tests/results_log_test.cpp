@@ -13,6 +13,7 @@
 
 #include "pencaster/command_line.h"
 #include "pencaster/layout.h"
+#include "support/tests/file_size_limit.h"
 
 namespace pencaster {
 namespace {
@@ -170,18 +171,33 @@ TEST_F(LogFile, LogThatCannotBeOpenedIsReported) {
     EXPECT_FALSE(writeResults(*s));
 }
 
-TEST(LogFull, WriteFailuresAreReportedNotHidden) {
-    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "/dev/full not available";
-    auto withHeader = finishedRun("");
-    withHeader->logPath = "/dev/full";
-    EXPECT_FALSE(openLog(*withHeader));
-    EXPECT_FALSE(withHeader->log.isOpen());
-
-    auto resultsOnly = finishedRun("SAVER");
-    resultsOnly->logPath = "/dev/full";
-    ASSERT_TRUE(openLog(*resultsOnly));  // nothing to write yet
-    EXPECT_FALSE(writeResults(*resultsOnly));
-    EXPECT_FALSE(resultsOnly->log.isOpen());
+TEST_F(LogFile, AFullDiskLeavesTheLogAsTheRunFoundIt) {
+    // (The limit stands above the captured messages' length.)
+    const std::string earlier = std::string(300, 'e') + "\n";
+    std::ofstream(logPath) << earlier;
+    {
+        // Not even the header fits.
+        auto s = runFor("");
+        support::tests::FileSizeLimit limit(200);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(openLog(*s));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "pencaster: writing to results file " + logPath + " failed: File too large\n");
+        EXPECT_FALSE(s->log.isOpen());
+    }
+    EXPECT_EQ(readFile(logPath), earlier);
+    {
+        // The header goes in, the end of the block does not: the header
+        // goes too, so that no block without its end stays behind.
+        auto s = runFor("SAVEHR");
+        ASSERT_TRUE(openLog(*s));
+        support::tests::FileSizeLimit limit(earlier.size() + std::strlen(kHeader) + 20);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(writeResults(*s));
+        testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(s->log.isOpen());
+    }
+    EXPECT_EQ(readFile(logPath), earlier);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "support/cgroup_memory.h"
 #include "support/sysinfo.h"
 
@@ -18,6 +20,7 @@ std::string_view readProcFile(const char* path, char* buf, size_t size) {
     size_t used = 0;
     while (used < size) {
         const ssize_t n = ::read(fd, buf + used, size - used);
+        if (n < 0 && errno == EINTR) continue;  // a signal; the file is read on
         if (n <= 0) break;
         used += static_cast<size_t>(n);
     }

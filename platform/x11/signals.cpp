@@ -49,9 +49,12 @@ void installTerminationSignals(const TerminationOptions& options) {
     struct sigaction action {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = options.restartCalls ? SA_RESTART : 0;
+    action.sa_flags = 0;  // a blocking call returns EINTR instead of going on
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &action, nullptr);
-    if (options.brokenPipe) sigaction(SIGPIPE, &action, nullptr);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    for (int sig : {SIGPIPE, SIGXFSZ}) sigaction(sig, &ignore, nullptr);
 }
 
 int terminationSignal() { return gSignal; }

@@ -6,6 +6,16 @@
 // flushed and what it holds is released. The exit status is 128 + signal
 // (runEndStatus in window.h).
 //
+// A signal interrupts a blocking call (no SA_RESTART): an open, read, write
+// or wait that would block for ever returns EINTR, so the run ends within a
+// moment of the signal. A loop that retries such a call either cannot wait
+// long (a regular file's read or write) or stops once terminationSignal()
+// is set.
+//
+// SIGPIPE and SIGXFSZ are ignored: a closed reader of the standard output
+// stops the terminal lines, never the run, and a file size limit makes a
+// write fail (and the log take it back) instead of killing the program.
+//
 // A program whose signals must take another path than closing (one that
 // still writes an end block and deletes its files) asks for the signal to be
 // recorded and the loop woken only: its windows then stay open and it polls
@@ -15,9 +25,7 @@
 namespace platform {
 
 struct TerminationOptions {
-    bool closeWindows = true;   // a signal counts as closing every program window
-    bool brokenPipe = false;    // SIGPIPE ends a run too (a closed reader of the output)
-    bool restartCalls = true;   // interrupted system calls go on (SA_RESTART)
+    bool closeWindows = true;  // a signal counts as closing every program window
 };
 
 // Installs the handlers (once; later calls do nothing). Call after the

@@ -1,5 +1,10 @@
 #include "rasterhold/dialogs/log_entries.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -50,15 +55,27 @@ std::vector<LogEntry> findLogEntries(const std::string& text) {
 }
 
 bool readLogEntries(const char* path, std::vector<LogEntry>& entries) {
-    FILE* f = std::fopen(path, "rb");
-    if (!f) return false;
+    // Only a regular file is a log: a named pipe opened without O_NONBLOCK
+    // would wait for a writer for ever, a device may never end.
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
     std::string text;
     char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-    const bool failed = std::ferror(f) != 0;  // a directory, a read error
-    std::fclose(f);
-    if (failed) return false;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) text.append(buffer, static_cast<size_t>(n));
+        else if (n == 0) break;
+        else if (errno != EINTR) {
+            ::close(fd);
+            return false;  // a read error
+        }
+    }
+    ::close(fd);
     entries = findLogEntries(text);
     return true;
 }

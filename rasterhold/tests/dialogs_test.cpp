@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -262,6 +263,11 @@ TEST(LogEntries, ReadsAFileAndReportsOneThatCannotBeRead) {
     EXPECT_EQ(entries.size(), 2u);
     EXPECT_FALSE(readLogEntries((std::string(dir) + "/missing.txt").c_str(), entries));
     EXPECT_FALSE(readLogEntries(dir, entries));  // a directory
+    // A named pipe with nobody writing is no log: refused, not waited on.
+    const std::string fifo = std::string(dir) + "/pipe.txt";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    EXPECT_FALSE(readLogEntries(fifo.c_str(), entries));
+    unlink(fifo.c_str());
     unlink(path.c_str());
     rmdir(dir);
 }

@@ -12,6 +12,7 @@
 #include "rasterhold/run_log.h"
 #include "rasterhold/scroll_plan.h"
 #include "rasterhold/startup.h"
+#include "support/tests/file_size_limit.h"
 
 namespace rasterhold {
 namespace {
@@ -109,16 +110,30 @@ TEST(RunLog, TextReachesTheFileAtFlushesOnly) {
     log.add("end\n");
     EXPECT_TRUE(log.close());
     EXPECT_EQ(fileText(path), "earlier\nheader\n Phase  2 Size 499712 end\n");
-    unlink(path.c_str());
-    rmdir(dir);
+    log.release();  // the next run may have the log
 
+    // A disk that fills at the second flush: the log is left as the run
+    // found it (the limit stands above the captured message's length).
+    const std::string earlier = std::string(300, 'e') + "\n";
+    { std::ofstream(path, std::ios::trunc) << earlier; }
     RunLog full;
-    ASSERT_TRUE(full.open("/dev/full"));
+    ASSERT_TRUE(full.open(path.c_str()));
     full.add("header\n");
-    EXPECT_FALSE(full.flush());
-    EXPECT_EQ(full.failureText(), "writing to results file /dev/full failed: No space left on device");
+    EXPECT_TRUE(full.flush());
+    {
+        support::tests::FileSizeLimit limit(earlier.size() + 10);
+        ::testing::internal::CaptureStderr();
+        full.add(std::string(40, 'r') + "\n");
+        EXPECT_FALSE(full.flush());
+        ::testing::internal::GetCapturedStderr();
+    }
+    EXPECT_EQ(full.failureText(), "writing to results file " + path + " failed: File too large");
     full.add("more\n");
     EXPECT_FALSE(full.close());
+    EXPECT_EQ(fileText(path), earlier);
+    full.release();
+    unlink(path.c_str());
+    rmdir(dir);
 }
 
 TEST(MemoryStatus, FiguresFromProcFiles) {

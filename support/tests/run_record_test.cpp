@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/tests/file_size_limit.h"
+
 namespace support {
 namespace {
 
@@ -168,14 +170,55 @@ TEST_F(TempDir, AppendsOneLinePerRecordWithTheLogsRules) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(appendRunRecord((dir / "missing" / "VideoLog.txt").string(), first, "pencaster"));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("pencaster: opening results file"), std::string::npos);
-    if (access("/dev/full", W_OK) == 0) {
-        // /dev/full has no extension to replace: "/dev/full.jsonl" cannot be
-        // made, so use a link whose name ends in .jsonl.
-        fs::create_symlink("/dev/full", dir / "Full.jsonl");
+}
+
+TEST_F(TempDir, ARecordGoesInWholeOrNotAtAll) {
+    const std::string log = (dir / "VideoLog.txt").string();
+    RunRecord record("pencaster", "v", 64);
+    record.setCommandLine(std::string(300, 'c'));
+    // A line that a killed run left without its end: the record starts on
+    // a line of its own.
+    write("VideoLog.jsonl", "{\"earlier\":1}\n{\"cut");
+    ASSERT_TRUE(appendRunRecord(log, record, "pencaster"));
+    const std::string withRecord = readFile(dir / "VideoLog.jsonl");
+    EXPECT_EQ(withRecord, "{\"earlier\":1}\n{\"cut\n" + record.line());
+
+    // A record that does not fit (here a file size limit cuts the write)
+    // leaves the file as it was.
+    {
+        tests::FileSizeLimit limit(withRecord.size() + 100);
         testing::internal::CaptureStderr();
-        EXPECT_FALSE(appendRunRecord((dir / "Full.txt").string(), first, "pencaster"));
-        EXPECT_NE(testing::internal::GetCapturedStderr().find("No space left on device"), std::string::npos);
+        EXPECT_FALSE(appendRunRecord(log, record, "pencaster"));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "pencaster: writing to results file " + (dir / "VideoLog.jsonl").string() + " failed: File too large\n");
     }
+    EXPECT_EQ(readFile(dir / "VideoLog.jsonl"), withRecord);
+    ASSERT_TRUE(appendRunRecord(log, record, "pencaster"));
+    EXPECT_EQ(readFile(dir / "VideoLog.jsonl"), withRecord + record.line());
+}
+
+TEST_F(TempDir, ARunIsRefusedBeforeItStartsWhenItsRecordCouldNotBeWritten) {
+    const std::string log = (dir / "VideoLog.txt").string();
+    fs::create_directory(dir / "VideoLog.jsonl");
+    ResultsLog text("pencaster");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(openRunLog(text, log.c_str()));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("VideoLog.jsonl is a directory, not a regular file"),
+              std::string::npos);
+    EXPECT_FALSE(text.wasOpened());
+    EXPECT_FALSE(fs::exists(log)) << "the text log is not touched";
+    fs::remove(dir / "VideoLog.jsonl");
+    EXPECT_TRUE(openRunLog(text, log.c_str()));
+    EXPECT_TRUE(text.wasOpened());
+
+    // A log named like a record would take its own record.
+    ResultsLog jsonl("trellisor");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(openRunLog(jsonl, (dir / "Results.jsonl").c_str()));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "trellisor: results file " + (dir / "Results.jsonl").string() +
+                  " would also take the run record: a log's name must not end in .jsonl\n");
+    EXPECT_FALSE(fs::exists(dir / "Results.jsonl"));
 }
 
 TEST(MemoryLimits, CgroupPathsAndLimitTexts) {

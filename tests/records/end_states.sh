@@ -3,7 +3,8 @@
 # runs that end early (Escape, a closed window, Rasterhold's SIGTERM) still append their
 # run record, in that state, with the tests they did not finish marked not
 # run; the logbook stores each such run once, from its record. A record
-# that cannot be written fails the run and leaves the text log as it is.
+# that cannot be written fails the run and leaves the text log as it is; a
+# record file that is no file refuses the run before it starts.
 source "$(dirname "$0")/../../scripts/e2e-lib.sh"
 logbook=$1 pencaster=$2 flitterdeck=$3 trellisor=$4 rasterhold=$5 request_close=$6
 
@@ -206,17 +207,26 @@ stored_once BMPTime.txt BMPTime.jsonl rasterhold interrupted
 fresh
 
 note "a record that cannot be written"
+# A file size limit of 1024 bytes takes the short text block, not the record.
+(ulimit -f 1; exec "$trellisor" T 3 S 5 A NOC >out.txt 2>err.txt)
+status=$?
+[[ $status == 1 ]] || fail "exit status $status with an unwritable record"
+grep -q 'VideoLog.jsonl failed: File too large' err.txt || fail "the failure is not reported: $(cat err.txt)"
+grep -q 'Frames Per Second Overall' VideoLog.txt || fail "the text block must stand"
+[[ -s VideoLog.jsonl ]] && fail "a record cut short stayed in the file"
+fresh
 mkdir VideoLog.jsonl
 "$trellisor" T 3 S 5 A NOC >out.txt 2>err.txt
 status=$?
-[[ $status == 1 ]] || fail "exit status $status with an unwritable record"
-grep -q 'VideoLog.jsonl' err.txt || fail "the failure is not reported: $(cat err.txt)"
-grep -q 'Frames Per Second Overall' VideoLog.txt || fail "the text block must stand"
+[[ $status == 1 ]] || fail "exit status $status with a folder as the record"
+grep -q 'VideoLog.jsonl is a directory, not a regular file' err.txt || fail "the refusal is not reported: $(cat err.txt)"
+[[ -e VideoLog.txt ]] && fail "a refused run touched the text log"
 rmdir VideoLog.jsonl
 mkdir BMPTime.jsonl
 "$rasterhold" AUTO MAXSIZE 1 RUNSECS 1 >out.txt 2>err.txt
 status=$?
-[[ $status == 1 ]] || fail "rasterhold: exit status $status with an unwritable record"
-grep -q 'BMPTime.jsonl' err.txt || fail "rasterhold: the failure is not reported: $(cat err.txt)"
-grep -qE '^                    End at ' BMPTime.txt || fail "rasterhold: the text entry must stand"
+[[ $status == 1 ]] || fail "rasterhold: exit status $status with a folder as the record"
+grep -q 'BMPTime.jsonl is a directory, not a regular file' err.txt || fail "rasterhold: the refusal is not reported: $(cat err.txt)"
+[[ -e BMPTime.txt ]] && fail "rasterhold: a refused run touched the text log"
+ls ./*.bmp 2>/dev/null && fail "rasterhold: image files of a refused run"
 echo "records of runs ended early: checked"

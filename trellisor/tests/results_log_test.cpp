@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_run.h"
+#include "support/tests/file_size_limit.h"
 #include "trellisor/results_log.h"
 
 namespace trellisor {
@@ -79,17 +80,26 @@ TEST(SingleTestBlock, InterimLinesWaitUntilTheTimingEnds) {
 TEST(Phases, ALogThatCannotBeWrittenEndsTheRunAtOnce) {
     FakeRun run("A S 5", 1'000'000);
     D3DTestState& s = run.s;
-    ASSERT_TRUE(s.log.open("/dev/full"));
     s.phase = RunTest;
-    ::testing::internal::CaptureStderr();
-    while (!s.runEnded) phaseStep(s);
-    const std::string err = ::testing::internal::GetCapturedStderr();
+    // The disk is full: test 1's cell does not fit after what the log held
+    // (the limit stands above the captured message's length).
+    const std::string earlier = std::string(300, 'e') + "\n";
+    { std::ofstream(run.path) << earlier; }
+    ASSERT_TRUE(s.log.open(run.path.c_str()));
+    std::string err;
+    {
+        support::tests::FileSizeLimit limit(200);
+        ::testing::internal::CaptureStderr();
+        while (!s.runEnded) phaseStep(s);
+        err = ::testing::internal::GetCapturedStderr();
+    }
     EXPECT_TRUE(s.runFailed);
     // Test 1's cell was the first write; test 2 is never set up.
     EXPECT_EQ(s.currentTest, 2);
     EXPECT_EQ(s.phase, InitTest);
     EXPECT_FALSE(s.log.isOpen());
-    EXPECT_EQ(err, "trellisor: writing to results file /dev/full failed: No space left on device\n");
+    EXPECT_EQ(err, "trellisor: writing to results file " + run.path + " failed: File too large\n");
+    EXPECT_EQ(run.log(), earlier);
 }
 
 TEST(TableBlock, HeadingRowCellsAndEnding) {

@@ -44,7 +44,7 @@ answer Error Return             # Yes
 wait_exit $pid 20
 status=$?
 [[ $status == 1 ]] || fail "Yes: exit status $status ($(cat err.txt))"
-grep -q 'opening results file BMPTime.txt failed: Is a directory' err.txt || fail "the failure is not on standard error"
+grep -q 'results file BMPTime.txt is a directory, not a regular file' err.txt || fail "the failure is not on standard error"
 rmdir BMPTime.txt
 
 "$rasterhold" >out.txt 2>err.txt &

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # log_full.sh RASTERHOLD WHERE: a log that cannot be written ends the run
 # with the reason on standard error and exit status 1, and no image file is
-# left behind. WHERE is devfull (the log is /dev/full: not even the entry
-# header goes in) or tmpfs (the log lies on a small tmpfs that fills during
-# the run: the entries already there stay, the header and the first result
-# line go in, the second one is cut). The tmpfs case mounts one and is
-# skipped (status 77) where mounting is not allowed.
+# left behind. WHERE is devfull (the log is /dev/full: a device is refused
+# before the run starts) or tmpfs (the log lies on a small tmpfs that fills
+# during the run: the header and the first result line go in, the second
+# one does not fit, and the log goes back to the entries that were there
+# before the run, no line cut). The tmpfs case mounts one and is skipped
+# (status 77) where mounting is not allowed.
 source "$(dirname "$0")/../../../scripts/e2e-lib.sh"
 rasterhold=$1 where=$2
 reason='rasterhold: writing to results file BMPTime.txt failed: No space left on device'
@@ -13,8 +14,8 @@ result_line='^ +[0-9]+\.[0-9] +[0-9]+\.[0-9]{2} '
 
 check_failed() {
   [[ $status == 1 ]] || fail "$where: exit status $status ($(cat err.txt))"
-  grep -qx "$reason" err.txt || fail "$where: no reason on standard error: $(cat err.txt)"
-  [[ $(grep -c 'No space left on device' err.txt) == 1 ]] || fail "$where: the reason more than once: $(cat err.txt)"
+  grep -qxF "$reason" err.txt || fail "$where: no reason on standard error: $(cat err.txt)"
+  [[ $(grep -cxF "$reason" err.txt) == 1 ]] || fail "$where: the reason more than once: $(cat err.txt)"
   ls ./*.bmp 2>/dev/null && fail "$where: image files left behind"
   return 0
 }
@@ -24,6 +25,7 @@ devfull)
   ln -s /dev/full BMPTime.txt
   timeout 60 "$rasterhold" AUTO MAXSIZE 1 RUNSECS 1 >out.txt 2>err.txt
   status=$?
+  reason='rasterhold: results file BMPTime.txt is a character device, not a regular file: logs and records are written only to regular files (or /dev/null)'
   check_failed
   ;;
 tmpfs)
@@ -49,13 +51,10 @@ tmpfs)
   timeout 60 "$rasterhold" AUTO MAXSIZE 2 RUNSECS 1 >out.txt 2>err.txt
   status=$?
   check_failed
-  [[ $(stat -c %s mnt/BMPTime.txt) == 4096 ]] || fail "the log did not fill the file system"
-  cmp -n "$(stat -c %s earlier.txt)" earlier.txt mnt/BMPTime.txt || fail "the earlier entries changed"
-  [[ $(count_lines '^ #{68}$' mnt/BMPTime.txt) == 1 ]] || fail "no entry header"
-  whole_line='^ +[0-9]+\.[0-9]( +[0-9]+\.[0-9]+){6} +[0-9]+$'
-  [[ $(count_lines "$whole_line" mnt/BMPTime.txt) == 1 ]] || fail "expected the first result line whole"
-  [[ $(count_lines "$result_line" mnt/BMPTime.txt) == 2 ]] || fail "expected the second result line cut"
-  grep -q 'End at' mnt/BMPTime.txt && fail "an end block on a full file system"
+  # The entry without its end would read as a run of its own: it goes, and
+  # the file ends where the earlier entries ended.
+  cmp earlier.txt mnt/BMPTime.txt || fail "the log is not as the run found it"
+  grep -q 'Results appended' out.txt && fail "a log path named although nothing of the run stayed in it"
   ;;
 *) fail "usage: log_full.sh RASTERHOLD devfull|tmpfs" ;;
 esac

@@ -48,7 +48,7 @@ mkdir BMPTime.txt
 timeout 30 "$rasterhold" AUTO MAXSIZE 1 >out.txt 2>err.txt
 status=$?
 [[ $status == 1 ]] || fail "unopenable log: exit status $status"
-grep -qx 'rasterhold: opening results file BMPTime.txt failed: Is a directory' err.txt ||
+grep -qx 'rasterhold: results file BMPTime.txt is a directory, not a regular file: logs and records are written only to regular files (or /dev/null)' err.txt ||
   fail "no message with the reason on standard error: $(cat err.txt)"
 rmdir BMPTime.txt
 trap 'rm -rf "$E2E_DIR"' EXIT

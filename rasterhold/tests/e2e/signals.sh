@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# signals.sh RASTERHOLD: SIGTERM, SIGINT, SIGHUP and SIGPIPE end a run
-# through its error path: the log is whole (error line, end block, no line
-# cut), the image files are deleted and the exit status is 128 + the signal.
-# A signal while a message box is up ends the program too.
+# signals.sh RASTERHOLD: SIGTERM, SIGINT and SIGHUP end a run through its
+# error path: the log is whole (error line, end block, no line cut), the
+# image files are deleted and the exit status is 128 + the signal. A signal
+# while a message box is up ends the program too. SIGPIPE (a closed reader
+# of the output) does not end the run.
 source "$(dirname "$0")/../../../scripts/e2e-lib.sh"
 source "$(dirname "$0")/dialog-lib.sh"
 rasterhold=$1
@@ -20,7 +21,7 @@ check_ended() {  # check_ended SIGNAL STATUS
   return 0
 }
 
-for sig in TERM INT HUP PIPE; do
+for sig in TERM INT HUP; do
   "$rasterhold" AUTO MAXSIZE 8 RUNSECS 3 >out.txt 2>err.txt &
   pid=$!
   wait_window_like "Rasterhold Scrolling" 30 >/dev/null || fail "SIG$sig: the run never scrolled"
@@ -30,6 +31,16 @@ for sig in TERM INT HUP PIPE; do
   check_ended "$sig" $?
   rm BMPTime.txt
 done
+
+# SIGPIPE is ignored: the run goes on to its end.
+"$rasterhold" AUTO MAXSIZE 1 RUNSECS 1 >out.txt 2>err.txt &
+pid=$!
+wait_window_like "Rasterhold Scrolling" 30 >/dev/null || fail "SIGPIPE: the run never scrolled"
+kill -PIPE $pid
+wait_exit $pid 30 || fail "SIGPIPE: exit status $? ($(cat err.txt))"
+grep -qE '^                    End at ' BMPTime.txt || fail "SIGPIPE: the run did not reach its end"
+grep -q 'ERROR MESSAGE' BMPTime.txt && fail "SIGPIPE: the run ended early"
+rm BMPTime.txt
 
 # Escape in an interactive run brings up the error box while the files are
 # still on disk; SIGTERM then ends the program without waiting for OK.

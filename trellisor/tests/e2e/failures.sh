@@ -28,21 +28,33 @@ mkdir VideoLog.txt
 grep -q 'Cannot open results file' err.txt || fail "no message: $(cat err.txt)"
 rmdir VideoLog.txt
 
-note "full disk"
+note "log on a device"
 ln -s /dev/full FULL.TXT
 status=0
 "$run" T 1 A S 5 L FULL.TXT >out.txt 2>err.txt || status=$?
+(( status == 1 )) || fail "exit status $status with a device as the log"
+grep -qF 'FULL.TXT is a character device, not a regular file' err.txt || fail "no message: $(cat err.txt)"
+rm FULL.TXT
+
+note "full disk"
+# The log is past the file size limit (1024 bytes), which stands in for a
+# full disk: no write to it goes in.
+{ head -c 2000 /dev/zero | tr '\0' e; echo; } >FULL.TXT
+cp FULL.TXT earlier.txt
+status=0
+(ulimit -f 1; exec "$run" T 1 A S 5 L FULL.TXT >out.txt 2>err.txt) || status=$?
 (( status == 1 )) || fail "exit status $status although the log could not be written"
-grep -qF 'writing to results file FULL.TXT failed: No space left on device' err.txt || fail "no message: $(cat err.txt)"
+grep -qF 'writing to results file FULL.TXT failed: File too large' err.txt || fail "no message: $(cat err.txt)"
 # Without the header the first write is the test's heading: the run ends
 # there instead of timing a test whose result would be lost.
 start=$SECONDS
 status=0
-"$run" T 1 A S 60 NOH L FULL.TXT >out.txt 2>err.txt || status=$?
+(ulimit -f 1; exec "$run" T 1 A S 60 NOH L FULL.TXT >out.txt 2>err.txt) || status=$?
 (( status == 1 )) || fail "exit status $status although the log could not be written"
 (( SECONDS - start < 30 )) || fail "the run went on after the log failed"
-grep -qF 'writing to results file FULL.TXT failed: No space left on device' err.txt || fail "no message: $(cat err.txt)"
-rm FULL.TXT
+grep -qF 'writing to results file FULL.TXT failed: File too large' err.txt || fail "no message: $(cat err.txt)"
+cmp -s FULL.TXT earlier.txt || fail "the log changed although nothing could be written"
+rm -f FULL.TXT FULL.jsonl
 
 note "missing egg.x"
 mv egg.x EGG.X.away
