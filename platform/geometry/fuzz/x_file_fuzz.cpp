@@ -1,15 +1,11 @@
 // libFuzzer harness: an .x file's bytes through the count check and, when
 // it passes, the mesh reader, as the 3D test loads egg.x. A count the file
 // cannot hold must be refused before the reader allocates for it, so the
-// run stays within libFuzzer's memory limit.
+// run stays within libFuzzer's memory limit. Leaks are not looked for
+// (x_file_fuzz.options says why).
 #include <cstdlib>
 
 #include "platform/geometry/x_file_mesh.h"
-
-// Assimp itself leaks a few objects on some of its error paths; leaks are
-// not looked for here so that the harness reports what it is for (crashes,
-// overruns, memory beyond libFuzzer's limit).
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform::MeshData mesh;

@@ -1,6 +1,5 @@
-// The readers of outside files refuse damaged input with a reason: pictures
-// shorter than their headers say or with bad sizes, and .x files whose
-// counts the file cannot hold.
+// The .x reader refuses files whose counts the file cannot hold, with a
+// reason, before it allocates for them (pictures: picture_test.cpp).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,136 +7,10 @@
 #include <string>
 #include <vector>
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
-
-#include "platform/geometry/picture.h"
 #include "platform/geometry/x_file_mesh.h"
 
 namespace platform {
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-void put16(Bytes& b, size_t at, uint32_t v) {
-    b[at] = v & 0xFF;
-    b[at + 1] = (v >> 8) & 0xFF;
-}
-void put32(Bytes& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = (v >> (8 * i)) & 0xFF;
-}
-
-// A 24-bit bottom-up BMP of w x h: red rising left to right, green down.
-Bytes makeBmp(int w, int h) {
-    const int stride = (w * 3 + 3) / 4 * 4;
-    Bytes b(54 + static_cast<size_t>(stride) * h, 0);
-    b[0] = 'B';
-    b[1] = 'M';
-    put32(b, 2, static_cast<uint32_t>(b.size()));
-    put32(b, 10, 54);
-    put32(b, 14, 40);
-    put32(b, 18, static_cast<uint32_t>(w));
-    put32(b, 22, static_cast<uint32_t>(h));
-    put16(b, 26, 1);
-    put16(b, 28, 24);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint8_t* p = &b[54 + static_cast<size_t>(h - 1 - y) * stride + x * 3];
-            p[0] = 7;                           // blue
-            p[1] = static_cast<uint8_t>(y * 10);  // green
-            p[2] = static_cast<uint8_t>(x * 20);  // red
-        }
-    return b;
-}
-
-Bytes encoded(bool png) {
-    std::vector<uint8_t> rgb(8 * 8 * 3, 100);
-    Bytes out;
-    auto sink = [](void* context, void* data, int size) {
-        auto* o = static_cast<Bytes*>(context);
-        o->insert(o->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
-    };
-    if (png) stbi_write_png_to_func(sink, &out, 8, 8, 3, rgb.data(), 8 * 3);
-    else stbi_write_jpg_to_func(sink, &out, 8, 8, 3, rgb.data(), 90);
-    return out;
-}
-
-bool decode(const Bytes& b, Picture& p, std::string& why) { return decodePicture(b.data(), b.size(), 4, p, why); }
-
-TEST(Picture, GoodFilesDecodeRowsFromTheTop) {
-    Picture p;
-    std::string why;
-    ASSERT_TRUE(decode(makeBmp(5, 3), p, why)) << why;
-    EXPECT_EQ(p.width, 5);
-    EXPECT_EQ(p.height, 3);
-    ASSERT_EQ(p.pixels.size(), 5u * 3 * 4);
-    const uint8_t* last = &p.pixels[(2 * 5 + 4) * 4];  // row 2, column 4
-    EXPECT_EQ(last[0], 80);
-    EXPECT_EQ(last[1], 20);
-    EXPECT_EQ(last[2], 7);
-    EXPECT_EQ(last[3], 255);
-    ASSERT_TRUE(decodePicture(makeBmp(5, 3).data(), makeBmp(5, 3).size(), 3, p, why)) << why;
-    EXPECT_EQ(p.pixels.size(), 5u * 3 * 3);
-    for (bool png : {true, false}) {
-        ASSERT_TRUE(decode(encoded(png), p, why)) << (png ? "PNG: " : "JPEG: ") << why;
-        EXPECT_EQ(p.width, 8);
-    }
-}
-
-TEST(Picture, DamagedFilesAreRefusedWithAReason) {
-    struct Case {
-        const char* name;
-        std::function<Bytes()> make;
-        const char* reason;
-    };
-    const Case cases[] = {
-        {"BMP cut to 100 bytes", [] { Bytes b = makeBmp(64, 64); b.resize(100); return b; }, "truncated"},
-        {"BMP one byte short", [] { Bytes b = makeBmp(64, 64); b.pop_back(); return b; }, "truncated"},
-        {"BMP with its declared size wrong but short of pixels",
-         [] { Bytes b = makeBmp(64, 64); b.resize(b.size() - 200); put32(b, 2, 0); return b; }, "truncated"},
-        {"BMP of width 0", [] { Bytes b = makeBmp(4, 4); put32(b, 18, 0); return b; }, "out of range"},
-        {"BMP of height 2000000000", [] { Bytes b = makeBmp(4, 4); put32(b, 22, 2000000000); return b; },
-         "out of range"},
-        {"BMP of width 100000", [] { Bytes b = makeBmp(4, 4); put32(b, 18, 100000); return b; }, "out of range"},
-        {"BMP of 7 bits a pixel", [] { Bytes b = makeBmp(4, 4); put16(b, 28, 7); return b; }, "bits a pixel"},
-        {"BMP compressed with RLE", [] { Bytes b = makeBmp(4, 4); put32(b, 30, 1); return b; }, "compression"},
-        {"BMP with pixels past the end", [] { Bytes b = makeBmp(4, 4); put32(b, 10, 5000); return b; }, "truncated"},
-        {"BMP with a bad header size", [] { Bytes b = makeBmp(4, 4); put32(b, 14, 7); return b; }, "header size"},
-        {"BMP of its signature only", [] { return Bytes{'B', 'M'}; }, "too short"},
-        {"PNG cut in half", [] { Bytes b = encoded(true); b.resize(b.size() / 2); return b; }, "truncated"},
-        {"JPEG cut in half", [] { Bytes b = encoded(false); b.resize(b.size() / 2); return b; }, "truncated"},
-        {"PNG with damaged data",
-         [] { Bytes b = encoded(true); for (size_t i = 41; i < b.size() - 16; ++i) b[i] ^= 0x5A; return b; },
-         "cannot be decoded"},
-        {"empty file", [] { return Bytes{}; }, "not a BMP"},
-        {"text", [] { const char* t = "hello, world"; return Bytes(t, t + 12); }, "not a BMP"},
-    };
-    for (const Case& c : cases) {
-        Picture p;
-        p.width = 99;
-        std::string why;
-        EXPECT_FALSE(decode(c.make(), p, why)) << c.name;
-        EXPECT_NE(why.find(c.reason), std::string::npos) << c.name << ": " << why;
-        EXPECT_TRUE(p.pixels.empty() && p.width == 0) << c.name;
-    }
-}
-
-TEST(Picture, ReadFileNamesTheFileAndTheReason) {
-    Picture p;
-    std::string why;
-    EXPECT_FALSE(readPicture("/nonexistent/tile.bmp", 4, p, why));
-    EXPECT_NE(why.find("/nonexistent/tile.bmp: No such file or directory"), std::string::npos) << why;
-    const std::string path = testing::TempDir() + "cut.bmp";
-    Bytes b = makeBmp(16, 16);
-    b.resize(100);
-    FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_TRUE(f);
-    std::fwrite(b.data(), 1, b.size(), f);
-    std::fclose(f);
-    EXPECT_FALSE(readPicture(path.c_str(), 4, p, why));
-    EXPECT_NE(why.find(path), std::string::npos) << why;
-    EXPECT_NE(why.find("truncated"), std::string::npos) << why;
-}
 
 std::string xFile(const std::string& body) { return "xof 0303txt 0032\n" + body; }
 
