@@ -193,6 +193,7 @@ struct Working {
 
 struct Tally {
     double total = 0, seconds = 0;
+    long calls = 0;
 };
 
 // Calls of one side until `seconds` have passed, from the given working
@@ -201,6 +202,7 @@ bool timeSlice(FlitterdeckState& s, Direct* direct, int t, double seconds, const
     from.into(s);
     XSync(platform::xDisplay(), False);
     s.total = 0;
+    long calls = 0;
     support::startTimer(s.timer);
     do {
         if (t == 0) s.checkerStart = !s.checkerStart;
@@ -212,10 +214,23 @@ bool timeSlice(FlitterdeckState& s, Direct* direct, int t, double seconds, const
             if (t == 0) s.total += s.passes;
         }
         support::endTimer(s.timer);
+        ++calls;
     } while (s.timer.elapsedSecs < seconds);
+    tally.calls += calls;
     tally.total += s.total;
     tally.seconds += s.timer.elapsedSecs;
     return true;
+}
+
+// Clock time of one Escape key poll, which Flitterdeck makes after every
+// timed call (outside the blits the two sides compare).
+double escapePollMicroseconds() {
+    constexpr int kPolls = 2000;
+    support::TimerState timer;
+    support::startTimer(timer);
+    for (int i = 0; i < kPolls; ++i) platform::escapeKeyState();
+    support::endTimer(timer);
+    return timer.elapsedSecs * 1e6 / kPolls;
 }
 
 double rateOf(FlitterdeckState& s, int t, const Tally& tally) {
@@ -265,6 +280,8 @@ int main(int argc, char** argv) {
                 s.screenWidth, s.screenHeight, s.screenBits, seconds, rounds);
     std::printf("%-14s %8s %12s %12s %7s\n", "test", "passes", "layer MP/s", "direct MP/s", "ratio");
     bool allMet = true;
+    double shortestCallMs = 1e9;
+    int shortestTest = 0;
     for (int t = 0; t < kTestCount; ++t) {
         s.currentTest = t;
         bool ready = false;
@@ -296,6 +313,10 @@ int main(int argc, char** argv) {
                         return 1;
                 }
             }
+            if (layer.calls > 0 && layer.seconds * 1000 / layer.calls < shortestCallMs) {
+                shortestCallMs = layer.seconds * 1000 / layer.calls;
+                shortestTest = t + 1;
+            }
             bestLayer = std::max(bestLayer, rateOf(s, t, layer));
             bestDirect = std::max(bestDirect, rateOf(s, t, direct_));
         }
@@ -307,5 +328,9 @@ int main(int argc, char** argv) {
     }
     releaseAll(s);
     std::printf("goal: every ratio at least %.2f: %s\n", kGoal, allMet ? "met" : "not met");
+    const double pollUs = escapePollMicroseconds();
+    std::printf("Escape poll after each call (not compared above): %.1f us, %.3f%% of the shortest call "
+                "(test %d, %.1f ms)\n",
+                pollUs, 100.0 * pollUs / 1000.0 / shortestCallMs, shortestTest, shortestCallMs);
     return allMet ? 0 : 3;
 }
