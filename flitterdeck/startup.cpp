@@ -119,8 +119,9 @@ bool confirmRun(const FlitterdeckState& s) {
 }  // namespace
 
 bool startUp(FlitterdeckState& s, int argc, const char* const* argv) {
-    s.exitStatus = 1;
+    s.exitStatus = platform::kNoDisplayStatus;
     if (!platform::openDisplay()) return false;
+    s.exitStatus = 1;
     platform::installTerminationSignals();
 
     // The keywords are read now, so that a failure while the drivers are

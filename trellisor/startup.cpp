@@ -51,8 +51,9 @@ bool effectFilesPresent(D3DTestState& s) {
 }  // namespace
 
 bool startUp(D3DTestState& s, int argc, char** argv, int& status) {
-    status = 1;
+    status = platform::kNoDisplayStatus;
     if (!platform::openDisplay()) return false;
+    status = 1;
     // A termination signal from here on ends the run as closing the window
     // does, so what was written is flushed.
     platform::installTerminationSignals();

@@ -62,11 +62,14 @@ int onEventLoopEvent(void* event, void*);
 
 bool openDisplay() {
     if (gDisplay) return true;
+    const char* named = std::getenv("DISPLAY");
+    if (!named || !*named) {
+        std::fprintf(stderr, "No X display: DISPLAY is not set; set it to a running X server.\n");
+        return false;
+    }
     Display* d = XOpenDisplay(nullptr);
     if (!d) {
-        const char* name = XDisplayName(nullptr);
-        std::fprintf(stderr, "Cannot open the X display \"%s\": set DISPLAY to a running X server.\n",
-                     name ? name : "");
+        std::fprintf(stderr, "Cannot open the X display \"%s\": set DISPLAY to a running X server.\n", named);
         return false;
     }
     fl_open_display(d);

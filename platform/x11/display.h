@@ -24,7 +24,9 @@ struct ScreenFacts {
 // Opens the display (through FLTK, which then shares the connection) and
 // installs error handlers: a protocol error is printed on standard error,
 // a lost connection prints a message and exits with status 2. Returns false,
-// after printing why, when no display can be opened.
+// after printing why on standard error, when no display is named (DISPLAY
+// unset or empty) or the one named cannot be opened; the program then ends
+// with kNoDisplayStatus.
 bool openDisplay();
 
 Display* xDisplay();
@@ -75,6 +77,10 @@ constexpr int kEscapeKeymapIntervalMs = 50;
 // tests, when a key may already be down. Presses the event loop handled
 // before it (an Escape that closed a dialog) are forgotten, not reported.
 int16_t escapeKeyStateFromServer();
+
+// The exit status of a program that finds no X display: none is named, or
+// the one named cannot be opened.
+constexpr int kNoDisplayStatus = 2;
 
 }  // namespace platform
 
