@@ -116,7 +116,9 @@ public:
     void setSetting(const std::string& key, nlohmann::json value);
     void setState(RunState state, std::string_view errorText = {});
     void addTest(std::string_view name, double value, std::string_view unit);
-    void addTestNotRun(std::string_view name, std::string_view unit);
+    // A test without a result; reason, when given, says why (a failure, or
+    // what the system lacks for it).
+    void addTestNotRun(std::string_view name, std::string_view unit, std::string_view reason = {});
     // Replaces the setup object's key (e.g. "display", "gl", "storage") or
     // merges a whole object of keys (e.g. machineSetup's) when key is empty.
     void setSetup(const std::string& key, nlohmann::json value);

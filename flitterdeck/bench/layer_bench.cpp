@@ -265,7 +265,7 @@ int main(int argc, char** argv) {
     s.screenWidth = screen.width;
     s.screenHeight = screen.height;
     s.screenBits = screen.bitsPerPixel;
-    s.systemSide = screen.width;
+    s.systemSide = systemSideFor(screen.width, screen.height);
     fillTestNames(s);
     recordDriver(s, nullptr, "primary", "display");
     s.window = std::make_unique<platform::ProgramWindow>(0, 0, screen.width, screen.height, kWindowTitle);
