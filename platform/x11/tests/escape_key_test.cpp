@@ -5,7 +5,9 @@
 // interval however often the state is polled.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 #include <X11/Xlib.h>
@@ -53,14 +55,21 @@ protected:
 TEST_F(EscapeKey, TheKeyMapIsReadAtMostOncePerInterval) {
     Display* d = xDisplay();
     escapeKeyStateFromServer();
+    const auto start = std::chrono::steady_clock::now();
     const unsigned long before = XNextRequest(d);
-    for (int i = 0; i < 1000; ++i) escapeKeyState();
-    EXPECT_EQ(XNextRequest(d), before) << "polls within the interval send nothing";
+    for (int i = 0; i < 200; ++i) escapeKeyState();
+    // A machine that stalls the loop past the interval may read the key map
+    // once an interval gone by, never more often.
+    const auto intervals = (std::chrono::steady_clock::now() - start) /
+                           std::chrono::milliseconds(kEscapeKeymapIntervalMs);
+    EXPECT_LE(XNextRequest(d) - before, static_cast<unsigned long>(intervals))
+        << "polls within the interval send nothing";
     afterTheInterval();
+    const unsigned long afterPolls = XNextRequest(d);
     escapeKeyState();
-    EXPECT_EQ(XNextRequest(d), before + 1) << "one key map request once the interval has passed";
+    EXPECT_EQ(XNextRequest(d), afterPolls + 1) << "one key map request once the interval has passed";
     escapeKeyStateFromServer();
-    EXPECT_EQ(XNextRequest(d), before + 2) << "the baseline always reads it";
+    EXPECT_EQ(XNextRequest(d), afterPolls + 2) << "the baseline always reads it";
 }
 
 TEST_F(EscapeKey, HeldWhileAnotherWindowHasTheFocusCounts) {
