@@ -54,10 +54,10 @@ int onXError(Display* display, XErrorEvent* e) {
     _exit(2);
 }
 
-}  // namespace
-
-namespace {
+// Sees the Escape key's events that the event loop handles (below, with
+// the Escape key state).
 int onEventLoopEvent(void* event, void*);
+
 }  // namespace
 
 bool openDisplay() {
