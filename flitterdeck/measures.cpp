@@ -52,6 +52,8 @@ void setUpFills(FlitterdeckState& s) {
     s.bandHeight = (s.screenHeight - kTopMargin) / 8;
 }
 
+int systemSideFor(int screenWidth, int screenHeight) { return std::max(screenWidth, screenHeight); }
+
 int scrollStepFor(int screenWidth, int screenHeight, int screenBits) {
     const int step = ((screenWidth * screenHeight) / 100000 * screenBits) / 32;
     return std::max(step, 1);
@@ -60,7 +62,7 @@ int scrollStepFor(int screenWidth, int screenHeight, int screenBits) {
 void setUpScroll(FlitterdeckState& s) {
     s.srcRect.left = 0;
     s.srcRect.right = s.screenWidth;
-    s.maxScrollTop = kTopMargin + s.screenWidth - s.screenHeight;
+    s.maxScrollTop = kTopMargin + s.systemSide - s.screenHeight;
     s.scrollTop = 0;
     s.scrollBottom = s.screenHeight - kTopMargin;
     s.scrollDown = true;

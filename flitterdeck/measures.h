@@ -28,7 +28,14 @@ void setUpStretch(FlitterdeckState& s);
 void afterStretchWarmUp(FlitterdeckState& s, double warmUpSecs);
 // Tests 2 and 3.
 void setUpFills(FlitterdeckState& s);
-// Test 4 before and after its warm-up call.
+// The side of the square system-memory surface test 4 scrolls through: the
+// screen's width, or its height on a screen taller than wide, so that the
+// scroll window (the screen's width by its height below the status strip)
+// always fits in it.
+int systemSideFor(int screenWidth, int screenHeight);
+// Test 4 before and after its warm-up call: the scroll window's top runs
+// from 0 to maxScrollTop, the last top at which it still fits in the
+// systemSide square.
 void setUpScroll(FlitterdeckState& s);
 void afterScrollWarmUp(FlitterdeckState& s);
 int scrollStepFor(int screenWidth, int screenHeight, int screenBits);

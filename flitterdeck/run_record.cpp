@@ -49,18 +49,21 @@ support::RunRecord buildRunRecord(const FlitterdeckState& s) {
     record.setState(state, state == support::RunState::error ? s.errorText : "");
     // A selected test finished when its pixel rate was set, which happens
     // only at its end; an interrupted test keeps 0 there (its frame-rate
-    // cell may hold the last value measured, which is no result).
+    // cell may hold the last value measured, which is no result). One that
+    // failed, or that the server cannot do, has no result either: its 0.0
+    // is no rate.
     bool finished[kTestCount];
     for (int t = 0; t < kTestCount; ++t) {
         const bool selected = t >= s.firstTest && t <= s.lastTest;
-        finished[t] = selected && (state == support::RunState::complete || s.pixelRate[t] != 0);
+        finished[t] = selected && s.notRunReason[t].empty() &&
+                      (state == support::RunState::complete || s.pixelRate[t] != 0);
     }
     const double cells[8] = {s.pixelRate[0], s.pixelRate[1], s.pixelRate[2], s.pixelRate[3],
                              s.pixelRate[4], s.frameRate[3], s.frameRate[0], s.frameRate[4]};
     for (int i = 0; i < 8; ++i) {
         const support::TestInfo& info = support::kFlitterdeckTests[i];
         if (finished[kCellTest[i]]) record.addTest(info.name, cells[i], info.unit);
-        else record.addTestNotRun(info.name, info.unit);
+        else record.addTestNotRun(info.name, info.unit, s.notRunReason[kCellTest[i]]);
     }
     return record;
 }

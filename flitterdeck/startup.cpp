@@ -9,6 +9,7 @@
 #include "flitterdeck/command_line.h"
 #include "flitterdeck/drivers.h"
 #include "flitterdeck/icon.h"
+#include "flitterdeck/measures.h"
 #include "flitterdeck/results_log.h"
 #include "flitterdeck/run_record.h"
 #include "flitterdeck/surfaces.h"
@@ -119,8 +120,9 @@ bool confirmRun(const FlitterdeckState& s) {
 }  // namespace
 
 bool startUp(FlitterdeckState& s, int argc, const char* const* argv) {
-    s.exitStatus = 1;
+    s.exitStatus = platform::kNoDisplayStatus;
     if (!platform::openDisplay()) return false;
+    s.exitStatus = 1;
     platform::installTerminationSignals();
 
     // The keywords are read now, so that a failure while the drivers are
@@ -188,7 +190,7 @@ bool beginTests(FlitterdeckState& s) {
     for (int i = 0; i < kRateSlots; ++i) s.pixelRate[i] = s.frameRate[i] = 0;
     s.escapeBaseline = platform::escapeKeyStateFromServer();
     setCursorHidden(s, true);
-    s.systemSide = s.screenWidth;
+    s.systemSide = systemSideFor(s.screenWidth, s.screenHeight);
 
     if (!initDirectDraw(s)) {
         releaseObjects(s);
@@ -203,7 +205,9 @@ bool beginTests(FlitterdeckState& s) {
 namespace {
 
 // Between the tests: a line on the terminal for a test that reached its
-// end, the reason on standard error for one that measured nothing.
+// end. One that measured nothing because its blits failed ends the run
+// through failExit; one the server cannot do reads 0.0, says why on
+// standard error, and the run goes on.
 void reportTest(FlitterdeckState& s, int test) {
     if (s.testMeasured) {
         std::fputs(finishedTestLine(s, test).c_str(), stdout);
@@ -211,7 +215,13 @@ void reportTest(FlitterdeckState& s, int test) {
     } else if (!s.escapePressed && !s.quitRequested) {
         platform::DriverCaps caps;
         const bool render = s.directDraw->GetCaps(&caps, nullptr) == DD_OK && caps.render;
-        std::fprintf(stderr, "flitterdeck: %s\n", notMeasuredText(s, test, render).c_str());
+        s.notRunReason[test] = notMeasuredReason(s, render);
+        if (testUnavailable(s, render)) {
+            std::fprintf(stderr, "flitterdeck: %s\n", notAvailableText(s, test, s.notRunReason[test]).c_str());
+        } else {
+            setErrorText(s, testFailedText(s, test, s.notRunReason[test]).c_str());
+            failExit(s);
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/x11/blit_types.h"
 #include "support/results_log.h"
@@ -70,6 +71,9 @@ struct FlitterdeckState {
     bool passAborted = false;
     platform::BlitResult lastBlitFailure = 0;  // the code of the blit that last gave up
     bool testMeasured = false;                 // the test that ran last reached its end
+    // Why a test that ran has no result (it failed, or the server cannot do
+    // it); empty for the others.
+    std::string notRunReason[kTestCount];
     BlitRect srcRect, destRect, fillRect;
     uint32_t fillColour = 0;  // the fill colour value of the blit effects
     int tilesAcross = 0, tileRows = 0, tileOffset = 0;

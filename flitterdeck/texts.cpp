@@ -86,17 +86,22 @@ std::string finishedTestLine(const FlitterdeckState& s, int t) {
     return out + "\n";
 }
 
-std::string notMeasuredText(const FlitterdeckState& s, int t, bool serverHasRender) {
-    char text[200];
-    if (s.lastBlitFailure == platform::DDERR_UNSUPPORTED && !serverHasRender)
-        std::snprintf(text, sizeof text,
-                      "test %d (%s) not measured, its rates read 0.0: the X server has no RENDER extension, "
-                      "which stretched blits need",
-                      t + 1, trimmedName(s, t).c_str());
-    else
-        std::snprintf(text, sizeof text, "test %d (%s) not measured, its rates read 0.0: a blit failed (0x%08X)",
-                      t + 1, trimmedName(s, t).c_str(), static_cast<unsigned>(s.lastBlitFailure));
-    return text;
+bool testUnavailable(const FlitterdeckState& s, bool serverHasRender) {
+    return s.lastBlitFailure == platform::DDERR_UNSUPPORTED && !serverHasRender;
+}
+
+std::string notMeasuredReason(const FlitterdeckState& s, bool serverHasRender) {
+    if (testUnavailable(s, serverHasRender)) return "the X server has no RENDER extension, which stretched blits need";
+    return support::formatText("blit error 0x%08X", static_cast<unsigned>(s.lastBlitFailure));
+}
+
+std::string notAvailableText(const FlitterdeckState& s, int t, const std::string& reason) {
+    return support::formatText("test %d (%s) not measured, its rates read 0.0: %s", t + 1, trimmedName(s, t).c_str(),
+                               reason.c_str());
+}
+
+std::string testFailedText(const FlitterdeckState& s, int t, const std::string& reason) {
+    return support::formatText("test %d (%s) FAILED: %s", t + 1, trimmedName(s, t).c_str(), reason.c_str());
 }
 
 std::string testErrorText(int t, const std::string& error) {

@@ -29,8 +29,17 @@ void formatStatus(FlitterdeckState& s, int t, double secs);
 // The terminal line of a finished test: its number (1 to 5), name, pixel
 // rate and, for the tests that count frames, frame rate.
 std::string finishedTestLine(const FlitterdeckState& s, int t);
-// Why test t measured nothing (its cells read 0.0): a blit it needs gave up.
-std::string notMeasuredText(const FlitterdeckState& s, int t, bool serverHasRender);
+// A test that measured nothing because a blit it needs gave up (lastBlitFailure
+// holds its code) either failed or, when the blit is a stretch on a server
+// without RENDER, is one the server cannot do.
+bool testUnavailable(const FlitterdeckState& s, bool serverHasRender);
+// Why: "blit error 0x80070057", or the missing extension.
+std::string notMeasuredReason(const FlitterdeckState& s, bool serverHasRender);
+// The standard-error line of a test the server cannot do (its cells read
+// 0.0, the run goes on).
+std::string notAvailableText(const FlitterdeckState& s, int t, const std::string& reason);
+// The errorText of a test that failed: "test 5 (Blt CPU RAM) FAILED: ...".
+std::string testFailedText(const FlitterdeckState& s, int t, const std::string& reason);
 // The failure of a run during whose test t the X server reported an error.
 std::string testErrorText(int t, const std::string& error);
 

@@ -25,7 +25,8 @@ const support::ProgramDescription kProgramDescription{
     "  3  colour-filled bands                     MP/s\n"
     "  4  fills paced by the vertical blank       MP/s and the refresh rate\n"
     "  5  copies from system memory (MIT-SHM)     MP/s and frames/s\n"
-    "Press Escape to end a run early.\n"
+    "Press Escape to end a run early (also while another window has the\n"
+    "focus). A test whose blits fail ends the run with an ERROR MESSAGE block.\n"
     "\n",
     "flitterdeck"};
 

@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     if (const int status = support::handleStandardOptions(argc, argv, pencaster::kProgramDescription); status >= 0)
         return status;
     PencasterState s;
-    if (!startUp(s, argc, argv)) return 1;
+    if (!startUp(s, argc, argv)) return platform::kNoDisplayStatus;
     // The first message: the window is on screen and has the keyboard.
     s.window->waitUntilMapped();
 

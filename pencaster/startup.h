@@ -11,7 +11,7 @@ class MemoryBitmap;
 
 namespace pencaster {
 
-// Returns false when the display or the window cannot be had.
+// Returns false when there is no X display to open.
 bool startUp(PencasterState& s, int argc, char** argv);
 
 // Returns false, after reporting why, when the run cannot start (the log

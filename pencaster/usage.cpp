@@ -22,7 +22,8 @@ const support::ProgramDescription kProgramDescription{
     "  2  Ellipse                MP/s     6  BitBlt from screen    MP/s\n"
     "  3  Fill rectangle         MP/s     7  10000 lines           frames/s\n"
     "  4  SetPixel               MP/s     8  1000 ellipses         frames/s\n"
-    "Hold down Escape to end a run early.\n"
+    "Hold down Escape to end a run early (also while another window has the\n"
+    "focus).\n"
     "\n",
     "pencaster"};
 

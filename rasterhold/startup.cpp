@@ -204,7 +204,10 @@ void plainTextOnColormappedScreens() {
 }  // namespace
 
 bool initInstance(RasterholdState& s, int argc, char** argv) {
-    if (!platform::openDisplay()) return false;
+    if (!platform::openDisplay()) {
+        s.exitStatus = platform::kNoDisplayStatus;
+        return false;
+    }
     plainTextOnColormappedScreens();
     if (!takeFolderLock(s, support::joinCommandLine(argc, argv, kCommandLineMax))) return false;
     const platform::ScreenFacts screen = platform::screenFacts();

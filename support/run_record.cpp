@@ -335,8 +335,10 @@ void RunRecord::addTest(std::string_view name, double value, std::string_view un
     json_["tests"].push_back(std::move(test));
 }
 
-void RunRecord::addTestNotRun(std::string_view name, std::string_view unit) {
-    json_["tests"].push_back({{"name", std::string(name)}, {"value", nullptr}, {"unit", std::string(unit)}, {"not_run", true}});
+void RunRecord::addTestNotRun(std::string_view name, std::string_view unit, std::string_view reason) {
+    nlohmann::json test = {{"name", std::string(name)}, {"value", nullptr}, {"unit", std::string(unit)}, {"not_run", true}};
+    if (!reason.empty()) test["reason"] = std::string(reason);
+    json_["tests"].push_back(std::move(test));
 }
 
 void RunRecord::setTestDetail(std::string_view name, const std::string& key, nlohmann::json value) {

@@ -118,7 +118,9 @@ public:
     void setSetting(const std::string& key, nlohmann::json value);
     void setState(RunState state, std::string_view errorText = {});
     void addTest(std::string_view name, double value, std::string_view unit);
-    void addTestNotRun(std::string_view name, std::string_view unit);
+    // A test without a result; reason, when given, says why (a failure, or
+    // what the system lacks for it).
+    void addTestNotRun(std::string_view name, std::string_view unit, std::string_view reason = {});
     // Adds key to every test of that name already added (a note on how it
     // was measured); nothing when there is none.
     void setTestDetail(std::string_view name, const std::string& key, nlohmann::json value);

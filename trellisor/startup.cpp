@@ -51,8 +51,9 @@ bool effectFilesPresent(D3DTestState& s) {
 }  // namespace
 
 bool startUp(D3DTestState& s, int argc, char** argv, int& status) {
-    status = 1;
+    status = platform::kNoDisplayStatus;
     if (!platform::openDisplay()) return false;
+    status = 1;
     // A termination signal from here on ends the run as closing the window
     // does, so what was written is flushed.
     platform::installTerminationSignals();
@@ -86,7 +87,7 @@ bool startUp(D3DTestState& s, int argc, char** argv, int& status) {
     copyTestNames(s);
     s.colourBits = screen.bitsPerPixel;
     support::getDetails(s.systemInfo, s.timer);
-    s.escapeBaseline = escapeKeyState(s);
+    s.escapeBaseline = platform::escapeKeyStateFromServer();
 
     if (!s.autoRun) {
         char text[300];
@@ -144,15 +145,6 @@ void endRun(D3DTestState& s, bool failed) {
     if (s.log.isOpen() && !closeLog(s)) failed = true;
     if (failed) s.runFailed = true;
     s.runEnded = true;
-}
-
-int16_t escapeKeyState(D3DTestState& s) {
-    // The held bit comes from the server's key map, so a key held or let go
-    // while another window has the focus counts too; presses that reached
-    // the window give the pressed-since bit.
-    const int16_t events = s.window ? s.window->escapeKeyState() : 0;
-    const int16_t server = platform::xDisplay() ? platform::escapeKeyStateFromServer() : 0;
-    return static_cast<int16_t>((server & 0x8000) | ((events | server) & 1));
 }
 
 namespace {
@@ -217,7 +209,7 @@ void presentFailed(D3DTestState& s) {
 // One batch of frames, unless Escape ends the run or the device lacks the
 // scene's shader model.
 void runTest(D3DTestState& s) {
-    if (s.window && escapeKeyState(s) != s.escapeBaseline) {
+    if (s.window && platform::escapeKeyState() != s.escapeBaseline) {
         logText(s, "\n ESCAPE PRESSED\n\n");
         endRun(s, false);
         return;

@@ -16,9 +16,6 @@ void phaseStep(D3DTestState& s);
 // that ended through a failure.
 void endRun(D3DTestState& s, bool failed);
 
-// The Escape key state the run compares with its baseline.
-int16_t escapeKeyState(D3DTestState& s);
-
 // What the program's exit status is once the loop has ended.
 int exitStatus(D3DTestState& s);
 

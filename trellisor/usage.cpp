@@ -29,9 +29,10 @@ const support::ProgramDescription kProgramDescription{
     "  2  Egg Wireframe, Vsync      6  Textured Objects\n"
     "  3  Wireframe 500 Cubes       7  Pixel Shader 2.0\n"
     "  4  Textured Tunnel           8  Vertex Shader 2.0\n"
-    "Press Escape to end a run early. Each finished test prints a line with\n"
-    "its rate to standard output and, when the run ends, the log's path;\n"
-    "errors go to standard error.\n"
+    "Press Escape to end a run early (also while another window has the\n"
+    "focus). Each finished test prints a line with its rate to standard\n"
+    "output and, when the run ends, the log's path; errors go to standard\n"
+    "error.\n"
     "\n",
     "trellisor"};
 

@@ -193,6 +193,7 @@ struct Working {
 
 struct Tally {
     double total = 0, seconds = 0;
+    long calls = 0;
 };
 
 // Calls of one side until `seconds` have passed, from the given working
@@ -201,6 +202,7 @@ bool timeSlice(FlitterdeckState& s, Direct* direct, int t, double seconds, const
     from.into(s);
     XSync(platform::xDisplay(), False);
     s.total = 0;
+    long calls = 0;
     support::startTimer(s.timer);
     do {
         if (t == 0) s.checkerStart = !s.checkerStart;
@@ -212,10 +214,35 @@ bool timeSlice(FlitterdeckState& s, Direct* direct, int t, double seconds, const
             if (t == 0) s.total += s.passes;
         }
         support::endTimer(s.timer);
+        ++calls;
     } while (s.timer.elapsedSecs < seconds);
+    tally.calls += calls;
     tally.total += s.total;
     tally.seconds += s.timer.elapsedSecs;
     return true;
+}
+
+// Clock time of one Escape key poll, which Flitterdeck makes after every
+// timed call (outside the blits the two sides compare): a poll takes the
+// queued key events, and at most once an interval it also reads the
+// server's key map, a round trip.
+struct EscapePollCost {
+    double queueUs = 0, keymapUs = 0;
+};
+EscapePollCost escapePollCost() {
+    constexpr int kPolls = 2000, kKeymapReads = 200;
+    EscapePollCost cost;
+    support::TimerState timer;
+    platform::escapeKeyStateFromServer();  // the polls below fall within the interval
+    support::startTimer(timer);
+    for (int i = 0; i < kPolls; ++i) platform::escapeKeyState();
+    support::endTimer(timer);
+    cost.queueUs = timer.elapsedSecs * 1e6 / kPolls;
+    support::startTimer(timer);
+    for (int i = 0; i < kKeymapReads; ++i) platform::escapeKeyStateFromServer();
+    support::endTimer(timer);
+    cost.keymapUs = timer.elapsedSecs * 1e6 / kKeymapReads;
+    return cost;
 }
 
 double rateOf(FlitterdeckState& s, int t, const Tally& tally) {
@@ -238,7 +265,7 @@ int main(int argc, char** argv) {
     s.screenWidth = screen.width;
     s.screenHeight = screen.height;
     s.screenBits = screen.bitsPerPixel;
-    s.systemSide = screen.width;
+    s.systemSide = systemSideFor(screen.width, screen.height);
     fillTestNames(s);
     recordDriver(s, nullptr, "primary", "display");
     s.window = std::make_unique<platform::ProgramWindow>(0, 0, screen.width, screen.height, kWindowTitle);
@@ -265,6 +292,8 @@ int main(int argc, char** argv) {
                 s.screenWidth, s.screenHeight, s.screenBits, seconds, rounds);
     std::printf("%-14s %8s %12s %12s %7s\n", "test", "passes", "layer MP/s", "direct MP/s", "ratio");
     bool allMet = true;
+    double shortestCallMs = 1e9;
+    int shortestTest = 0;
     for (int t = 0; t < kTestCount; ++t) {
         s.currentTest = t;
         bool ready = false;
@@ -296,6 +325,10 @@ int main(int argc, char** argv) {
                         return 1;
                 }
             }
+            if (layer.calls > 0 && layer.seconds * 1000 / layer.calls < shortestCallMs) {
+                shortestCallMs = layer.seconds * 1000 / layer.calls;
+                shortestTest = t + 1;
+            }
             bestLayer = std::max(bestLayer, rateOf(s, t, layer));
             bestDirect = std::max(bestDirect, rateOf(s, t, direct_));
         }
@@ -307,5 +340,14 @@ int main(int argc, char** argv) {
     }
     releaseAll(s);
     std::printf("goal: every ratio at least %.2f: %s\n", kGoal, allMet ? "met" : "not met");
+    // The calls here are about 50 ms long (the program's are 0.5 to 1 s), so
+    // nearly every poll after one reads the key map.
+    const EscapePollCost poll = escapePollCost();
+    const double keymapPeriodMs = std::max<double>(platform::kEscapeKeymapIntervalMs, shortestCallMs);
+    std::printf("Escape poll after each call (not compared above): %.1f us from the event queue; with the key "
+                "map, read at most every %d ms, %.1f us, at most %.3f%% of the test time (shortest call: test %d, "
+                "%.1f ms)\n",
+                poll.queueUs, platform::kEscapeKeymapIntervalMs, poll.keymapUs,
+                100.0 * poll.keymapUs / 1000.0 / keymapPeriodMs, shortestTest, shortestCallMs);
     return allMet ? 0 : 3;
 }

@@ -13,7 +13,7 @@ void setScreen(FlitterdeckState& s, int w, int h, int bits) {
     s.screenWidth = w;
     s.screenHeight = h;
     s.screenBits = bits;
-    s.systemSide = w;
+    s.systemSide = systemSideFor(w, h);
     fillTestNames(s);
 }
 
@@ -90,6 +90,39 @@ TEST(Geometry, FillBandsAndScrollWindow) {
     while (!s.scrollDown) advanceScroll(s);
     EXPECT_EQ(s.scrollTop, 0);
     EXPECT_EQ(s.scrollBottom, 738);
+}
+
+// On every monitor shape the scroll window stays inside the square surface
+// over the whole sweep, down and back up, and moves; landscape and square
+// screens keep a square of their width.
+TEST(Geometry, ScrollWindowFitsTheSurfaceOnEveryShape) {
+    struct Shape {
+        int w, h, side, maxTop;
+    };
+    for (const Shape& shape : {Shape{1024, 768, 1024, 286}, Shape{1920, 1080, 1920, 870}, Shape{800, 800, 800, 30},
+                               Shape{1000, 1020, 1020, 30}, Shape{1000, 1080, 1080, 30}, Shape{640, 1024, 1024, 30},
+                               Shape{768, 1366, 1366, 30}}) {
+        SCOPED_TRACE(testing::Message() << shape.w << "x" << shape.h);
+        FlitterdeckState s;
+        setScreen(s, shape.w, shape.h, 32);
+        EXPECT_EQ(s.systemSide, shape.side);
+        resetForTest(s);
+        setUpScroll(s);
+        EXPECT_EQ(s.maxScrollTop, shape.maxTop);
+        EXPECT_LE(s.srcRect.right, s.systemSide);
+        int highest = 0, turns = 0;
+        for (int step = 0; step < 10000 && turns < 2; ++step) {
+            ASSERT_GE(s.scrollTop, 0);
+            ASSERT_LE(s.scrollBottom, s.systemSide);
+            ASSERT_EQ(s.scrollBottom - s.scrollTop, shape.h - kTopMargin);
+            highest = std::max(highest, s.scrollTop);
+            const bool down = s.scrollDown;
+            advanceScroll(s);
+            turns += s.scrollDown != down;
+        }
+        EXPECT_EQ(turns, 2) << "down and back up";
+        EXPECT_GT(highest, 0);
+    }
 }
 
 TEST(Calibration, GrowsTenfoldUntilAMillisecondThenAimsAtTheCallLength) {

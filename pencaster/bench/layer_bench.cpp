@@ -276,14 +276,26 @@ SpanResult roundResult(PencasterState& s, const BenchTest& t, const Tally& tally
 }
 
 // Clock time of one Escape key poll, which Pencaster makes after every timed
-// iteration of tests 1 to 6 (outside the drawing the two sides compare).
-double escapePollMicroseconds() {
-    constexpr int kPolls = 2000;
+// iteration of tests 1 to 6 (outside the drawing the two sides compare): a
+// poll takes the queued key events, and at most once an interval it also
+// reads the server's key map, a round trip.
+struct EscapePollCost {
+    double queueUs = 0, keymapUs = 0;
+};
+EscapePollCost escapePollCost() {
+    constexpr int kPolls = 2000, kKeymapReads = 200;
+    EscapePollCost cost;
     support::TimerState timer;
+    platform::escapeKeyStateFromServer();  // the polls below fall within the interval
     support::startTimer(timer);
     for (int i = 0; i < kPolls; ++i) platform::escapeKeyState();
     support::endTimer(timer);
-    return timer.elapsedSecs * 1e6 / kPolls;
+    cost.queueUs = timer.elapsedSecs * 1e6 / kPolls;
+    support::startTimer(timer);
+    for (int i = 0; i < kKeymapReads; ++i) platform::escapeKeyStateFromServer();
+    support::endTimer(timer);
+    cost.keymapUs = timer.elapsedSecs * 1e6 / kKeymapReads;
+    return cost;
 }
 
 // X requests one untimed iteration of the side sends.
@@ -544,10 +556,15 @@ int main(int argc, char** argv) {
     std::printf("\nlowest ratio %.3f (test %d); goal %.2f %s\n", lowest, lowestTest, kGoal,
                 lowest >= kGoal ? "met" : "NOT met");
     if (testsDrawnDifferently == 0) std::printf("both sides drew the same pixels in every test\n");
-    const double pollUs = escapePollMicroseconds();
-    std::printf("Escape poll after each iteration (not compared above): %.1f us, %.1f%% of the shortest "
-                "iteration (test %d, %.3f ms)\n",
-                pollUs, 100.0 * pollUs / 1000.0 / shortestIterationMs, shortestTest, shortestIterationMs);
+    // The key map is read once an interval, or once an iteration where the
+    // iterations are longer.
+    const EscapePollCost poll = escapePollCost();
+    const double keymapPeriodMs = std::max<double>(platform::kEscapeKeymapIntervalMs, shortestIterationMs);
+    std::printf("Escape poll after each iteration (not compared above): %.1f us from the event queue, %.1f%% of "
+                "the shortest iteration (test %d, %.3f ms); with the key map, read at most every %d ms, %.1f us, "
+                "at most %.2f%% of the test time\n",
+                poll.queueUs, 100.0 * poll.queueUs / 1000.0 / shortestIterationMs, shortestTest, shortestIterationMs,
+                platform::kEscapeKeymapIntervalMs, poll.keymapUs, 100.0 * poll.keymapUs / 1000.0 / keymapPeriodMs);
     if (s.pixelErrors || direct.pixelErrors)
         std::printf("read-back was not black: layer 0x%x, direct 0x%lx\n", s.pixelErrors, direct.pixelErrors);
     if (platform::xErrorCount())

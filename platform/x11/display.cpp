@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <time.h>
 #include <unistd.h>
 
 #include <vector>
@@ -53,15 +54,22 @@ int onXError(Display* display, XErrorEvent* e) {
     _exit(2);
 }
 
+// Sees the Escape key's events that the event loop handles (below, with
+// the Escape key state).
+int onEventLoopEvent(void* event, void*);
+
 }  // namespace
 
 bool openDisplay() {
     if (gDisplay) return true;
+    const char* named = std::getenv("DISPLAY");
+    if (!named || !*named) {
+        std::fprintf(stderr, "No X display: DISPLAY is not set; set it to a running X server.\n");
+        return false;
+    }
     Display* d = XOpenDisplay(nullptr);
     if (!d) {
-        const char* name = XDisplayName(nullptr);
-        std::fprintf(stderr, "Cannot open the X display \"%s\": set DISPLAY to a running X server.\n",
-                     name ? name : "");
+        std::fprintf(stderr, "Cannot open the X display \"%s\": set DISPLAY to a running X server.\n", named);
         return false;
     }
     fl_open_display(d);
@@ -69,6 +77,7 @@ bool openDisplay() {
     XSetErrorHandler(onXError);
     XSetIOErrorHandler(onXIOError);
     gEscapeKeycode = XKeysymToKeycode(d, XK_Escape);
+    Fl::add_system_handler(onEventLoopEvent, nullptr);
     return true;
 }
 
@@ -218,35 +227,75 @@ std::string firstXErrorText() {
 namespace {
 
 bool gEscapeHeld = false;
+bool gEscapePressed = false;  // a press seen since the state was last taken
+uint64_t gKeymapReadAt = 0;   // CLOCK_MONOTONIC_COARSE nanoseconds
+bool gKeymapEverRead = false;
 
-// Takes every Escape press and release that has reached the client, without
-// a round trip, and keeps the held state from them; true when a press was
-// among them.
-bool takeEscapeEvents() {
-    XEvent ev;
-    auto isEscape = [](Display*, XEvent* e, XPointer) -> Bool {
-        return (e->type == KeyPress || e->type == KeyRelease) && e->xkey.keycode == gEscapeKeycode;
-    };
-    bool pressed = false;
-    while (XCheckIfEvent(gDisplay, &ev, isEscape, nullptr)) {
-        gEscapeHeld = ev.type == KeyPress;
-        pressed = pressed || gEscapeHeld;
-    }
-    return pressed;
+constexpr uint64_t kKeymapInterval = uint64_t{kEscapeKeymapIntervalMs} * 1'000'000;
+
+// The coarse clock is read from memory the kernel keeps, without a system
+// call, and its few milliseconds of resolution are plenty for the interval.
+uint64_t coarseNanoseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+    return static_cast<uint64_t>(t.tv_sec) * 1'000'000'000u + static_cast<uint64_t>(t.tv_nsec);
 }
 
-int16_t escapeBits(bool pressed) { return static_cast<int16_t>((gEscapeHeld ? 0x8000 : 0) | (pressed ? 1 : 0)); }
+bool isEscapeKeyEvent(const XEvent* e) {
+    return (e->type == KeyPress || e->type == KeyRelease) && gEscapeKeycode && e->xkey.keycode == gEscapeKeycode;
+}
 
-}  // namespace
+void noteEscapeEvent(const XEvent* e) {
+    gEscapeHeld = e->type == KeyPress;
+    gEscapePressed = gEscapePressed || gEscapeHeld;
+}
 
-int16_t escapeKeyState() { return escapeBits(takeEscapeEvents()); }
+// Sees every event the event loop handles, before FLTK does; the Escape
+// key's events go on to FLTK as well.
+int onEventLoopEvent(void* event, void*) {
+    const XEvent* e = static_cast<const XEvent*>(event);
+    if (isEscapeKeyEvent(e)) noteEscapeEvent(e);
+    return 0;
+}
 
-int16_t escapeKeyStateFromServer() {
-    const bool pressed = takeEscapeEvents();
+// Takes every Escape press and release that has reached the client, without
+// a round trip.
+void takeQueuedEscapeEvents() {
+    XEvent ev;
+    auto isEscape = [](Display*, XEvent* e, XPointer) -> Bool { return isEscapeKeyEvent(e); };
+    while (XCheckIfEvent(gDisplay, &ev, isEscape, nullptr)) noteEscapeEvent(&ev);
+}
+
+void readKeymap(uint64_t now) {
     char keys[32];
     XQueryKeymap(gDisplay, keys);
     gEscapeHeld = gEscapeKeycode && (keys[gEscapeKeycode / 8] & (1 << (gEscapeKeycode % 8)));
-    return escapeBits(pressed);
+    gKeymapReadAt = now;
+    gKeymapEverRead = true;
+}
+
+int16_t takeEscapeState() {
+    const int16_t state = static_cast<int16_t>((gEscapeHeld ? 0x8000 : 0) | (gEscapePressed ? 1 : 0));
+    gEscapePressed = false;
+    return state;
+}
+
+}  // namespace
+
+int16_t escapeKeyState() {
+    if (!gDisplay) return 0;
+    takeQueuedEscapeEvents();
+    const uint64_t now = coarseNanoseconds();
+    if (!gKeymapEverRead || now - gKeymapReadAt >= kKeymapInterval) readKeymap(now);
+    return takeEscapeState();
+}
+
+int16_t escapeKeyStateFromServer() {
+    if (!gDisplay) return 0;
+    gEscapePressed = false;
+    takeQueuedEscapeEvents();
+    readKeymap(coarseNanoseconds());
+    return takeEscapeState();
 }
 
 XErrorTrap::XErrorTrap() : outer_(gTrap) {

@@ -24,7 +24,9 @@ struct ScreenFacts {
 // Opens the display (through FLTK, which then shares the connection) and
 // installs error handlers: a protocol error is printed on standard error,
 // a lost connection prints a message and exits with status 2. Returns false,
-// after printing why, when no display can be opened.
+// after printing why on standard error, when no display is named (DISPLAY
+// unset or empty) or the one named cannot be opened; the program then ends
+// with kNoDisplayStatus.
 bool openDisplay();
 
 Display* xDisplay();
@@ -59,15 +61,26 @@ std::string firstXErrorText();
 void syncDisplay();
 
 // The Escape key as a signed 16-bit state: bit 15 while the key is held,
-// bit 0 when a press of it arrived since the last call. It is read from the
-// key events that have reached the program, with no round trip to the
-// server, so polling it inside a timed loop does not make the program wait
-// for the server to finish its drawing.
+// bit 0 when a press of it arrived since the last call. The held state comes
+// from the server's key map, so a key held while another window has the
+// focus counts too; the presses come from the key events that reached the
+// program, those waiting in the queue and those the event loop has already
+// handled, so a tap between two polls counts. Reading the key map is a round
+// trip, which also waits for the server to finish the drawing queued before
+// it: it is read at most once every kEscapeKeymapIntervalMs (from
+// CLOCK_MONOTONIC_COARSE), and in between the held state is the last read's,
+// moved on by the key events; the queued events are taken at every call. So
+// a test may poll this after every batch of its drawing.
 int16_t escapeKeyState();
-// The same, with the held state read from the server's key map (a round
-// trip): for the state read once before the tests, when a key may already be
-// down.
+constexpr int kEscapeKeymapIntervalMs = 50;
+// The same with the key map read now, for the state read once before the
+// tests, when a key may already be down. Presses the event loop handled
+// before it (an Escape that closed a dialog) are forgotten, not reported.
 int16_t escapeKeyStateFromServer();
+
+// The exit status of a program that finds no X display: none is named, or
+// the one named cannot be opened.
+constexpr int kNoDisplayStatus = 2;
 
 }  // namespace platform
 

@@ -10,7 +10,6 @@
 #include <FL/Fl_RGB_Image.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
-#include <X11/keysym.h>
 
 #include "platform/x11/display.h"
 #include "platform/x11/monitors.h"
@@ -46,12 +45,6 @@ struct ProgramWindowAccess {
     static int onSystemEvent(void* event, void* data) {
         auto* self = static_cast<ProgramWindow*>(data);
         const XEvent* e = static_cast<const XEvent*>(event);
-        if ((e->type == KeyPress || e->type == KeyRelease) && self->win_->shown() &&
-            XLookupKeysym(const_cast<XKeyEvent*>(&e->xkey), 0) == XK_Escape) {
-            self->escapeHeld_ = e->type == KeyPress;
-            self->escapePressed_ = self->escapePressed_ || self->escapeHeld_;
-            return 0;
-        }
         // FLTK ignores a close request for a window while a modal box is
         // up; the program must still hear it (the box is then taken down
         // by the close handler).
@@ -276,14 +269,6 @@ int ProgramWindow::height() const { return (client_ ? client_ : win_)->h(); }
 bool ProgramWindow::shown() const { return win_->shown(); }
 
 void ProgramWindow::onClose(std::function<void()> handler) { closeHandler_ = std::move(handler); }
-
-int16_t ProgramWindow::escapeKeyState() {
-    int state = platform::escapeKeyState();
-    if (escapePressed_) state |= 1;
-    if (escapeHeld_) state |= 0x8000;
-    escapePressed_ = false;
-    return static_cast<int16_t>(state);
-}
 
 bool eventsPending() { return Fl::ready() != 0; }
 void dispatchPending() { Fl::check(); }

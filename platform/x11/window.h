@@ -73,11 +73,6 @@ public:
     // True once another client has destroyed the window.
     bool destroyed() const { return destroyed_; }
 
-    // The Escape key as platform::escapeKeyState() reports it, including
-    // presses and releases that reached this window through the event loop
-    // (which takes them from the queue before the state is polled).
-    int16_t escapeKeyState();
-
     Fl_Window* flWindow() { return win_; }
 
 protected:
@@ -95,8 +90,6 @@ private:
     bool blackBackground_ = false;
     int screen_ = -1;
     int screenOfWindow() const;
-    bool escapeHeld_ = false;
-    bool escapePressed_ = false;
     friend struct ProgramWindowAccess;
 };
 

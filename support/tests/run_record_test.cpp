@@ -47,7 +47,7 @@ TEST(RunRecord, HoldsWhatWasSetOnOneLine) {
     record.setCommandLine("SECS 1 RUN\nsecond line");
     record.setSetting("test_seconds", 1);
     record.addTest("BitBlt1", 1234.5678, "Mpixels/s");
-    record.addTestNotRun("Ellipse", "Mpixels/s");
+    record.addTestNotRun("Ellipse", "Mpixels/s", "a blit failed (0x80070057)");
     record.addTest("Rectfill", std::nan(""), "Mpixels/s");
     record.setSetup("", {{"host", "lab1"}, {"cores", 4}});
     record.setSetup("display", {{"server", "Xvfb"}});
@@ -76,6 +76,8 @@ TEST(RunRecord, HoldsWhatWasSetOnOneLine) {
         EXPECT_TRUE(j["tests"][i]["value"].is_null()) << i;
         EXPECT_EQ(j["tests"][i]["not_run"], true) << i;
     }
+    EXPECT_EQ(j["tests"][1]["reason"], "a blit failed (0x80070057)");
+    EXPECT_FALSE(j["tests"][2].contains("reason"));
     EXPECT_EQ(j["setup"]["host"], "lab1");
     EXPECT_EQ(j["setup"]["display"]["server"], "Xvfb");
 

@@ -511,7 +511,7 @@ struct PhaseRun {
         run.s.window = std::make_unique<platform::GlWindow>(0, 0, run.s.windowWidth, run.s.windowHeight, "phases");
         run.s.window->show();
         run.s.window->waitUntilMapped();
-        run.s.escapeBaseline = run.s.window->escapeKeyState();
+        run.s.escapeBaseline = platform::escapeKeyStateFromServer();
         run.s.autoRun = 1;
     }
     std::string go() {

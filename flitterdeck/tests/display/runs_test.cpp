@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "flitterdeck/state.h"
 #include "flitterdeck/tests/work_folder.h"
 #include "platform/x11/blit.h"
+
+#include <nlohmann/json.hpp>
 
 namespace flitterdeck {
 namespace {
@@ -148,17 +151,39 @@ TEST_F(RunTest, RestoredOrBusySurfacesAndGiveUpsDoNotEndTheRun) {
         EXPECT_EQ(restoresWhenLost, 2 + 6);
         std::filesystem::remove("VideoLog.txt");
     }
-    {
-        // A failed blit in the warm-up ends the test with nothing measured;
-        // the others run.
-        FlitterdeckState s;
-        EXPECT_EQ(run(s, "SECS 1 SAVER", {{BlitCall::Blt, E_FAIL, 0, 1}}), 0);
-        EXPECT_EQ(s.pixelRate[1], 0.0);
-        EXPECT_GT(s.pixelRate[0], 0.0);
-        EXPECT_GT(s.pixelRate[2], 0.0);
-        EXPECT_GT(s.frameRate[3], 0.0);
-        EXPECT_GT(s.pixelRate[4], 0.0);
-        std::filesystem::remove("VideoLog.txt");
+}
+
+// A test whose warm-up blit fails measures nothing: the run ends there with
+// the failure in the error block, and the record marks the test not run
+// with its reason instead of giving its 0.0 as a rate, the test before it
+// measured and the tests after it not run.
+TEST_F(RunTest, AFailedTestEndsTheRunAndGivesNoRate) {
+    using namespace platform;
+    FlitterdeckState s;
+    EXPECT_EQ(run(s, "SECS 1 SAVER", {{BlitCall::Blt, E_FAIL, 0, 1}}), 1);
+    const std::string failure = "test 2 (Blt Stretch) FAILED: blit error 0x80004005";
+    EXPECT_EQ(std::string(s.errorText), failure);
+    EXPECT_GT(s.pixelRate[0], 0.0);
+    EXPECT_EQ(s.pixelRate[2], 0.0) << "test 3 did not run";
+    const std::string text = log();
+    EXPECT_TRUE(endsWith(text, "ERROR MESSAGE " + failure + " \n\n")) << text;
+
+    std::string lastRecord, line;
+    std::ifstream records("VideoLog.jsonl");
+    while (std::getline(records, line)) lastRecord = line;
+    const nlohmann::json r = nlohmann::json::parse(lastRecord);
+    EXPECT_EQ(r["state"], "error");
+    EXPECT_EQ(r["error"], failure);
+    const nlohmann::json& tests = r["tests"];
+    ASSERT_EQ(tests.size(), 8u);
+    EXPECT_GT(tests[0]["value"].get<double>(), 0.0);  // test 1's pixel and frame rates
+    EXPECT_GT(tests[6]["value"].get<double>(), 0.0);
+    EXPECT_EQ(tests[1]["not_run"], true);
+    EXPECT_TRUE(tests[1]["value"].is_null());
+    EXPECT_EQ(tests[1]["reason"], "blit error 0x80004005");
+    for (int cell : {2, 3, 4, 5, 7}) {
+        EXPECT_EQ(tests[cell]["not_run"], true) << cell;
+        EXPECT_FALSE(tests[cell].contains("reason")) << cell;
     }
 }
 

@@ -11,6 +11,7 @@
 #include <X11/Xutil.h>
 
 #include "flitterdeck/drivers.h"
+#include "flitterdeck/measures.h"
 #include "flitterdeck/startup.h"
 #include "flitterdeck/surfaces.h"
 #include "flitterdeck/tests/work_folder.h"
@@ -70,7 +71,7 @@ protected:
         s_.screenWidth = screen.width;
         s_.screenHeight = screen.height;
         s_.screenBits = screen.bitsPerPixel;
-        s_.systemSide = screen.width;
+        s_.systemSide = systemSideFor(screen.width, screen.height);
         s_.unattended = true;
         recordDriver(s_, nullptr, "primary", "display");
         s_.window = std::make_unique<platform::ProgramWindow>(0, 0, screen.width, screen.height, kWindowTitle);
