@@ -16,6 +16,7 @@
 #include "flitterdeck/tests/work_folder.h"
 #include "flitterdeck/texts.h"
 #include "platform/x11/blit.h"
+#include "platform/x11/colormaps.h"
 #include "platform/x11/display.h"
 #include "platform/x11/window.h"
 
@@ -64,6 +65,7 @@ class SurfacesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(platform::openDisplay());
+        platform::useLinearColormaps();  // as Flitterdeck does
         ASSERT_FALSE(folder_.path().empty());
         platform::clearBlitFailures();
         const platform::ScreenFacts screen = platform::screenFacts();
