@@ -14,6 +14,8 @@
 #include "flitterdeck/state.h"
 #include "flitterdeck/tests/work_folder.h"
 #include "platform/x11/blit.h"
+#include "platform/x11/display.h"
+#include "platform/x11/tests/shown_colour.h"
 
 namespace flitterdeck {
 namespace {
@@ -160,6 +162,18 @@ TEST_F(RunTest, RestoredOrBusySurfacesAndGiveUpsDoNotEndTheRun) {
         EXPECT_GT(s.pixelRate[4], 0.0);
         std::filesystem::remove("VideoLog.txt");
     }
+}
+
+// The shared default colormap is the other clients' colours: a run stores
+// nothing there, whatever the screen's visual.
+TEST_F(RunTest, AWholeRunLeavesTheDefaultColormapAsItWas) {
+    ASSERT_TRUE(platform::openDisplay());
+    const std::vector<XColor> before = platform::testing::defaultColormapEntries(platform::xScreen());
+    FlitterdeckState s;
+    EXPECT_EQ(run(s, "SECS 1 RUN"), 0);
+    EXPECT_GT(s.pixelRate[2], 0.0);
+    EXPECT_EQ(platform::testing::changedEntry(before, platform::testing::defaultColormapEntries(platform::xScreen())),
+              "");
 }
 
 TEST_F(RunTest, AnUnopenableLogEndsAnUnattendedRunWithoutABox) {

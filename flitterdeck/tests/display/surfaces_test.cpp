@@ -18,6 +18,7 @@
 #include "platform/x11/blit.h"
 #include "platform/x11/colormaps.h"
 #include "platform/x11/display.h"
+#include "platform/x11/tests/shown_colour.h"
 #include "platform/x11/window.h"
 
 namespace flitterdeck {
@@ -277,6 +278,68 @@ TEST_F(SurfacesTest, FillsWriteTheValueAsAPixel) {
     EXPECT_EQ(bits, s_.screenBits);
     const uint32_t mask = bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1;
     EXPECT_EQ(word & mask, value & mask);
+}
+
+// Every way a colour reaches the screen, read back through the window's
+// colormap (on a DirectColor screen a pixel packed for another colormap
+// reads back as another colour): a picture copied from a pixmap, the same
+// picture stretched (XRender) and sent from system memory (MIT-SHM), a fill,
+// and a brush on the primary surface's drawing context. At 8 bits per pixel
+// fills name palette entries and pictures take the palette's nearest
+// colours, which the tests above check.
+TEST_F(SurfacesTest, ColoursShowOnScreenThroughTheWindowsColormap) {
+    if (s_.screenBits == 8) GTEST_SKIP() << "colours are palette entries";
+    struct Known {
+        const char* name;
+        uint8_t r, g, b;
+    };
+    const Known known[] = {{"grey", 128, 128, 128}, {"cyan", 0, 255, 255},    {"yellow", 255, 255, 0},
+                           {"dark red", 128, 0, 0}, {"white", 255, 255, 255}, {"orange", 255, 160, 32}};
+    const int n = static_cast<int>(sizeof known / sizeof known[0]);
+    std::vector<uint32_t> pixels(4 * n * 4);
+    for (int i = 0; i < 4 * n * 4; ++i) {
+        const Known& k = known[(i % (4 * n)) / 4];
+        pixels[i] = static_cast<uint32_t>(k.r) << 16 | static_cast<uint32_t>(k.g) << 8 | k.b;
+    }
+    writeBmp("Known.bmp", 4 * n, 4, {}, pixels);
+    auto picture = DDLoadBitmap(*s_.directDraw, "Known.bmp", 0, 0);
+    ASSERT_NE(picture, nullptr);
+    BlitSurface& primary = *s_.primarySurface;
+    const platform::BlitRect whole{0, 0, 4 * n, 4};
+    ASSERT_EQ(primary.BltFast(0, 40, picture.get(), &whole, platform::DDBLTFAST_WAIT), DD_OK);
+    const platform::BlitRect doubled{0, 50, 8 * n, 58};
+    ASSERT_EQ(primary.Blt(&doubled, picture.get(), &whole, platform::DDBLT_WAIT, 0), DD_OK);
+    ASSERT_EQ(s_.systemSurface->Blt(&whole, picture.get(), &whole, platform::DDBLT_WAIT, 0), DD_OK);
+    ASSERT_EQ(primary.BltFast(0, 60, s_.systemSurface.get(), &whole, platform::DDBLTFAST_WAIT), DD_OK);
+    platform::DrawContext* dc = nullptr;
+    ASSERT_EQ(primary.GetDC(&dc), DD_OK);
+    for (int k = 0; k < n; ++k) {
+        const platform::BlitRect band{10 * k, 70, 10 * k + 8, 78};
+        // A fill value is a pixel of the display's format: red, green and
+        // blue make one only at 32 bits.
+        if (s_.screenBits == 32) {
+            const uint32_t value = static_cast<uint32_t>(known[k].r) << 16 | known[k].g << 8 | known[k].b;
+            ASSERT_EQ(primary.Blt(&band, nullptr, nullptr, platform::DDBLT_COLORFILL | platform::DDBLT_WAIT, value),
+                      DD_OK);
+        }
+        dc->fillRect(10 * k, 80, 10 * k + 8, 88, dc->createSolidBrush(platform::rgb(known[k].r, known[k].g, known[k].b)));
+    }
+    primary.ReleaseDC(dc);
+
+    using platform::testing::showsColour;
+    using platform::testing::shownColour;
+    const Window w = s_.window->xid();
+    for (int k = 0; k < n; ++k) {
+        SCOPED_TRACE(known[k].name);
+        const platform::Colour want = platform::rgb(known[k].r, known[k].g, known[k].b);
+        EXPECT_TRUE(showsColour(shownColour(w, 4 * k + 1, 41), want)) << "picture";
+        EXPECT_TRUE(showsColour(shownColour(w, 8 * k + 3, 53), want)) << "stretched picture";
+        EXPECT_TRUE(showsColour(shownColour(w, 4 * k + 2, 62), want)) << "from system memory";
+        if (s_.screenBits == 32) {
+            EXPECT_TRUE(showsColour(shownColour(w, 10 * k + 4, 74), want)) << "fill";
+        }
+        EXPECT_TRUE(showsColour(shownColour(w, 10 * k + 4, 84), want)) << "brush";
+    }
 }
 
 }  // namespace
