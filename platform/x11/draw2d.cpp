@@ -98,7 +98,9 @@ std::unique_ptr<Palette> Palette::create(const PaletteColour* entries, int count
     if (packed) {
         for (int i = 0; i < 256; ++i)
             p->pixels_[i] = truePixel(v, p->entries_[i].red, p->entries_[i].green, p->entries_[i].blue);
-    } else if (v->c_class == PseudoColor && v->map_entries >= 256) {
+    } else if ((v->c_class == PseudoColor || v->c_class == GrayScale) && v->map_entries >= 256) {
+        // Colormaps of this visual are written by their clients: the
+        // palette's entries go into one of its own, never the default one.
         XErrorTrap trap;
         Colormap cmap = XCreateColormap(d, RootWindow(d, xScreen()), v, AllocAll);
         XColor cells[256];

@@ -30,9 +30,10 @@ struct PaletteColour {
 
 // Maps palette entries to X pixel values. Where pixels hold their colour
 // packed (TrueColor, or DirectColor through the program's linear colormap)
-// the pixel is computed from the visual's masks; on an 8-bit PseudoColor
-// visual the palette gets a colormap of its own in which pixel n holds
-// entry n; elsewhere each entry is allocated in the default colormap.
+// the pixel is computed from the visual's masks; on an 8-bit PseudoColor or
+// GrayScale visual the palette gets a colormap of its own in which pixel n
+// holds entry n; elsewhere (static colormaps, DirectColor sharing the
+// default colormap) each entry is allocated in the default colormap.
 class Palette {
 public:
     static std::unique_ptr<Palette> create(const PaletteColour* entries, int count);
