@@ -17,6 +17,7 @@
 #include "platform/x11/message_box.h"
 #include "platform/x11/display.h"
 #include "platform/x11/blit.h"
+#include "platform/x11/colormaps.h"
 #include "platform/x11/signals.h"
 #include "platform/x11/window.h"
 
@@ -123,6 +124,8 @@ bool startUp(FlitterdeckState& s, int argc, const char* const* argv) {
     s.exitStatus = platform::kNoDisplayStatus;
     if (!platform::openDisplay()) return false;
     s.exitStatus = 1;
+    // Fills and pictures are pixel values packed from red, green and blue.
+    platform::useLinearColormaps();
     platform::installTerminationSignals();
 
     // The keywords are read now, so that a failure while the drivers are

@@ -16,6 +16,7 @@
 #include <X11/Xresource.h>
 
 #include "platform/io/memory_status.h"
+#include "platform/x11/colormaps.h"
 #include "platform/x11/display.h"
 #include "platform/x11/message_box.h"
 #include "platform/x11/draw2d.h"
@@ -208,6 +209,8 @@ bool initInstance(RasterholdState& s, int argc, char** argv) {
         s.exitStatus = platform::kNoDisplayStatus;
         return false;
     }
+    // The images' pixels are packed from their red, green and blue.
+    platform::useLinearColormaps();
     plainTextOnColormappedScreens();
     if (!takeFolderLock(s, support::joinCommandLine(argc, argv, kCommandLineMax))) return false;
     const platform::ScreenFacts screen = platform::screenFacts();

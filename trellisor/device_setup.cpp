@@ -18,7 +18,7 @@ namespace trellisor {
 
 int InitD3D(D3DTestState& s) {
     std::string why;
-    s.d3d = platform::GlSystem::create(why);
+    s.d3d = platform::GlSystem::create(why, s.window.get());
     if (!s.d3d) {
         std::fprintf(stderr, "trellisor: %s\n", why.c_str());
         failBoxThenLog(s, "Direct3DCreate9 Failed", "\n Direct3DCreate9 Failed\n\n");

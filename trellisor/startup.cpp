@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/x11/message_box.h"
+#include "platform/x11/colormaps.h"
 #include "platform/x11/display.h"
 #include "platform/x11/signals.h"
 #include "platform/gl/device.h"
@@ -54,6 +55,8 @@ bool startUp(D3DTestState& s, int argc, char** argv, int& status) {
     status = platform::kNoDisplayStatus;
     if (!platform::openDisplay()) return false;
     status = 1;
+    // The GL window may have the screen's DirectColor visual.
+    platform::useLinearColormaps();
     // A termination signal from here on ends the run as closing the window
     // does, so what was written is flushed.
     platform::installTerminationSignals();

@@ -39,6 +39,7 @@
 #include "flitterdeck/surfaces.h"
 #include "flitterdeck/texts.h"
 #include "platform/x11/blit.h"
+#include "platform/x11/colormaps.h"
 #include "platform/x11/display.h"
 #include "platform/x11/vblank.h"
 #include "platform/x11/window.h"
@@ -258,6 +259,7 @@ int main(int argc, char** argv) {
     int rounds = 5;
     if (!support::parseBenchArguments(argc, argv, seconds, rounds)) return 2;
     if (!platform::openDisplay()) return 1;
+    platform::useLinearColormaps();  // as Flitterdeck does
     const platform::ScreenFacts screen = platform::screenFacts();
 
     FlitterdeckState s;

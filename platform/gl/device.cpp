@@ -143,7 +143,7 @@ void overrideShaderVersions(uint32_t pixelShaderVersion, uint32_t vertexShaderVe
 
 // ---- GlSystem
 
-std::unique_ptr<GlSystem> GlSystem::create(std::string& error) {
+std::unique_ptr<GlSystem> GlSystem::create(std::string& error, const GlWindow* window) {
     Display* d = xDisplay();
     int errorBase = 0, eventBase = 0;
     if (!d || !glXQueryExtension(d, &errorBase, &eventBase)) {
@@ -153,6 +153,11 @@ std::unique_ptr<GlSystem> GlSystem::create(std::string& error) {
     if (!GlWindow::visualAvailable()) {
         error = "the X display has no visual for a double-buffered OpenGL window with 8 bits a colour "
                 "(an 8-bit screen?)";
+        return nullptr;
+    }
+    if (window && window->shown() && !window->showsTrueColours()) {
+        error = "the GL window's visual is neither TrueColor nor DirectColor with a colormap of its own holding a "
+                "linear ramp, so its colours would be wrong";
         return nullptr;
     }
     return std::unique_ptr<GlSystem>(new GlSystem);

@@ -49,8 +49,9 @@ struct Light {
 class GlSystem {
 public:
     // Null, with the reason in error, when the display offers no GLX or no
-    // visual for the GL window.
-    static std::unique_ptr<GlSystem> create(std::string& error);
+    // visual for the GL window, or when the window, if one is given and
+    // shown, cannot show the colours GL draws.
+    static std::unique_ptr<GlSystem> create(std::string& error, const GlWindow* window = nullptr);
     bool deviceCaps(DeviceCaps& caps) const;
     // A new context on the window (any earlier one of the window is
     // destroyed); null, with the reason in error, when it cannot be made.

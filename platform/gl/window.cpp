@@ -6,6 +6,8 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Gl_Window.H>
 
+#include "platform/x11/colormaps.h"
+
 namespace platform {
 
 namespace {
@@ -31,6 +33,8 @@ GlWindow::GlWindow(int x, int y, int width, int height, const char* caption)
 GlWindow::~GlWindow() { destroyContext(); }
 
 bool GlWindow::visualAvailable() { return Fl_Gl_Window::can_do(kMode) != 0; }
+
+bool GlWindow::showsTrueColours() const { return shown() && showsPackedPixels(xid()); }
 
 Fl_Gl_Window* GlWindow::flWindow() { return static_cast<Fl_Gl_Window*>(ProgramWindow::flWindow()); }
 

@@ -19,6 +19,13 @@ public:
     // screen); asks the server without making any window.
     static bool visualAvailable();
 
+    // Whether the shown window shows the colours GL draws: its visual is
+    // TrueColor, or DirectColor with a linear colormap of the program's
+    // (platform/x11/colormaps.h). FLTK chooses the visual; on Mesa it is
+    // TrueColor wherever the screen offers one, DirectColor visuals being
+    // listed after TrueColor ones of the same kind.
+    bool showsTrueColours() const;
+
     // Destroys the window's current GL context (if any) and makes a new one
     // current; false when no context of at least OpenGL 3.3 can be had.
     bool makeFreshContext();

@@ -593,7 +593,11 @@ BlitResult BlitSurface::Blt(const BlitRect* destRect, BlitSurface* source, const
     if (!clipToSurface(dest, width_, height_)) return DDERR_INVALIDPARAMS;
     if (flags & DDBLT_COLORFILL) {
         const int bits = device_.bitsPerPixel_;
-        const uint32_t value = bits >= 32 ? fillColour : (fillColour & ((1u << bits) - 1));
+        uint32_t value = fillColour;
+        if (bits < 32) {
+            value &= (1u << bits) - 1;
+            if (device_.fillPalette_) value = static_cast<uint32_t>(device_.fillPalette_->pixel(static_cast<int>(value)));
+        }
         if (!drawable()) {
             fillImage(dest, value);
             return DD_OK;
@@ -680,10 +684,15 @@ BlitResult BlitSurface::SetPalette(BlitPalette* palette) {
     if (BlitResult r = seam(BlitCall::SetPalette)) return r;
     if (!primary_) return DDERR_UNSUPPORTED;
     if (!palette) return DDERR_INVALIDPARAMS;
-    // Only a display of 8 bits per pixel shows a palette; other modes have none.
-    if (!palette->palette().ownColormap()) return DDERR_INVALIDPIXELFORMAT;
-    palette->palette_->realizeFor(drawable_);
+    // A display of 8 bits per pixel shows a palette: through a colormap of
+    // its own where the visual's colormaps can hold one, else each entry in
+    // the pixel the palette found for it (fills then name entries through
+    // it). Other modes have none.
+    const bool own = palette->palette().ownColormap();
+    if (!own && device_.bitsPerPixel_ != 8) return DDERR_INVALIDPIXELFORMAT;
+    if (own) palette->palette_->realizeFor(drawable_);
     device_.palette_ = palette->palette_.get();
+    device_.fillPalette_ = own ? nullptr : device_.palette_;
     return DD_OK;
 }
 

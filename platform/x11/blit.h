@@ -96,6 +96,9 @@ private:
     Window window_ = 0;
     int windowWidth_ = 0, windowHeight_ = 0;
     const Palette* palette_ = nullptr;  // attached to the primary surface
+    // The palette whose pixels 8-bit fills go through: one without a
+    // colormap of its own, in which pixel n is not entry n.
+    const Palette* fillPalette_ = nullptr;
     struct VblankHolder;
     std::unique_ptr<VblankHolder> vblank_;
     DriverCaps caps_;
@@ -122,7 +125,8 @@ public:
     }
     // Copies srcRect of source onto destRect, stretched when the sizes
     // differ; with DDBLT_COLORFILL fills destRect with fillColour, a pixel
-    // value of this surface's format. Null rectangles mean whole surfaces.
+    // value of this surface's format (at 8 bits per pixel an entry of the
+    // attached palette). Null rectangles mean whole surfaces.
     BlitResult Blt(const BlitRect* destRect, BlitSurface* source, const BlitRect* srcRect, uint32_t flags,
                    uint32_t fillColour);
     // A drawing context on the surface, with the device's palette selected.

@@ -7,32 +7,19 @@
 
 #include <X11/Xutil.h>
 
+#include "platform/x11/colormaps.h"
 #include "platform/x11/display.h"
 
 namespace platform {
 
 namespace {
 
-// Shift and width of a contiguous colour mask.
-struct Channel {
-    int shift = 0;
-    int bits = 0;
-};
-
-Channel channelOf(unsigned long mask) {
-    Channel c;
-    if (!mask) return c;
-    while (!(mask & 1)) { mask >>= 1; ++c.shift; }
-    while (mask & 1) { mask >>= 1; ++c.bits; }
-    return c;
-}
-
-unsigned long packChannel(uint8_t v, Channel c) {
+unsigned long packChannel(uint8_t v, MaskField c) {
     if (c.bits >= 8) return static_cast<unsigned long>(v) << (c.shift + c.bits - 8);
     return static_cast<unsigned long>(v >> (8 - c.bits)) << c.shift;
 }
 
-uint8_t unpackChannel(unsigned long pixel, Channel c) {
+uint8_t unpackChannel(unsigned long pixel, MaskField c) {
     unsigned long x = (pixel >> c.shift) & ((1ul << c.bits) - 1);
     if (c.bits >= 8) return static_cast<uint8_t>(x >> (c.bits - 8));
     if (c.bits == 0) return 0;
@@ -42,12 +29,6 @@ uint8_t unpackChannel(unsigned long pixel, Channel c) {
     return static_cast<uint8_t>(v);
 }
 
-// Only on TrueColor does a pixel value hold its colour directly. DirectColor
-// has the same masks, but each field indexes a colormap of its own whose
-// entries need not be a ramp: its colours go through the colormap like
-// those of every other class.
-bool isTrueColour(const Visual* v) { return v->c_class == TrueColor; }
-
 // The colours allocated in the default colormap, by pixel value, so that a
 // pixel read back is known without asking the server.
 std::unordered_map<uint64_t, uint32_t>& allocatedColours() {
@@ -56,14 +37,17 @@ std::unordered_map<uint64_t, uint32_t>& allocatedColours() {
 }
 
 unsigned long truePixel(const Visual* v, uint8_t r, uint8_t g, uint8_t b) {
-    return packChannel(r, channelOf(v->red_mask)) | packChannel(g, channelOf(v->green_mask)) |
-           packChannel(b, channelOf(v->blue_mask));
+    return packChannel(r, maskField(v->red_mask)) | packChannel(g, maskField(v->green_mask)) |
+           packChannel(b, maskField(v->blue_mask));
 }
 
-unsigned long rgbPixel(int screen, uint8_t r, uint8_t g, uint8_t b) {
+// A pixel holds its colour packed on TrueColor, and on DirectColor through
+// the program's linear colormap (packedPixels); on every other screen,
+// DirectColor with the default colormap among them, it goes through the
+// colormap.
+unsigned long rgbPixel(int screen, bool packed, uint8_t r, uint8_t g, uint8_t b) {
     Display* d = xDisplay();
-    const Visual* v = DefaultVisual(d, screen);
-    if (isTrueColour(v)) return truePixel(v, r, g, b);
+    if (packed) return truePixel(DefaultVisual(d, screen), r, g, b);
     // Without the colour in the pixel value the server picks the cell, a
     // round trip. Cells allocated in the default colormap are never freed,
     // so each colour is asked for once: a timed loop that sets pixels in an
@@ -118,10 +102,13 @@ std::unique_ptr<Palette> Palette::create(const PaletteColour* entries, int count
     std::copy(entries, entries + count, p->entries_);
     Display* d = xDisplay();
     Visual* v = xVisual();
-    if (isTrueColour(v)) {
+    const bool packed = packedPixels(xScreen());
+    if (packed) {
         for (int i = 0; i < 256; ++i)
             p->pixels_[i] = truePixel(v, p->entries_[i].red, p->entries_[i].green, p->entries_[i].blue);
-    } else if (v->c_class == PseudoColor && v->map_entries >= 256) {
+    } else if ((v->c_class == PseudoColor || v->c_class == GrayScale) && v->map_entries >= 256) {
+        // Colormaps of this visual are written by their clients: the
+        // palette's entries go into one of its own, never the default one.
         XErrorTrap trap;
         Colormap cmap = XCreateColormap(d, RootWindow(d, xScreen()), v, AllocAll);
         XColor cells[256];
@@ -138,7 +125,8 @@ std::unique_ptr<Palette> Palette::create(const PaletteColour* entries, int count
         p->colormap_ = cmap;
     } else {
         for (int i = 0; i < 256; ++i)
-            p->pixels_[i] = rgbPixel(xScreen(), p->entries_[i].red, p->entries_[i].green, p->entries_[i].blue);
+            p->pixels_[i] =
+                rgbPixel(xScreen(), packed, p->entries_[i].red, p->entries_[i].green, p->entries_[i].blue);
     }
     return p;
 }
@@ -208,10 +196,11 @@ DrawContext::DrawContext(Drawable drawable) : display_(xDisplay()), drawable_(dr
     screen_ = screenOfDrawable(d, drawable);
     visual_ = DefaultVisual(d, screen_);
     depth_ = DefaultDepth(d, screen_);
+    packed_ = packedPixels(screen_);
     XGCValues values;
     values.graphics_exposures = False;
-    values.foreground = BlackPixel(d, screen_);
-    values.background = WhitePixel(d, screen_);
+    values.foreground = blackPixelOf(screen_);
+    values.background = whitePixelOf(screen_);
     const unsigned long common = GCGraphicsExposures | GCForeground | GCBackground;
     fillGC_ = XCreateGC(d, drawable, common, &values);
     pointGC_ = XCreateGC(d, drawable, common, &values);
@@ -224,8 +213,8 @@ DrawContext::DrawContext(Drawable drawable) : display_(xDisplay()), drawable_(dr
     font_ = loadTextFont();
     if (font_) XSetFont(d, textGC_, font_->fid);
     // A new context draws with a black one-pixel pen and a white brush.
-    pen_ = Pen{1, BlackPixel(d, screen_)};
-    brush_ = Brush{WhitePixel(d, screen_)};
+    pen_ = Pen{1, values.foreground};
+    brush_ = Brush{values.background};
     XSetForeground(d, fillGC_, brush_.pixel);
     pointPixel_ = values.foreground;
     textPixel_ = values.foreground;
@@ -244,18 +233,18 @@ const Palette* DrawContext::selectPalette(const Palette* palette) {
 }
 
 unsigned long DrawContext::otherPixelOf(Colour c) const {
-    if (c & 0x01000000u) return BlackPixel(display_, screen_);  // no palette selected
+    if (c & 0x01000000u) return blackPixelOf(screen_);  // no palette selected
     // A window showing the palette's own colours draws an RGB colour in the
     // nearest of them.
     if (palette_ && palette_->ownColormap()) return palette_->nearestPixel(c);
-    return rgbPixel(screen_, c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+    return rgbPixel(screen_, packed_, c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }
 
 Colour DrawContext::colourOfPixel(unsigned long pixel) const {
     const Visual* v = visual_;
-    if (isTrueColour(v)) {
-        return rgb(unpackChannel(pixel, channelOf(v->red_mask)), unpackChannel(pixel, channelOf(v->green_mask)),
-                   unpackChannel(pixel, channelOf(v->blue_mask)));
+    if (packed_) {
+        return rgb(unpackChannel(pixel, maskField(v->red_mask)), unpackChannel(pixel, maskField(v->green_mask)),
+                   unpackChannel(pixel, maskField(v->blue_mask)));
     }
     if (palette_ && palette_->ownColormap() && pixel < 256) {
         const PaletteColour& e = palette_->entry(static_cast<int>(pixel));

@@ -32,9 +32,12 @@ struct PaletteColour {
     uint8_t red, green, blue;
 };
 
-// Maps palette entries to X pixel values. On a TrueColor visual the pixel
-// is computed from the visual's masks; on an 8-bit PseudoColor visual the
-// palette gets a colormap of its own in which pixel n holds entry n.
+// Maps palette entries to X pixel values. Where pixels hold their colour
+// packed (TrueColor, or DirectColor through the program's linear colormap)
+// the pixel is computed from the visual's masks; on an 8-bit PseudoColor or
+// GrayScale visual the palette gets a colormap of its own in which pixel n
+// holds entry n; elsewhere (static colormaps, DirectColor sharing the
+// default colormap) each entry is allocated in the default colormap.
 class Palette {
 public:
     static std::unique_ptr<Palette> create(const PaletteColour* entries, int count);
@@ -74,7 +77,8 @@ struct Brush {
 class DrawContext {
 public:
     // A context over a drawable (window or pixmap); colours are made for
-    // the visual of the drawable's screen.
+    // the visual of the drawable's screen and the colormap the program's
+    // windows there use (colormaps.h).
     explicit DrawContext(Drawable drawable);
     ~DrawContext();
     DrawContext(const DrawContext&) = delete;
@@ -150,6 +154,7 @@ private:
     int screen_ = 0;              // the drawable's screen, its visual and depth
     Visual* visual_ = nullptr;
     int depth_ = 0;
+    bool packed_ = false;         // pixels hold their colour packed (colormaps.h)
     const Palette* palette_ = nullptr;
     GC fillGC_, penGC_, pointGC_, copyGC_, textGC_;
     Pen pen_;

@@ -11,6 +11,7 @@
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
 
+#include "platform/x11/colormaps.h"
 #include "platform/x11/display.h"
 #include "platform/x11/monitors.h"
 #include "platform/x11/signals.h"
@@ -180,7 +181,7 @@ void ProgramWindow::show() {
         if (info) {
             fl_screen = screen_;
             fl_visual = info;
-            fl_colormap = DefaultColormap(d, screen_);
+            fl_colormap = programColormap(screen_);
         }
         win_->show();
         fl_screen = savedScreen;
@@ -200,13 +201,14 @@ void ProgramWindow::show() {
     attrs.background_pixmap = None;
     if (blackBackground_) {
         // The server paints what is uncovered black, and nothing else.
-        attrs.background_pixel = BlackPixel(d, screenOfWindow());
+        attrs.background_pixel = blackPixelOf(screenOfWindow());
         XChangeWindowAttributes(d, fl_xid(win_), CWBackingStore | CWBackPixel, &attrs);
         XClearWindow(d, fl_xid(win_));
     } else {
         XChangeWindowAttributes(d, fl_xid(win_), CWBackingStore | CWBackPixmap, &attrs);
     }
     if (client_) XChangeWindowAttributes(d, fl_xid(client_), CWBackingStore | CWBackPixmap, &attrs);
+    adoptLinearColours(fl_xid(win_));
     // A full-screen window on a server without a window manager is made
     // override-redirect, and FLTK then leaves it without a name; scripts
     // and tools find windows by name and class.

@@ -24,6 +24,7 @@
 #include <X11/extensions/XShm.h>
 
 #include "platform/io/page_memory.h"
+#include "platform/x11/colormaps.h"
 #include "platform/x11/display.h"
 #include "platform/x11/draw2d.h"
 #include "platform/x11/image_blit.h"
@@ -137,6 +138,7 @@ int main(int argc, char** argv) {
     for (int i = 2; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
     if (sizes.empty()) sizes = {64, 256, 512};
     if (!platform::openDisplay()) return 2;
+    platform::useLinearColormaps();  // as Rasterhold does
     const platform::ScreenFacts screen = platform::screenFacts();
 
     RasterholdState s;

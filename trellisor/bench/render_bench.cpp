@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/x11/colormaps.h"
 #include "platform/x11/display.h"
 #include "platform/gl/device.h"
 #include "platform/gl/window.h"
@@ -24,6 +25,7 @@ using namespace trellisor;
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::max(10, std::atoi(argv[1])) : 300;
     if (!platform::openDisplay()) return 1;
+    platform::useLinearColormaps();  // as Trellisor does
     const platform::ScreenFacts screen = platform::screenFacts();
     D3DTestState s;
     s.autoRun = 1;

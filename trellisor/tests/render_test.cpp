@@ -14,7 +14,9 @@
 
 #include <glm/mat4x4.hpp>
 
+#include "platform/x11/colormaps.h"
 #include "platform/x11/display.h"
+#include "platform/x11/tests/shown_colour.h"
 #include "platform/gl/device.h"
 #include "platform/gl/effect.h"
 #include "platform/gl/mesh.h"
@@ -65,6 +67,7 @@ class Render : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         ASSERT_TRUE(platform::openDisplay());
+        platform::useLinearColormaps();  // as Trellisor does
         chdir(TRELLISOR_DATA_DIR);  // egg.x and the effect files
     }
     void SetUp() override {
@@ -450,6 +453,50 @@ TEST_F(Render, PlainColourObjectsShowVertexColoursAndGreenText) {
     for (uint32_t i = 0; i < text.vertexCount(); ++i)
         ASSERT_EQ(reinterpret_cast<const PlainVertex*>(text.vertices.data())[i].colour, kGreen);
     EXPECT_EQ(s.sphereMesh->data().fvf, kPlainVertexFormat);
+}
+
+// What the screen shows is what GL drew: cleared colours and the plain
+// colour objects of test 5, read back through the window's colormap (on a
+// DirectColor screen the GL window's visual or colormap decides whether
+// they come out right).
+TEST_F(Render, TheWindowShowsTheColoursGlDrawsThroughItsColormap) {
+    ASSERT_NO_FATAL_FAILURE(setUpStillScene(5));
+    EXPECT_TRUE(s.window->showsTrueColours());
+    using platform::testing::showsColour;
+    using platform::testing::shownColour;
+    const Window w = s.window->xid();
+    const uint32_t clears[] = {0xFF808080, 0xFF00FFFF, 0xFFFFFF00, 0xFF800000, 0xFFFFFFFF, 0xFFFFA020};
+    for (uint32_t argb : clears) {
+        s.device->clear(argb, 1.0f);
+        s.device->present();
+        glFinish();
+        const platform::Colour want = platform::rgb(argb >> 16 & 0xFF, argb >> 8 & 0xFF, argb & 0xFF);
+        EXPECT_TRUE(showsColour(shownColour(w, kWidth / 2, kHeight / 2), want)) << std::hex << argb;
+    }
+    const Frame f = renderFrame();
+    // Where the frame is smooth: along edges and fine stripes the window's
+    // pixels and GL's read-back may come from different resolves of the
+    // multisampled picture.
+    const auto smooth = [&f](int x, int y) {
+        const uint32_t c = f.at(x, y);
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+                const uint32_t n = f.at(x + dx, y + dy);
+                for (int shift : {0, 8, 16})
+                    if (std::abs(int(n >> shift & 0xFF) - int(c >> shift & 0xFF)) > 4) return false;
+            }
+        return true;
+    };
+    int compared = 0;
+    for (int y = 8; y < kHeight - 8; y += 8)
+        for (int x = 8; x < kWidth - 8; x += 8) {
+            const uint32_t drawn = f.at(x, y);  // 0x00RRGGBB
+            if (!drawn || !smooth(x, y)) continue;
+            ++compared;
+            ASSERT_TRUE(showsColour(shownColour(w, x, y), platform::rgb(drawn >> 16, drawn >> 8 & 0xFF, drawn & 0xFF)))
+                << "at " << x << "," << y;
+        }
+    EXPECT_GT(compared, 100) << "the objects cover part of the window";
 }
 
 TEST_F(Render, TexturedObjectsShowTheirPicturesAndRedText) {

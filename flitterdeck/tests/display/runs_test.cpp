@@ -15,6 +15,8 @@
 #include "flitterdeck/state.h"
 #include "flitterdeck/tests/work_folder.h"
 #include "platform/x11/blit.h"
+#include "platform/x11/display.h"
+#include "platform/x11/tests/shown_colour.h"
 
 #include <nlohmann/json.hpp>
 
@@ -185,6 +187,18 @@ TEST_F(RunTest, AFailedTestEndsTheRunAndGivesNoRate) {
         EXPECT_EQ(tests[cell]["not_run"], true) << cell;
         EXPECT_FALSE(tests[cell].contains("reason")) << cell;
     }
+}
+
+// The shared default colormap is the other clients' colours: a run stores
+// nothing there, whatever the screen's visual.
+TEST_F(RunTest, AWholeRunLeavesTheDefaultColormapAsItWas) {
+    ASSERT_TRUE(platform::openDisplay());
+    const std::vector<XColor> before = platform::testing::defaultColormapEntries(platform::xScreen());
+    FlitterdeckState s;
+    EXPECT_EQ(run(s, "SECS 1 RUN"), 0);
+    EXPECT_GT(s.pixelRate[2], 0.0);
+    EXPECT_EQ(platform::testing::changedEntry(before, platform::testing::defaultColormapEntries(platform::xScreen())),
+              "");
 }
 
 TEST_F(RunTest, AnUnopenableLogEndsAnUnattendedRunWithoutABox) {

@@ -17,7 +17,9 @@
 #include "flitterdeck/tests/work_folder.h"
 #include "flitterdeck/texts.h"
 #include "platform/x11/blit.h"
+#include "platform/x11/colormaps.h"
 #include "platform/x11/display.h"
+#include "platform/x11/tests/shown_colour.h"
 #include "platform/x11/window.h"
 
 namespace flitterdeck {
@@ -65,6 +67,7 @@ class SurfacesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(platform::openDisplay());
+        platform::useLinearColormaps();  // as Flitterdeck does
         ASSERT_FALSE(folder_.path().empty());
         platform::clearBlitFailures();
         const platform::ScreenFacts screen = platform::screenFacts();
@@ -89,6 +92,12 @@ protected:
         const platform::Colour c = dc->getPixel(x, y);
         surface.ReleaseDC(dc);
         return c;
+    }
+    // The pixel a fill of the value writes: at 8 bits per pixel the value
+    // names a palette entry.
+    uint32_t filled(uint32_t value) const {
+        if (s_.screenBits == 8) return static_cast<uint32_t>(s_.palette->palette().pixel(static_cast<int>(value & 0xFF)));
+        return s_.screenBits >= 32 ? value : value & ((1u << s_.screenBits) - 1);
     }
     static void fill(BlitSurface& surface, uint32_t value) {
         ASSERT_EQ(surface.Blt(nullptr, nullptr, nullptr, platform::DDBLT_COLORFILL | platform::DDBLT_WAIT, value), DD_OK);
@@ -151,10 +160,10 @@ TEST_F(SurfacesTest, EachKindOfSurfaceAndTheDescriptionsThatAreRefused) {
     const platform::BlitRect src{4, 0, 8, 4}, dest{2, 2, 8, 8};
     ASSERT_EQ(to->Blt(&dest, from.get(), &src, platform::DDBLT_WAIT, 0), DD_OK);
     XImage* image = to->xImage();
-    EXPECT_EQ(XGetPixel(image, 1, 1), 0u);
-    EXPECT_EQ(XGetPixel(image, 2, 2), b);
-    EXPECT_EQ(XGetPixel(image, 7, 7), b);
-    EXPECT_EQ(XGetPixel(image, 7, 1), 0u);
+    EXPECT_EQ(XGetPixel(image, 1, 1), filled(0));
+    EXPECT_EQ(XGetPixel(image, 2, 2), filled(b));
+    EXPECT_EQ(XGetPixel(image, 7, 7), filled(b));
+    EXPECT_EQ(XGetPixel(image, 7, 1), filled(0));
 }
 
 TEST_F(SurfacesTest, PicturesAreLoadedAndRestoreAllBringsThemBack) {
@@ -191,7 +200,7 @@ TEST_F(SurfacesTest, MatchColourAndColourKeys) {
     BlitSurface& tiles = *s_.tileSurface;
     fill(tiles, 5);
     EXPECT_EQ(matchColour(&tiles, platform::rgb(0, 0, 0)), 0u);
-    EXPECT_EQ(matchColour(&tiles, CLR_INVALID), 5u);  // the pixel as it is
+    EXPECT_EQ(matchColour(&tiles, CLR_INVALID), filled(5));  // the pixel as it is
     const uint32_t white = matchColour(&tiles, platform::rgb(255, 255, 255));
     if (s_.screenBits == 32) {
         EXPECT_EQ(white, 0x00FFFFFFu);
@@ -200,10 +209,16 @@ TEST_F(SurfacesTest, MatchColourAndColourKeys) {
         EXPECT_EQ(white, 0xFFFFu);
     }
     if (s_.screenBits == 8) {
-        const platform::PaletteColour& e = s_.palette->palette().entry(static_cast<int>(white));
-        EXPECT_EQ(e.red + e.green + e.blue, 3 * 255) << "white is in the palette";
+        // An entry of the palette's own colormap, or the screen's colour
+        // nearest to white: white either way.
+        XWindowAttributes attrs;
+        ASSERT_TRUE(XGetWindowAttributes(platform::xDisplay(), s_.window->xid(), &attrs));
+        XColor c{};
+        c.pixel = white;
+        XQueryColors(platform::xDisplay(), attrs.colormap, &c, 1);
+        EXPECT_EQ((c.red >> 8) + (c.green >> 8) + (c.blue >> 8), 3 * 255) << "white is in the palette";
     }
-    EXPECT_EQ(matchColour(&tiles, CLR_INVALID), 5u);  // put back afterwards
+    EXPECT_EQ(matchColour(&tiles, CLR_INVALID), filled(5));  // put back afterwards
 
     platform::injectBlitFailure(platform::BlitCall::Lock, platform::DDERR_SURFACELOST);
     EXPECT_EQ(matchColour(&tiles, platform::rgb(0, 0, 0)), CLR_INVALID);
@@ -275,7 +290,98 @@ TEST_F(SurfacesTest, FillsWriteTheValueAsAPixel) {
     primary.Unlock();
     EXPECT_EQ(bits, s_.screenBits);
     const uint32_t mask = bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1;
-    EXPECT_EQ(word & mask, value & mask);
+    // Entry 77 is pixel 77 where the palette has a colormap of its own.
+    const uint32_t pixel = bits == 8 ? static_cast<uint32_t>(s_.palette->palette().pixel(77)) : value;
+    EXPECT_EQ(word & mask, pixel & mask);
+}
+
+// Every way a colour reaches the screen, read back through the window's
+// colormap (on a DirectColor screen a pixel packed for another colormap
+// reads back as another colour): a picture copied from a pixmap, the same
+// picture stretched (XRender) and sent from system memory (MIT-SHM), a fill,
+// and a brush on the primary surface's drawing context. At 8 bits per pixel
+// fills name palette entries and pictures take the palette's nearest
+// colours, which the tests above check.
+TEST_F(SurfacesTest, ColoursShowOnScreenThroughTheWindowsColormap) {
+    if (s_.screenBits == 8) GTEST_SKIP() << "colours are palette entries";
+    struct Known {
+        const char* name;
+        uint8_t r, g, b;
+    };
+    const Known known[] = {{"grey", 128, 128, 128}, {"cyan", 0, 255, 255},    {"yellow", 255, 255, 0},
+                           {"dark red", 128, 0, 0}, {"white", 255, 255, 255}, {"orange", 255, 160, 32}};
+    const int n = static_cast<int>(sizeof known / sizeof known[0]);
+    std::vector<uint32_t> pixels(4 * n * 4);
+    for (int i = 0; i < 4 * n * 4; ++i) {
+        const Known& k = known[(i % (4 * n)) / 4];
+        pixels[i] = static_cast<uint32_t>(k.r) << 16 | static_cast<uint32_t>(k.g) << 8 | k.b;
+    }
+    writeBmp("Known.bmp", 4 * n, 4, {}, pixels);
+    auto picture = DDLoadBitmap(*s_.directDraw, "Known.bmp", 0, 0);
+    ASSERT_NE(picture, nullptr);
+    BlitSurface& primary = *s_.primarySurface;
+    const platform::BlitRect whole{0, 0, 4 * n, 4};
+    ASSERT_EQ(primary.BltFast(0, 40, picture.get(), &whole, platform::DDBLTFAST_WAIT), DD_OK);
+    const platform::BlitRect doubled{0, 50, 8 * n, 58};
+    ASSERT_EQ(primary.Blt(&doubled, picture.get(), &whole, platform::DDBLT_WAIT, 0), DD_OK);
+    ASSERT_EQ(s_.systemSurface->Blt(&whole, picture.get(), &whole, platform::DDBLT_WAIT, 0), DD_OK);
+    ASSERT_EQ(primary.BltFast(0, 60, s_.systemSurface.get(), &whole, platform::DDBLTFAST_WAIT), DD_OK);
+    platform::DrawContext* dc = nullptr;
+    ASSERT_EQ(primary.GetDC(&dc), DD_OK);
+    for (int k = 0; k < n; ++k) {
+        const platform::BlitRect band{10 * k, 70, 10 * k + 8, 78};
+        // A fill value is a pixel of the display's format: red, green and
+        // blue make one only at 32 bits.
+        if (s_.screenBits == 32) {
+            const uint32_t value = static_cast<uint32_t>(known[k].r) << 16 | known[k].g << 8 | known[k].b;
+            ASSERT_EQ(primary.Blt(&band, nullptr, nullptr, platform::DDBLT_COLORFILL | platform::DDBLT_WAIT, value),
+                      DD_OK);
+        }
+        dc->fillRect(10 * k, 80, 10 * k + 8, 88, dc->createSolidBrush(platform::rgb(known[k].r, known[k].g, known[k].b)));
+    }
+    primary.ReleaseDC(dc);
+
+    using platform::testing::showsColour;
+    using platform::testing::shownColour;
+    const Window w = s_.window->xid();
+    for (int k = 0; k < n; ++k) {
+        SCOPED_TRACE(known[k].name);
+        const platform::Colour want = platform::rgb(known[k].r, known[k].g, known[k].b);
+        EXPECT_TRUE(showsColour(shownColour(w, 4 * k + 1, 41), want)) << "picture";
+        EXPECT_TRUE(showsColour(shownColour(w, 8 * k + 3, 53), want)) << "stretched picture";
+        EXPECT_TRUE(showsColour(shownColour(w, 4 * k + 2, 62), want)) << "from system memory";
+        if (s_.screenBits == 32) {
+            EXPECT_TRUE(showsColour(shownColour(w, 10 * k + 4, 74), want)) << "fill";
+        }
+        EXPECT_TRUE(showsColour(shownColour(w, 10 * k + 4, 84), want)) << "brush";
+    }
+}
+
+// At 8 bits per pixel a fill names a palette entry, and shows the colour a
+// brush of that entry's red, green and blue shows, whether the palette has a
+// colormap of its own (PseudoColor) or takes the screen's nearest colours.
+TEST_F(SurfacesTest, AnEightBitFillShowsItsPaletteEntry) {
+    if (s_.screenBits != 8) GTEST_SKIP() << "fills are pixel values";
+    BlitSurface& primary = *s_.primarySurface;
+    const int entries[] = {20, 77, 130, 200, 255};
+    platform::DrawContext* dc = nullptr;
+    ASSERT_EQ(primary.GetDC(&dc), DD_OK);
+    for (int k = 0; k < 5; ++k) {
+        const platform::BlitRect band{10 * k, 40, 10 * k + 8, 48};
+        ASSERT_EQ(primary.Blt(&band, nullptr, nullptr, platform::DDBLT_COLORFILL | platform::DDBLT_WAIT,
+                              0x01000000u + entries[k]),
+                  DD_OK);
+        const platform::PaletteColour& e = s_.palette->palette().entry(entries[k]);
+        dc->fillRect(10 * k, 50, 10 * k + 8, 58, dc->createSolidBrush(platform::rgb(e.red, e.green, e.blue)));
+    }
+    primary.ReleaseDC(dc);
+    const Window w = s_.window->xid();
+    for (int k = 0; k < 5; ++k) {
+        const platform::testing::ShownColour brush = platform::testing::shownColour(w, 10 * k + 4, 54);
+        EXPECT_TRUE(platform::testing::showsColour(platform::testing::shownColour(w, 10 * k + 4, 44),
+                                                   platform::rgb(brush.red, brush.green, brush.blue)))
+            << "entry " << entries[k];
+    }
 }
 
 }  // namespace

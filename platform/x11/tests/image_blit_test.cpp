@@ -1,16 +1,18 @@
 // 24-bit bottom-up pictures on a real X server: the pixmap copy and the
 // drawing straight from the pixel array both show the picture upright,
-// pixel for pixel.
+// pixel for pixel, in its colours as the window's colormap shows them (on
+// a DirectColor screen too, where the program's windows have a linear
+// colormap of their own).
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
 
-#include <FL/x.H>
-
+#include "platform/x11/colormaps.h"
 #include "platform/x11/display.h"
 #include "platform/x11/draw2d.h"
 #include "platform/x11/image_blit.h"
+#include "platform/x11/tests/shown_colour.h"
 #include "platform/x11/window.h"
 
 namespace platform {
@@ -52,7 +54,10 @@ Colour significant(Colour c) {
 
 class ImageBlit : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(openDisplay()); }
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(openDisplay());
+        useLinearColormaps();  // as the image benchmark does
+    }
     void SetUp() override {
         window_ = std::make_unique<ProgramWindow>(0, 0, 100, 60, "image blit test");
         window_->show();
@@ -65,16 +70,11 @@ protected:
             for (int x = 0; x < kW; ++x)
                 ASSERT_EQ(shownAt(left + x, r), significant(expected(x, firstTop + r))) << "at " << x << "," << r;
     }
-    // The colour on screen; at 8 bits through the colormap the window uses.
+    // The colour on screen, through the colormap the window uses.
     Colour shownAt(int x, int y) {
-        if (xDepth() > 8) return significant(dc_->getPixel(x, y));
-        XImage* image = XGetImage(xDisplay(), window_->xid(), x, y, 1, 1, AllPlanes, ZPixmap);
-        if (!image) return 0xFFFFFFFFu;
-        XColor c{};
-        c.pixel = XGetPixel(image, 0, 0);
-        XDestroyImage(image);
-        XQueryColor(xDisplay(), fl_colormap ? fl_colormap : DefaultColormap(xDisplay(), xScreen()), &c);
-        return rgb(static_cast<uint8_t>(c.red >> 8), static_cast<uint8_t>(c.green >> 8), static_cast<uint8_t>(c.blue >> 8));
+        const testing::ShownColour c = testing::shownColour(window_->xid(), x, y);
+        if (c.red < 0) return 0xFFFFFFFFu;
+        return significant(rgb(static_cast<uint8_t>(c.red), static_cast<uint8_t>(c.green), static_cast<uint8_t>(c.blue)));
     }
     std::unique_ptr<ProgramWindow> window_;
     std::unique_ptr<DrawContext> dc_;
