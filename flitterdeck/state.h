@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "platform/x11/blit_types.h"
+#include "platform/x11/view_track.h"
+#include "support/not_shown.h"
 #include "support/results_log.h"
 #include "support/sysinfo.h"
 #include "support/timer.h"
@@ -70,6 +72,12 @@ struct FlitterdeckState {
     bool passAborted = false;
     platform::BlitResult lastBlitFailure = 0;  // the code of the blit that last gave up
     bool testMeasured = false;                 // the test that ran last reached its end
+    // The test (1 to 5) during which the window was not all on view, 0 when
+    // none: the X server skipped drawing then, so the run ends without rates.
+    int notShownTest = 0;
+    support::ViewFault notShownFault = support::ViewFault::none;
+    // Where the window really lay, kept for the run record.
+    platform::WindowPlacement placement;
     BlitRect srcRect, destRect, fillRect;
     uint32_t fillColour = 0;  // the fill colour value of the blit effects
     int tilesAcross = 0, tileRows = 0, tileOffset = 0;

@@ -99,6 +99,10 @@ std::string notMeasuredText(const FlitterdeckState& s, int t, bool serverHasRend
     return text;
 }
 
+std::string notShownTextOf(const FlitterdeckState& s) {
+    return support::notShownText(s.notShownFault, "test " + std::to_string(s.notShownTest));
+}
+
 std::string testErrorText(int t, const std::string& error) {
     char text[100];
     std::snprintf(text, sizeof text, "X error in test %d: %s", t + 1, error.c_str());

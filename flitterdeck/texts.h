@@ -31,6 +31,9 @@ void formatStatus(FlitterdeckState& s, int t, double secs);
 std::string finishedTestLine(const FlitterdeckState& s, int t);
 // Why test t measured nothing (its cells read 0.0): a blit it needs gave up.
 std::string notMeasuredText(const FlitterdeckState& s, int t, bool serverHasRender);
+// "The window was covered during test 2; the rates are not valid": the end
+// of a run whose window was not all on view during a test.
+std::string notShownTextOf(const FlitterdeckState& s);
 // The failure of a run during whose test t the X server reported an error.
 std::string testErrorText(int t, const std::string& error);
 

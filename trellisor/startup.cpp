@@ -193,6 +193,9 @@ void initTest(D3DTestState& s) {
     s.framesTotal = 0;
     s.firstBatch = true;
     showCursor(s, false);
+    // The test's frames are one span: the window must be on view all
+    // through them.
+    if (s.window) s.window->beginTimedSpan();
     support::startTimer(s.timer);
     s.phase = RunTest;
 }
@@ -234,6 +237,18 @@ void recordTest(D3DTestState& s) {
                      s.currentTest);
         cleanup(s);
         endRun(s, true);
+        return;
+    }
+    // The X server skips drawing where the window is not on view: then the
+    // block says why in place of the rate, and the run ends.
+    const support::ViewFault fault = s.window ? s.window->endTimedSpan() : support::ViewFault::none;
+    if (fault != support::ViewFault::none) {
+        s.notShownTest = s.currentTest;
+        s.notShownFault = fault;
+        logText(s, notShownLogText(s));
+        std::fprintf(stderr, "trellisor: %s\n", notShownTextOf(s).c_str());
+        cleanup(s);
+        endRun(s, false);
         return;
     }
     writeTestResult(s);
