@@ -26,6 +26,10 @@ const support::ProgramDescription kProgramDescription{
     "  4  fills paced by the vertical blank       MP/s and the refresh rate\n"
     "  5  copies from system memory (MIT-SHM)     MP/s and frames/s\n"
     "Press Escape to end a run early.\n"
+    "Keep the window on view: a test during which another window covers part\n"
+    "of it, or it is hidden or partly off the screen, ends the run without\n"
+    "rates (exit status 4), as the X server skips that drawing; a compositing\n"
+    "desktop draws covered windows whole, so there covering does not matter.\n"
     "\n",
     "flitterdeck"};
 

@@ -23,6 +23,10 @@ const support::ProgramDescription kProgramDescription{
     "  3  Fill rectangle         MP/s     7  10000 lines           frames/s\n"
     "  4  SetPixel               MP/s     8  1000 ellipses         frames/s\n"
     "Hold down Escape to end a run early.\n"
+    "Keep the window on view: a test during which another window covers part\n"
+    "of it, or it is hidden or partly off the screen, ends the run without\n"
+    "rates (exit status 4), as the X server skips that drawing; a compositing\n"
+    "desktop draws covered windows whole, so there covering does not matter.\n"
     "\n",
     "pencaster"};
 

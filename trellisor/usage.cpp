@@ -32,6 +32,10 @@ const support::ProgramDescription kProgramDescription{
     "Press Escape to end a run early. Each finished test prints a line with\n"
     "its rate to standard output and, when the run ends, the log's path;\n"
     "errors go to standard error.\n"
+    "Keep the window on view: a test during which another window covers part\n"
+    "of it, or it is hidden or partly off the screen, ends the run without\n"
+    "rates (exit status 4), as the X server skips that drawing; a compositing\n"
+    "desktop draws covered windows whole, so there covering does not matter.\n"
     "\n",
     "trellisor"};
 
