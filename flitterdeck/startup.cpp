@@ -270,15 +270,16 @@ int runProgram(FlitterdeckState& s, int argc, const char* const* argv) {
             // every request of the test answered) ends the run as a failure.
             // A window closed or destroyed during it ends the run anyway.
             platform::syncDisplay();
-            if (platform::xErrorCount() != errorsBefore) {
-                setErrorText(s, testErrorText(test, platform::firstXErrorText()).c_str());
-                failExit(s);
-            } else if (s.notShownTest != 0) {
-                // The drawing was skipped where the window was not on view:
-                // the block gives the reason in place of the rates.
+            if (s.notShownTest != 0) {
+                // The drawing was skipped where the window was not on view
+                // (and reading from a hidden window is an X error too): the
+                // block gives the reason in place of the rates.
                 setErrorText(s, notShownTextOf(s).c_str());
                 failExit(s);
                 s.exitStatus = 4;
+            } else if (platform::xErrorCount() != errorsBefore) {
+                setErrorText(s, testErrorText(test, platform::firstXErrorText()).c_str());
+                failExit(s);
             } else {
                 reportTest(s, test);
             }

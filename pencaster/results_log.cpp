@@ -55,10 +55,12 @@ std::string notShownLineText(const PencasterState& s) { return "               E
 std::string endOfRunText(const PencasterState& s) {
     std::string out;
     if (s.escapePressed) out += "\n ESCAPE Pressed\n\n";
-    if (s.writeResultLine && s.xServerErrors != 0) {
-        out += xServerErrorText(s.xServerErrors);
-    } else if (s.writeResultLine && s.notShownTest != 0) {
+    // A window not on view comes first: reading from a hidden window is an
+    // X error too.
+    if (s.writeResultLine && s.notShownTest != 0) {
         out += notShownLineText(s);
+    } else if (s.writeResultLine && s.xServerErrors != 0) {
+        out += xServerErrorText(s.xServerErrors);
     } else if (s.writeResultLine) {
         out += resultLineText(s);
         if (s.pixelErrors != 0) out += pixelErrorText(s.pixelErrors);

@@ -229,18 +229,9 @@ void runTest(D3DTestState& s) {
 // The test's result into the log, its device released, on to the next.
 void recordTest(D3DTestState& s) {
     s.results[s.currentTest] = s.fps;
-    // Rates measured while the server reported errors do not stand for
-    // what it can do: the block says so instead of giving them.
-    if (xServerReportedErrors()) {
-        logText(s, "\n The X server reported errors during the run; the rates are not valid\n\n");
-        std::fprintf(stderr, "trellisor: the X server reported errors during test %d; the rates are not valid\n",
-                     s.currentTest);
-        cleanup(s);
-        endRun(s, true);
-        return;
-    }
     // The X server skips drawing where the window is not on view: then the
-    // block says why in place of the rate, and the run ends.
+    // block says why in place of the rate, and the run ends. This comes
+    // first, as requests on a window not on view can fail too.
     const support::ViewFault fault = s.window ? s.window->endTimedSpan() : support::ViewFault::none;
     if (fault != support::ViewFault::none) {
         s.notShownTest = s.currentTest;
@@ -249,6 +240,16 @@ void recordTest(D3DTestState& s) {
         std::fprintf(stderr, "trellisor: %s\n", notShownTextOf(s).c_str());
         cleanup(s);
         endRun(s, false);
+        return;
+    }
+    // Rates measured while the server reported errors do not stand for
+    // what it can do: the block says so instead of giving them.
+    if (xServerReportedErrors()) {
+        logText(s, "\n The X server reported errors during the run; the rates are not valid\n\n");
+        std::fprintf(stderr, "trellisor: the X server reported errors during test %d; the rates are not valid\n",
+                     s.currentTest);
+        cleanup(s);
+        endRun(s, true);
         return;
     }
     writeTestResult(s);

@@ -473,7 +473,11 @@ support::ViewFault ProgramWindow::endTimedSpan() {
     ViewFault fault = seen.spanFault();
     // The window manager's state and the window's place, as they are now:
     // they held at the span's end.
-    if (viewPropertyChanged_ && readHidden() && fault == ViewFault::none) fault = ViewFault::hidden;
+    if (viewPropertyChanged_) {
+        const bool hidden = readHidden();
+        view_.hidden(XNextRequest(d) - 1, hidden);
+        if (hidden && fault == ViewFault::none) fault = ViewFault::hidden;
+    }
     if (configured_) {
         readPlacement(false);
         const bool offScreenCounts = !placement_.redirected;
@@ -574,12 +578,14 @@ int runEndStatus(const char* program, const ProgramWindow* window, int status) {
         std::fprintf(stderr, "%s: another program destroyed the window; the run ends\n", program);
         return 3;
     }
+    // A window not on view explains the errors of requests made on it (a
+    // read from a window that was unmapped), so it gives the status.
+    const bool notShown = status == 4 || (status == 0 && window && window->viewFaultSeen());
     if (xErrorCount() > 0) {
         std::fprintf(stderr, "%s: the X server reported errors; the results may not be sound\n", program);
-        return 3;
+        if (!notShown) return 3;
     }
-    if (status == 0 && window && window->viewFaultSeen()) return 4;
-    return status;
+    return notShown ? 4 : status;
 }
 
 }  // namespace platform

@@ -151,9 +151,10 @@ void closeAllProgramWindows();
 // The status a program exits with at the end of its run: 128 + the signal
 // when a termination signal ended it; 3, with the reason on standard error,
 // when another client destroyed the window or the X server reported errors
-// (the results may then not be sound); 4 when status is 0 but a timed span
-// of the window was not all on view (ProgramWindow::endTimedSpan; the
-// program has said so); otherwise status. program names the program in the
+// (the results may then not be sound); 4 when status is 4, or 0 while a
+// timed span of the window was not all on view (ProgramWindow::endTimedSpan;
+// the program has said so), also with X errors, which requests on a window
+// not on view cause; otherwise status. program names the program in the
 // message.
 int runEndStatus(const char* program, const ProgramWindow* window, int status);
 

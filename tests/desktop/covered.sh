@@ -6,6 +6,8 @@
 # the rates, state covered in its record with the test named, and the
 # logbook must store the run with that state and count none of its figures.
 #   covered.sh LOGBOOK PENCASTER FLITTERDECK TRELLISOR RASTERHOLD X-COVER
+# Under a window manager (XVFB_WM) the programs' windows are framed, and a
+# window minimised during a run is no result either.
 # Runs under scripts/with-xvfb; see tests/CMakeLists.txt.
 source "$(dirname "$0")/../../scripts/e2e-lib.sh"
 logbook=$1 pencaster=$2 flitterdeck=$3 trellisor=$4 rasterhold=$5 cover=$6
@@ -56,7 +58,7 @@ test=$(sed -nE 's/.*covered during test ([1-8]);.*/\1/p' VideoLog.txt)
 names=(BitBlt1 Ellipse Rectfill SetPixel DrawLine BitBlt2 Lines10K Ellips1K)
 python3 check.py VideoLog.jsonl pencaster "${names[test - 1]}" 0 || fail "Pencaster's record: $(tail -c 600 VideoLog.jsonl)"
 
-covered_run DDTest "$flitterdeck" SECS 1 RUN T1
+covered_run DDTest "$flitterdeck" SECS 3 RUN T1
 grep -q '^ERROR MESSAGE The window was covered during test 1; the rates are not valid $' VideoLog.txt ||
   fail "Flitterdeck's block has no error line"
 python3 check.py VideoLog.jsonl flitterdeck "bltfast vid_ram" 0 || fail "Flitterdeck's record: $(tail -c 600 VideoLog.jsonl)"
@@ -98,3 +100,18 @@ machine=$(awk 'NR == 2 {print $2}' <<<"$list")
 out=$("$logbook" --db "$db" compare "$machine" "$machine" 2>&1)
 grep -qE 'Mpixels|frames/s' <<<"$out" && fail "compare counts a covered run's rates: $out"
 note "every covered run ended with status 4 and counts as no result"
+
+if [[ -n ${XVFB_WM:-} ]]; then
+  rm -f VideoLog.*
+  "$pencaster" SECS 1 RUN >out.txt 2>err.txt &
+  pid=$!
+  id=$(window_of_class WinTest) || fail "no window for the minimised run ($(cat err.txt))"
+  sleep 0.5
+  xdotool windowminimize "$id"
+  status=0
+  wait_exit $pid 60 || status=$?
+  (( status == 4 )) || fail "minimised: exit status $status, expected 4 ($(cat err.txt))"
+  grep -qE '^ +ERROR The window was hidden during test [1-8]; the rates are not valid$' VideoLog.txt ||
+    fail "minimised: no line in place of the rates"
+  note "a run whose window was minimised ended with status 4"
+fi
