@@ -6,8 +6,9 @@
 # the rates, state covered in its record with the test named, and the
 # logbook must store the run with that state and count none of its figures.
 #   covered.sh LOGBOOK PENCASTER FLITTERDECK TRELLISOR RASTERHOLD X-COVER
-# Under a window manager (XVFB_WM) the programs' windows are framed, and a
-# window minimised during a run is no result either.
+# A window moved partly off the screen during a run is no result either,
+# and under a window manager (XVFB_WM), where the programs' windows are
+# framed, neither is a window minimised during a run.
 # Runs under scripts/with-xvfb; see tests/CMakeLists.txt.
 source "$(dirname "$0")/../../scripts/e2e-lib.sh"
 logbook=$1 pencaster=$2 flitterdeck=$3 trellisor=$4 rasterhold=$5 cover=$6
@@ -100,6 +101,26 @@ machine=$(awk 'NR == 2 {print $2}' <<<"$list")
 out=$("$logbook" --db "$db" compare "$machine" "$machine" 2>&1)
 grep -qE 'Mpixels|frames/s' <<<"$out" && fail "compare counts a covered run's rates: $out"
 note "every covered run ended with status 4 and counts as no result"
+
+# A window moved partly off the screen during a run: the server draws
+# nothing there either; the record gives where the window really lay.
+rm -f VideoLog.*
+"$trellisor" T 1 S 5 W 640 H 480 A >out.txt 2>err.txt &
+pid=$!
+id=$(window_of_class 'D3D9 Benchmark') || fail "no window for the run moved off the screen ($(cat err.txt))"
+sleep 0.5
+xdotool windowmove "$id" 700 500
+status=0
+wait_exit $pid 60 || status=$?
+(( status == 4 )) || fail "moved off the screen: exit status $status, expected 4 ($(cat err.txt))"
+grep -qE '^ The window (was covered|lay partly off the screen) during test 1; the rates are not valid$' VideoLog.txt ||
+  fail "moved off the screen: no line in place of the rate"
+python3 -c 'import json, sys
+r = json.loads(open("VideoLog.jsonl").read().splitlines()[-1])
+placed = r["settings"]["window"]["placed"]
+assert r["state"] == "covered" and not placed["on_screen"] and placed["x"] + placed["width"] > 1024, placed' ||
+  fail "moved off the screen: record $(tail -c 600 VideoLog.jsonl)"
+note "a run whose window was moved partly off the screen ended with status 4"
 
 if [[ -n ${XVFB_WM:-} ]]; then
   rm -f VideoLog.*
