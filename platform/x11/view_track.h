@@ -29,8 +29,9 @@ public:
     // of this client the server had processed when it made the event. A
     // change at serial n is seen by this client's requests from n + 1 on.
     void visibility(unsigned long serial, Visibility v);
-    // A map state that cannot be viewed (unmapped, or inside an unmapped
-    // frame) counts as hidden; so do minimised and iconic states.
+    // An unmapped window counts as hidden; so does one that the window
+    // manager says is minimised or iconic (hidden()), which it may keep
+    // mapped inside a frame it has unmapped.
     void mapped(unsigned long serial, bool isMapped);
     void hidden(unsigned long serial, bool isHidden);
     // Another top-level window of this program (a progress panel, a message
