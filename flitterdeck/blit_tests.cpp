@@ -287,6 +287,10 @@ bool prepareTest(FlitterdeckState& s, bool& ready) {
 bool runTest(FlitterdeckState& s) {
     const int t = s.currentTest;
     s.testMeasured = false;
+    // The test's drawing, its warm-up included, is one span: the window must
+    // be on view all through it.
+    const bool watched = s.window && !s.window->destroyed();
+    if (watched) s.window->beginTimedSpan();
     bool ready = false;
     if (!prepareTest(s, ready)) return false;
     if (!ready) return true;
@@ -310,7 +314,17 @@ bool runTest(FlitterdeckState& s) {
     }
     s.pixelRate[t] = s.currentRate;
     flushDrawing(s);
-    if (!escapeFired(s)) s.testMeasured = true;
+    if (escapeFired(s)) return true;
+    if (watched) {
+        const support::ViewFault fault = s.window->endTimedSpan();
+        if (fault != support::ViewFault::none) {
+            s.notShownTest = t + 1;
+            s.notShownFault = fault;
+            s.currentTest = s.lastTest + 1;
+            return true;
+        }
+    }
+    s.testMeasured = true;
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "flitterdeck/run_record.h"
 
 #include "flitterdeck/results_log.h"
+#include "flitterdeck/texts.h"
 #include "platform/x11/display.h"
 #include "platform/x11/signals.h"
 #include "platform/x11/window.h"
@@ -13,6 +14,7 @@ void noteRunStart(FlitterdeckState& s) { s.runStart = std::chrono::system_clock:
 namespace {
 
 support::RunState endState(const FlitterdeckState& s) {
+    if (s.notShownTest != 0) return support::RunState::covered;
     if (s.errorText[0]) return support::RunState::error;
     if (s.escapePressed) return support::RunState::escape;
     if (platform::terminationSignal() != 0) return support::RunState::interrupted;
@@ -25,6 +27,17 @@ support::RunState endState(const FlitterdeckState& s) {
 // refresh rate of test 3 and the frame rates of tests 0 and 4.
 constexpr int kCellTest[8] = {0, 1, 2, 3, 4, 3, 0, 4};
 
+// The window the run drew on: the screen's size and, once it was mapped,
+// where it really lay; full screen only when it lay exactly on its monitor.
+nlohmann::json windowSetting(const FlitterdeckState& s) {
+    nlohmann::json window = {{"width", s.screenWidth}, {"height", s.screenHeight}, {"full_screen", true}};
+    if (!s.placement.width) return window;
+    const platform::WindowPlacement& p = s.placement;
+    window["full_screen"] = p.coversMonitor;
+    window["placed"] = support::placedWindow(p.x, p.y, p.width, p.height, p.onScreen);
+    return window;
+}
+
 }  // namespace
 
 support::RunRecord buildRunRecord(const FlitterdeckState& s) {
@@ -34,7 +47,7 @@ support::RunRecord buildRunRecord(const FlitterdeckState& s) {
     record.setCommandLine(s.commandText);
     record.setSetting("test_seconds", s.testSeconds);
     record.setSetting("tests", s.firstTest == s.lastTest ? std::to_string(s.firstTest + 1) : std::string("1-5"));
-    record.setSetting("window", {{"width", s.screenWidth}, {"height", s.screenHeight}, {"full_screen", true}});
+    record.setSetting("window", windowSetting(s));
     record.setSetting("driver", {{"index", s.driverIndex},
                                  {"description", s.driverIndex < s.driverCount
                                                      ? s.driverTable[s.driverIndex].description
@@ -46,7 +59,9 @@ support::RunRecord buildRunRecord(const FlitterdeckState& s) {
     record.setSetting("log", s.logName);
 
     const support::RunState state = endState(s);
-    record.setState(state, state == support::RunState::error ? s.errorText : "");
+    const bool covered = state == support::RunState::covered;
+    record.setState(state, state == support::RunState::error || covered ? s.errorText : "");
+    if (covered) record.setCoveredTest(support::kFlitterdeckTests[s.notShownTest - 1].name);
     // A selected test finished when its pixel rate was set, which happens
     // only at its end; an interrupted test keeps 0 there (its frame-rate
     // cell may hold the last value measured, which is no result). One that
@@ -55,7 +70,8 @@ support::RunRecord buildRunRecord(const FlitterdeckState& s) {
     bool finished[kTestCount];
     for (int t = 0; t < kTestCount; ++t) {
         const bool selected = t >= s.firstTest && t <= s.lastTest;
-        finished[t] = selected && s.notRunReason[t].empty() &&
+        // A run whose window was not on view gives no rates at all.
+        finished[t] = selected && !covered && s.notRunReason[t].empty() &&
                       (state == support::RunState::complete || s.pixelRate[t] != 0);
     }
     const double cells[8] = {s.pixelRate[0], s.pixelRate[1], s.pixelRate[2], s.pixelRate[3],

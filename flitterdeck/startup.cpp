@@ -247,6 +247,7 @@ int runProgram(FlitterdeckState& s, int argc, const char* const* argv) {
     if (!startUp(s, argc, argv)) return platform::runEndStatus("flitterdeck", s.window.get(), s.exitStatus);
     // The first event: the window is on screen and has the keyboard.
     s.window->waitUntilMapped();
+    s.placement = s.window->placement();
 
     noteRunStart(s);
     if (!beginTests(s) || s.quitRequested) {
@@ -273,14 +274,23 @@ int runProgram(FlitterdeckState& s, int argc, const char* const* argv) {
         setCursorHidden(s, true);
         const int test = s.currentTest;
         const unsigned long errorsBefore = platform::xErrorCount();
-        if (!runTest(s) && s.directDraw) {
+        const bool ran = runTest(s);
+        if (s.window && !s.window->destroyed()) s.placement = s.window->placement();
+        if (!ran && s.directDraw) {
             releaseAll(s);
         } else if (s.directDraw && !(s.window && s.window->closePending())) {
             // An X error during the test (they arrive late: the sync makes
             // every request of the test answered) ends the run as a failure.
             // A window closed or destroyed during it ends the run anyway.
             platform::syncDisplay();
-            if (platform::xErrorCount() != errorsBefore) {
+            if (s.notShownTest != 0) {
+                // The drawing was skipped where the window was not on view
+                // (and reading from a hidden window is an X error too): the
+                // block gives the reason in place of the rates.
+                setErrorText(s, notShownTextOf(s).c_str());
+                failExit(s);
+                s.exitStatus = 4;
+            } else if (platform::xErrorCount() != errorsBefore) {
                 setErrorText(s, testErrorText(test, platform::firstXErrorText()).c_str());
                 failExit(s);
             } else {

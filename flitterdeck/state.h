@@ -9,6 +9,8 @@
 #include <string>
 
 #include "platform/x11/blit_types.h"
+#include "platform/x11/view_track.h"
+#include "support/not_shown.h"
 #include "support/results_log.h"
 #include "support/sysinfo.h"
 #include "support/timer.h"
@@ -74,6 +76,12 @@ struct FlitterdeckState {
     // Why a test that ran has no result (it failed, or the server cannot do
     // it); empty for the others.
     std::string notRunReason[kTestCount];
+    // The test (1 to 5) during which the window was not all on view, 0 when
+    // none: the X server skipped drawing then, so the run ends without rates.
+    int notShownTest = 0;
+    support::ViewFault notShownFault = support::ViewFault::none;
+    // Where the window really lay, kept for the run record.
+    platform::WindowPlacement placement;
     BlitRect srcRect, destRect, fillRect;
     uint32_t fillColour = 0;  // the fill colour value of the blit effects
     int tilesAcross = 0, tileRows = 0, tileOffset = 0;

@@ -104,6 +104,10 @@ std::string testFailedText(const FlitterdeckState& s, int t, const std::string& 
     return support::formatText("test %d (%s) FAILED: %s", t + 1, trimmedName(s, t).c_str(), reason.c_str());
 }
 
+std::string notShownTextOf(const FlitterdeckState& s) {
+    return support::notShownText(s.notShownFault, "test " + std::to_string(s.notShownTest));
+}
+
 std::string testErrorText(int t, const std::string& error) {
     char text[100];
     std::snprintf(text, sizeof text, "X error in test %d: %s", t + 1, error.c_str());

@@ -40,6 +40,9 @@ std::string notMeasuredReason(const FlitterdeckState& s, bool serverHasRender);
 std::string notAvailableText(const FlitterdeckState& s, int t, const std::string& reason);
 // The errorText of a test that failed: "test 5 (Blt CPU RAM) FAILED: ...".
 std::string testFailedText(const FlitterdeckState& s, int t, const std::string& reason);
+// "The window was covered during test 2; the rates are not valid": the end
+// of a run whose window was not all on view during a test.
+std::string notShownTextOf(const FlitterdeckState& s);
 // The failure of a run during whose test t the X server reported an error.
 std::string testErrorText(int t, const std::string& error);
 

@@ -27,6 +27,10 @@ const support::ProgramDescription kProgramDescription{
     "  5  copies from system memory (MIT-SHM)     MP/s and frames/s\n"
     "Press Escape to end a run early (also while another window has the\n"
     "focus). A test whose blits fail ends the run with an ERROR MESSAGE block.\n"
+    "Keep the window on view: a test during which another window covers part\n"
+    "of it, or it is hidden or partly off the screen, ends the run without\n"
+    "rates (exit status 4), as the X server skips that drawing; a compositing\n"
+    "desktop draws covered windows whole, so there covering does not matter.\n"
     "\n",
     "flitterdeck"};
 

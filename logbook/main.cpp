@@ -590,11 +590,12 @@ int main(int argc, char** argv) {
     sync->add_option("--from", o.from, "the store to read: sqlite:PATH, PATH or postgresql://...")->required();
     sync->add_option("--to", o.to, "the store to fill (default --db, else LOGBOOK_DB)");
 
+    const std::vector<std::string> runStates(std::begin(support::kRunStateNames), std::end(support::kRunStateNames));
     CLI::App* list = app.add_subcommand("list", "list the runs, newest first");
     list->add_option("--machine", o.machine, "only this machine's runs");
     list->add_option("--program", o.program, "only this program's runs");
     list->add_option("--state", o.state, "only runs in this state")
-        ->check(CLI::IsMember({"complete", "escape", "closed", "interrupted", "error"}));
+        ->check(CLI::IsMember(runStates));
     list->add_option("--limit", o.limit, "how many (default 50)")->check(CLI::PositiveNumber);
     list->add_flag("--all", o.all, "every run");
     list->add_flag("--latest", o.latest, "with --machine: its newest complete run of each program");
@@ -620,7 +621,7 @@ int main(int argc, char** argv) {
     exporter->add_option("--machine", o.machine, "only this machine's runs");
     exporter->add_option("--program", o.program, "only this program's runs");
     exporter->add_option("--state", o.state, "only runs in this state")
-        ->check(CLI::IsMember({"complete", "escape", "closed", "interrupted", "error"}));
+        ->check(CLI::IsMember(runStates));
     exporter->add_option("--run", o.ids, "only these runs");
     exporter->add_option("-o,--output", o.output, "write to this file (default standard output)");
 

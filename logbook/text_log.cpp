@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+#include "support/not_shown.h"
+
 namespace logbook {
 
 namespace {
@@ -406,6 +408,9 @@ struct Block {
     bool row = false;
     bool escape = false;
     bool errorSeen = false;
+    // The window was not all on view during a test: the block says so in
+    // place of its figures.
+    bool covered = false;
     bool interrupted = false;
     int systemLeft = 0;
     Stage afterSystem = finished;
@@ -753,6 +758,13 @@ private:
                     b.stage = afterRow;
                     return Feed::taken;
                 }
+                // "               ERROR The window was covered during test 3; ..."
+                if (startsWith(trim(line), "ERROR ") && support::isNotShownText(trim(line).substr(6))) {
+                    b.covered = true;
+                    b.run.error = std::string(trim(line).substr(6));
+                    b.stage = afterRow;
+                    return Feed::taken;
+                }
                 return startsBlock(line) ? Feed::notMine : Feed::damaged;
             case afterRow:
                 if (startsWith(trim(line), "ERROR 0X") && contains(line, "GetPixel SetPixel")) {
@@ -855,6 +867,12 @@ private:
         if (b.stage == credit || b.stage == body || b.stage == afterRow || b.stage == single) {
             if (t == "ESCAPE PRESSED") {
                 b.escape = true;
+                b.stage = finished;
+                return Feed::taken;
+            }
+            if (support::isNotShownText(t)) {
+                b.covered = true;
+                b.run.error = std::string(t);
                 b.stage = finished;
                 return Feed::taken;
             }
@@ -1051,7 +1069,10 @@ private:
         const bool cutShort = b.stage == systemLines || b.stage == ending ||
                               (b.stage == endBlock && b.program == Program::rasterhold) ||
                               (b.stage == runTime);
-        if (b.escape) run.state = RunState::escape;
+        // A window not all on view: Pencaster's and Trellisor's line, the
+        // error text of Flitterdeck's and Rasterhold's error blocks.
+        if (b.covered || (b.errorSeen && support::isNotShownText(run.error))) run.state = RunState::covered;
+        else if (b.escape) run.state = RunState::escape;
         else if (b.errorSeen && b.program == Program::rasterhold && run.error == "Escape Pressed") run.state = RunState::escape;
         else if (b.errorSeen && b.program == Program::rasterhold && run.error == "Interrupted") run.state = RunState::interrupted;
         else if (b.errorSeen) run.state = RunState::error;

@@ -4,10 +4,13 @@
 #include "pencaster/measures.h"
 #include "pencaster/texts.h"
 #include "pencaster/panels.h"
+#include "pencaster/results_log.h"
 #include "pencaster/startup.h"
 #include "platform/x11/display.h"
 #include "platform/x11/draw2d.h"
 #include "platform/x11/window.h"
+
+#include <cstdio>
 
 namespace pencaster {
 
@@ -105,6 +108,25 @@ bool closeSeen(PencasterState& s) {
     return true;
 }
 
+// A timed span starts: before its first request and the timer.
+void spanStarts(PencasterState& s) {
+    if (s.window) s.window->beginTimedSpan();
+}
+
+// After the span's completion read and timer: whether the window was all on
+// view while the server drew it. If not, the test ends the run without
+// rates, as a close request does, and says why.
+bool spanShown(PencasterState& s, int test) {
+    if (!s.window) return true;
+    const support::ViewFault fault = s.window->endTimedSpan();
+    if (fault == support::ViewFault::none) return true;
+    s.notShownTest = test;
+    s.notShownFault = fault;
+    s.currentTest = 9;
+    std::fprintf(stderr, "pencaster: %s\n", notShownTextOf(s).c_str());
+    return false;
+}
+
 template <typename Body, typename BeforePass, typename AfterPass>
 bool timedPasses(PencasterState& s, DrawContext& dc, int test, Body body, BeforePass beforePass,
                  AfterPass afterPass) {
@@ -113,6 +135,7 @@ bool timedPasses(PencasterState& s, DrawContext& dc, int test, Body body, Before
     for (int p = 0; p < s.testSeconds; p += 5) {
         beforePass();
         drawLabel(s, dc, test);
+        spanStarts(s);
         support::startTimer(s.timer);
         do {
             for (int r = 0; r < repeats; ++r) body(r);
@@ -124,6 +147,7 @@ bool timedPasses(PencasterState& s, DrawContext& dc, int test, Body body, Before
                 return false;
             }
         } while (s.timer.elapsedSecs < s.passSeconds);
+        if (!spanShown(s, test)) return false;
         s.elapsedTotal += s.timer.elapsedSecs;
         afterPass();
         // Between passes, outside the timed span.
@@ -242,6 +266,7 @@ void test7(PencasterState& s, DrawContext& dc) {
     int& frames = s.frameCounts[0];
     frames = 0;
     dc.moveTo(1, 1);
+    spanStarts(s);
     support::startTimer(s.timer);
     do {
         int i = 0, colour = 1;
@@ -256,6 +281,7 @@ void test7(PencasterState& s, DrawContext& dc) {
         ++frames;
         if (!frameDone(s, dc, 6, frames, formatLinesStatus)) return;
     } while (s.timer.elapsedSecs < s.testSeconds);
+    spanShown(s, 7);
 }
 
 void test8(PencasterState& s, DrawContext& dc) {
@@ -264,6 +290,9 @@ void test8(PencasterState& s, DrawContext& dc) {
     frames = 0;
     s.framesPerCall = 1;
     const EllipseFrame geometry = ellipseFrameGeometry(s);
+    // One span from the calibration on: a frame drawn on nothing would
+    // count several frames a call.
+    spanStarts(s);
     support::startTimer(s.timer);
     if (!drawEllipseFrame(s, dc, geometry)) return;
     waitForDrawing(dc);
@@ -277,6 +306,7 @@ void test8(PencasterState& s, DrawContext& dc) {
         frames += s.framesPerCall;
         if (!frameDone(s, dc, 7, frames, formatEllipsesStatus)) return;
     } while (s.timer.elapsedSecs < s.testSeconds);
+    spanShown(s, 8);
 }
 
 }  // namespace

@@ -46,10 +46,20 @@ std::string xServerErrorText(unsigned long errors) {
     return out;
 }
 
+std::string notShownTextOf(const PencasterState& s) {
+    return support::notShownText(s.notShownFault, "test " + std::to_string(s.notShownTest));
+}
+
+std::string notShownLineText(const PencasterState& s) { return "               ERROR " + notShownTextOf(s) + "\n"; }
+
 std::string endOfRunText(const PencasterState& s) {
     std::string out;
     if (s.escapePressed) out += "\n ESCAPE Pressed\n\n";
-    if (s.writeResultLine && s.xServerErrors != 0) {
+    // A window not on view comes first: reading from a hidden window is an
+    // X error too.
+    if (s.writeResultLine && s.notShownTest != 0) {
+        out += notShownLineText(s);
+    } else if (s.writeResultLine && s.xServerErrors != 0) {
         out += xServerErrorText(s.xServerErrors);
     } else if (s.writeResultLine) {
         out += resultLineText(s);

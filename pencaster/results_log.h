@@ -24,6 +24,12 @@ std::string pixelErrorText(uint32_t pixelErrors);
 // errors during the run.
 std::string xServerErrorText(unsigned long errors);
 
+// "The window was covered during test 3; the rates are not valid": why the
+// run has no rates when its window was not all on view during a test, and
+// the line written in place of the result line then.
+std::string notShownTextOf(const PencasterState& s);
+std::string notShownLineText(const PencasterState& s);
+
 // Everything writeResults appends, chosen by escapePressed, writeResultLine,
 // pixelErrors and writeSystemInfo. The system information comes from
 // s.systemInfo.lines and s.endTimeText as they stand.

@@ -1,5 +1,7 @@
 #include "pencaster/run_record.h"
 
+#include "pencaster/results_log.h"
+
 #include <cstdio>
 
 #include "platform/x11/display.h"
@@ -18,6 +20,7 @@ namespace {
 
 support::RunState endState(const PencasterState& s) {
     if (s.failureText) return support::RunState::error;
+    if (s.notShownTest != 0) return support::RunState::covered;
     if (s.escapePressed) return support::RunState::escape;
     if (s.pixelErrors != 0) return support::RunState::error;
     if (platform::terminationSignal() != 0) return support::RunState::interrupted;
@@ -31,6 +34,11 @@ support::RunState endState(const PencasterState& s) {
 void finishedTests(const PencasterState& s, support::RunState state, bool finished[8]) {
     for (int i = 0; i < 8; ++i) finished[i] = state == support::RunState::complete || s.results[i] != 0;
     if (state == support::RunState::complete) return;
+    // The block gives no rates: none of them is a result.
+    if (state == support::RunState::covered) {
+        for (int i = 0; i < 8; ++i) finished[i] = false;
+        return;
+    }
     if (state != support::RunState::escape) {
         // Closed or failed between tests: the tests before the next one ran.
         for (int i = 0; i < 8; ++i) finished[i] = finished[i] && i + 1 < s.currentTest;
@@ -38,6 +46,17 @@ void finishedTests(const PencasterState& s, support::RunState state, bool finish
     }
     if (finished[7]) finished[7] = false;
     else if (finished[6]) finished[6] = false;
+}
+
+// The window the run drew on: the screen's size and, once it was mapped,
+// where it really lay; full screen only when it lay exactly on its monitor.
+nlohmann::json windowSetting(const PencasterState& s) {
+    nlohmann::json window = {{"width", s.screenWidth}, {"height", s.screenHeight}, {"full_screen", true}};
+    if (!s.window || s.window->placement().width == 0) return window;
+    const platform::WindowPlacement& p = s.window->placement();
+    window["full_screen"] = p.coversMonitor;
+    window["placed"] = support::placedWindow(p.x, p.y, p.width, p.height, p.onScreen);
+    return window;
 }
 
 }  // namespace
@@ -49,7 +68,7 @@ support::RunRecord buildRunRecord(const PencasterState& s) {
     record.setCommandLine(s.commandText);
     record.setSetting("test_seconds", s.testSeconds);
     record.setSetting("tests", "1-8");
-    record.setSetting("window", {{"width", s.screenWidth}, {"height", s.screenHeight}, {"full_screen", true}});
+    record.setSetting("window", windowSetting(s));
     record.setSetting("write_header", s.headerWanted);
     record.setSetting("write_result_line", s.writeResultLine);
     record.setSetting("write_system_info", s.writeSystemInfo);
@@ -57,7 +76,10 @@ support::RunRecord buildRunRecord(const PencasterState& s) {
     record.setSetting("log", s.logPath);
 
     const support::RunState state = endState(s);
-    if (state == support::RunState::error && s.failureText) {
+    if (state == support::RunState::covered) {
+        record.setState(state, notShownTextOf(s));
+        record.setCoveredTest(support::kPencasterTests[s.notShownTest - 1].name);
+    } else if (state == support::RunState::error && s.failureText) {
         record.setState(state, s.failureText);
     } else if (state == support::RunState::error) {
         char text[80];

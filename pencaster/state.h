@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "support/results_log.h"
+#include "support/not_shown.h"
 #include "support/sysinfo.h"
 #include "support/timer.h"
 
@@ -78,6 +79,11 @@ struct PencasterState {
     // X protocol errors the server reported during the run: the rates are
     // then not valid and no result line is written.
     unsigned long xServerErrors = 0;
+    // The test during which the window was not all on view (covered,
+    // hidden, off the screen), 0 when none; the X server skipped drawing
+    // then, so that test and the run end without rates.
+    int32_t notShownTest = 0;
+    support::ViewFault notShownFault = support::ViewFault::none;
     int32_t repeatCounts[6] = {1, 25, 3, 4, 50, 5};
     int32_t passTotals[6] = {};
     double elapsedTotal = 0.0;

@@ -24,6 +24,10 @@ const support::ProgramDescription kProgramDescription{
     "  4  SetPixel               MP/s     8  1000 ellipses         frames/s\n"
     "Hold down Escape to end a run early (also while another window has the\n"
     "focus).\n"
+    "Keep the window on view: a test during which another window covers part\n"
+    "of it, or it is hidden or partly off the screen, ends the run without\n"
+    "rates (exit status 4), as the X server skips that drawing; a compositing\n"
+    "desktop draws covered windows whole, so there covering does not matter.\n"
     "\n",
     "pencaster"};
 

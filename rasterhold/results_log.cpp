@@ -94,4 +94,16 @@ std::string endLineText(const char* timeText) {
     return support::formatText("\n                    End at %s \n", timeText);
 }
 
+std::string notShownTextOf(const RasterholdState& s) {
+    // The timed spans by the first column they fill.
+    const char* test = s.notShownColumn == 0   ? "enlarge"
+                       : s.notShownColumn == 1 ? "save"
+                       : s.notShownColumn == 2 ? "load"
+                       : s.notShownColumn == 3 ? "scroll"
+                                               : "rotate";
+    const std::string during =
+        support::formatText("the %s test of the %.1f MB image", test, SizeLadder[s.k].bufferBytes * kMB);
+    return support::notShownText(s.notShownFault, during, "results");
+}
+
 }  // namespace rasterhold

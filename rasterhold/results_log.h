@@ -22,6 +22,11 @@ std::string errorLineText(const char* errorText);
 std::string endBlockText(const RasterholdState& s);
 std::string endLineText(const char* timeText);
 
+// "The window was covered during the scroll test of the 2.0 MB image; the
+// results are not valid": the error text of a run whose window was not all
+// on view during the timed span of column notShownColumn of entry k.
+std::string notShownTextOf(const RasterholdState& s);
+
 // The line a finished image size prints on standard output: its size and
 // the times of its result line with their units.
 std::string terminalLineText(const RasterholdState& s, int k);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/x11/display.h"
+#include "platform/x11/window.h"
 #include "rasterhold/results_log.h"
 #include "rasterhold/size_ladder.h"
 #include "support/run_record_x11.h"
@@ -12,6 +13,7 @@ namespace rasterhold {
 void noteRunStart(RasterholdState& s) { s.runStart = std::chrono::system_clock::now(); }
 
 support::RunState failureState(const RasterholdState& s) {
+    if (s.notShownColumn >= 0) return support::RunState::covered;
     if (std::strcmp(s.errorText, "Escape Pressed") == 0) return support::RunState::escape;
     if (std::strcmp(s.errorText, "Interrupted") == 0) return support::RunState::interrupted;
     return support::RunState::error;
@@ -33,13 +35,23 @@ support::RunRecord buildRunRecord(const RasterholdState& s, support::RunState st
     record.setSetting("ladder_end", settings.ladderEnd);
     if (settings.ladderEnd > 2 && settings.ladderEnd <= kLadderEntries)
         record.setSetting("largest_mb", SizeLadder[settings.ladderEnd - 1].bufferBytes * kMB);
-    record.setSetting("window", {{"width", s.clientWidth}, {"height", s.clientHeight}});
+    nlohmann::json window = {{"width", s.clientWidth}, {"height", s.clientHeight}};
+    if (s.window && s.window->placement().width > 0) {
+        const platform::WindowPlacement& p = s.window->placement();
+        window["placed"] = support::placedWindow(p.x, p.y, p.width, p.height, p.onScreen);
+    }
+    record.setSetting("window", window);
     record.setSetting("unattended", settings.autoRun);
     record.setSetting("minimum_time", settings.minTime);
     record.setSetting("debug", settings.debugLog);
     record.setSetting("write_through", settings.writeThrough);
     record.setSetting("log", s.logName);
-    record.setState(state, state == support::RunState::error ? s.errorText : "");
+    const bool covered = state == support::RunState::covered;
+    record.setState(state, state == support::RunState::error || covered ? s.errorText : "");
+    if (covered) {
+        const double megabytes = SizeLadder[s.k].bufferBytes * kMB;
+        record.setCoveredTest(support::rasterholdTestName(support::kRasterholdColumns[s.notShownColumn].name, megabytes));
+    }
 
     // Entries below the one in hand have their result line; the rest did
     // not run. MINTIME leaves out the scroll and rotate columns.

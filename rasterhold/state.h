@@ -14,6 +14,7 @@
 #include "rasterhold/poll_rule.h"
 #include "rasterhold/run_log.h"
 #include "rasterhold/size_ladder.h"
+#include "support/not_shown.h"
 #include "support/sysinfo.h"
 #include "support/timer.h"
 
@@ -137,6 +138,11 @@ struct RasterholdState {
     bool stopFlag = false;
     bool endLogWritten = false;
     char errorText[kErrorTextSize] = {};
+    // The timed span during which the window was not all on view (its first
+    // column of support::kRasterholdColumns, -1 when none): the X server
+    // skipped drawing then, so the run ends with the reason in the log.
+    int notShownColumn = -1;
+    support::ViewFault notShownFault = support::ViewFault::none;
     int bitbltCount = 0;
     int exitStatus = 0;
     ResultsRow results[kLadderEntries + 1];

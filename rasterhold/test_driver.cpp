@@ -88,6 +88,24 @@ void reportLogPath(const RasterholdState& s) {
     std::fflush(stdout);
 }
 
+// A timed span starts: before its first request and the timer.
+void spanStarts(RasterholdState& s) {
+    if (s.window) s.window->beginTimedSpan();
+}
+
+// After the span's completion read and timer: whether the window was all on
+// view while the server drew it; if not, false with the reason as the error
+// text, which ends the run. column is the first column the span fills.
+bool spanShown(RasterholdState& s, int column) {
+    if (!s.window) return true;
+    const support::ViewFault fault = s.window->endTimedSpan();
+    if (fault == support::ViewFault::none) return true;
+    s.notShownColumn = column;
+    s.notShownFault = fault;
+    std::snprintf(s.errorText, sizeof s.errorText, "%s", notShownTextOf(s).c_str());
+    return false;
+}
+
 // Phase 1: the slot of the entry's parity becomes the source, the enlarge
 // time starts and the enlarged image's block is made.
 bool phaseAllocateEnlarged(RasterholdState& s) {
@@ -98,6 +116,7 @@ bool phaseAllocateEnlarged(RasterholdState& s) {
     s.currentBits = nullptr;
     s.srcBitBlt = slot.bitmap != nullptr;
     s.sourceShown = true;
+    spanStarts(s);
     support::startTimer(s.timer);
     const int n = e.dimension;
     setTitle(s, " Rasterhold Enlarge %d x %d to %d x %d, Size %7.2f MB", n / 2, n / 2, n, n, mb(e.bufferBytes));
@@ -135,10 +154,11 @@ bool phaseDisplayEnlarged(RasterholdState& s) {
     completionRead(s);
     support::endTimer(s.timer);
     s.results[s.k].enlarge = s.timer.elapsedSecs;
-    return true;
+    return spanShown(s, 0);
 }
 
 bool phaseSave(RasterholdState& s) {
+    spanStarts(s);
     support::startTimer(s.timer);
     setTitle(s, " Rasterhold Saving %s, Size %6.1f MB", s.writeName, mb(SizeLadder[s.k].bufferBytes));
     if (!saveImageFile(s)) return false;
@@ -148,7 +168,7 @@ bool phaseSave(RasterholdState& s) {
     support::endTimer(s.timer);
     s.results[s.k].save = s.timer.elapsedSecs;
     s.imageFileWritten = true;
-    return true;
+    return spanShown(s, 1);
 }
 
 // The block the file of entry k is read into, in the slot of k's parity;
@@ -169,6 +189,7 @@ bool allocateLoaded(RasterholdState& s, ImageSlot& slot) {
 bool phaseLoad(RasterholdState& s) {
     const uint32_t size = SizeLadder[s.k].bufferBytes;
     ImageSlot& slot = slotFor(s, s.k);
+    spanStarts(s);
     support::startTimer(s.timer);
     setTitle(s, " Rasterhold Loading %s, Size %6.1f MB", s.writeName, mb(size));
     if (s.k == s.settings.ladderEnd - 1) {
@@ -190,6 +211,7 @@ bool phaseLoad(RasterholdState& s) {
     if (s.settings.minTime) {
         support::endTimer(s.timer);
         s.results[s.k].load = s.timer.elapsedSecs;
+        return spanShown(s, 2);
     }
     return true;
 }
@@ -205,13 +227,14 @@ bool phaseDisplayLoaded(RasterholdState& s) {
     completionRead(s);
     support::endTimer(s.timer);
     s.results[s.k].load = s.timer.elapsedSecs;
-    return true;
+    return spanShown(s, 2);
 }
 
 // Phase 8: the time per step and the screen megabytes a second it gives.
 bool phaseScroll(RasterholdState& s) {
     setTitle(s, " Rasterhold Scrolling %6.1f MB Image", mb(SizeLadder[s.k].bufferBytes));
-    if (!scrollTest(s)) return false;
+    spanStarts(s);
+    if (!scrollTest(s) || !spanShown(s, 3)) return false;
     ResultsRow& r = s.results[s.k];
     r.scrollTime = s.scrollSteps > 0 ? s.timer.elapsedSecs / s.scrollSteps : 0;
     r.scrollRate = r.scrollTime > 0 ? s.screen.bitsPerPixel * 0.125 * s.displayWidth / 1000 * s.displayHeight /
@@ -222,6 +245,7 @@ bool phaseScroll(RasterholdState& s) {
 
 bool phaseAllocateRotated(RasterholdState& s) {
     const LadderEntry& e = SizeLadder[s.k];
+    spanStarts(s);
     support::startTimer(s.timer);
     setTitle(s, " Rasterhold Rotate %d x %d, Size %7.2f MB", e.dimension, e.dimension, mb(e.bufferBytes));
     return makeImageBuffer(s);
@@ -238,6 +262,7 @@ bool phaseDisplayRotated(RasterholdState& s) {
     s.outputShown = false;
     support::endTimer(s.timer);
     s.results[s.k].rotate = s.timer.elapsedSecs;
+    if (!spanShown(s, 5)) return false;
     debugLine(s, Phase::DisplayRotated, SizeLadder[s.k].bufferBytes, "after displayBMP2 ");
     std::snprintf(s.panelText, sizeof s.panelText, "Display Rotated Image 1 Second");
     openWaitPanel(s);
@@ -308,6 +333,8 @@ void resetRunState(RasterholdState& s) {
     s.fileCacheUsed = false;
     s.imageFileWritten = false;
     s.endLogWritten = false;
+    s.notShownColumn = -1;
+    s.notShownFault = support::ViewFault::none;
     s.memoryFileSystem = memoryFileSystemHere();
 }
 
@@ -454,9 +481,12 @@ void failRun(RasterholdState& s) {
     if (!errorIsLogFailure(s)) std::fprintf(stderr, "rasterhold: %s\n", s.errorText);
     if (!s.settings.autoRun && s.window)
         platform::messageBox("See Log File", s.errorText, platform::Buttons::Ok, platform::Icon::Error);
-    // Escape is the user's way to end a run early; anything else, and a
+    // Escape is the user's way to end a run early; a window not on view
+    // leaves results that are no results (status 4); anything else, and a
     // log that could not be written, is a failure.
-    if (std::strcmp(s.errorText, "Escape Pressed") != 0 || s.log.failed()) s.exitStatus = 1;
+    if (s.log.failed()) s.exitStatus = 1;
+    else if (s.notShownColumn >= 0) s.exitStatus = 4;
+    else if (std::strcmp(s.errorText, "Escape Pressed") != 0) s.exitStatus = 1;
     cleanUp(s);
     s.stopFlag = true;
 }

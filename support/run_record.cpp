@@ -85,13 +85,16 @@ const char* runStateName(RunState state) {
         case RunState::closed: return "closed";
         case RunState::interrupted: return "interrupted";
         case RunState::error: return "error";
+        case RunState::covered: return "covered";
     }
     return "error";
 }
 
+const char* const kRunStateNames[6] = {"complete", "escape", "closed", "interrupted", "error", "covered"};
+
 std::optional<RunState> runStateFromName(std::string_view name) {
-    for (RunState s : {RunState::complete, RunState::escape, RunState::closed, RunState::interrupted, RunState::error})
-        if (name == runStateName(s)) return s;
+    for (int i = 0; i < 6; ++i)
+        if (name == kRunStateNames[i]) return static_cast<RunState>(i);
     return std::nullopt;
 }
 
@@ -322,6 +325,12 @@ void RunRecord::setState(RunState state, std::string_view errorText) {
     json_["state"] = runStateName(state);
     if (errorText.empty()) json_.erase("error");
     else json_["error"] = std::string(errorText);
+}
+
+void RunRecord::setCoveredTest(std::string_view test) { json_["covered_test"] = std::string(test); }
+
+nlohmann::json placedWindow(int x, int y, int width, int height, bool onScreen) {
+    return {{"x", x}, {"y", y}, {"width", width}, {"height", height}, {"on_screen", onScreen}};
 }
 
 void RunRecord::addTest(std::string_view name, double value, std::string_view unit) {

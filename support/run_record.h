@@ -30,10 +30,16 @@ namespace support {
 constexpr int kRunRecordFormatVersion = 1;
 constexpr const char* kRunRecordFormat = "display-suite-run";
 
-enum class RunState { complete, escape, closed, interrupted, error };
+// covered: a test's window was not all on view (covered by another window,
+// hidden, partly off the screen), so the X server may have skipped drawing
+// and the run's figures are no results.
+enum class RunState { complete, escape, closed, interrupted, error, covered };
 const char* runStateName(RunState state);
 // The state of a name as runStateName gives it; nullopt for anything else.
 std::optional<RunState> runStateFromName(std::string_view name);
+// Every state's name, in the order of the enum.
+extern const char* const kRunStateNames[6];
+
 
 // Whether a larger value of a test is better (a rate), worse (a time) or
 // neither (a count that describes the run).
@@ -103,6 +109,10 @@ std::string fileSystemTypeFrom(std::string_view mountinfo, std::string_view path
 // run's transfers bypassed the page cache.
 nlohmann::json storageSetup(const std::string& folder, bool cacheBypassed);
 
+// Where a program's window really lay on the root, for its "window"
+// setting: {"x", "y", "width", "height", "on_screen"}.
+nlohmann::json placedWindow(int x, int y, int width, int height, bool onScreen);
+
 // Builds one record. Every setter may be called in any order; the record
 // holds what was set.
 class RunRecord {
@@ -117,6 +127,9 @@ public:
     // One setting in effect ("test_seconds", "tests", "window", ...).
     void setSetting(const std::string& key, nlohmann::json value);
     void setState(RunState state, std::string_view errorText = {});
+    // With state covered: the test during which the window was not all on
+    // view, by its name in the tests.
+    void setCoveredTest(std::string_view test);
     void addTest(std::string_view name, double value, std::string_view unit);
     // A test without a result; reason, when given, says why (a failure, or
     // what the system lacks for it).

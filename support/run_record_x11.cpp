@@ -185,6 +185,12 @@ const char* displayServerKind(Display* display) {
     return kind;
 }
 
+bool windowsRedirected(Display* display, int screen) {
+    if (std::strcmp(displayServerKind(display), "Xwayland") == 0) return true;
+    const std::string selection = "_NET_WM_CM_S" + std::to_string(screen);
+    return XGetSelectionOwner(display, XInternAtom(display, selection.c_str(), False)) != None;
+}
+
 nlohmann::json displaySetup(Display* display) {
     nlohmann::json out = nlohmann::json::object();
     if (!display) return out;
@@ -266,6 +272,9 @@ nlohmann::json displaySetup(Display* display) {
     } else {
         out["compositor"] = nullptr;
     }
+    // Redirected windows get all their drawing even where another window
+    // covers them, so a covered test there is still a result.
+    out["windows_redirected"] = windowsRedirected(display, screen);
     return out;
 }
 

@@ -21,6 +21,14 @@ const char* displayServerKind(Display* display);
 // and, when not 0, the snapshot); other vendors' numbers as they are.
 std::string vendorReleaseText(std::string_view vendor, long release);
 
+// Whether the windows of the screen are redirected into pixmaps that a
+// compositor puts on screen: an Xwayland server, or a compositing manager
+// owning _NET_WM_CM_S<screen>. The server then draws every request into the
+// window's pixmap, so a window covered by another one still gets all its
+// drawing; on a server that draws to the screen directly it skips what is
+// not on view.
+bool windowsRedirected(Display* display, int screen);
+
 // The whole display object for RunRecord::setSetup("display", ...). Never
 // fails: what the server does not say is left out or null. X errors while
 // reading (a window manager's check window that has gone) are caught here

@@ -29,6 +29,8 @@ std::string helpText(const ProgramDescription& program) {
                       "       server was lost; or an unknown option\n"
                       "  3    another program destroyed the window, or the X server reported errors\n"
                       "       (the results may not be sound)\n"
+                      "  4    a test's window was not all on view (covered by another window, hidden,\n"
+                      "       partly off the screen): the run has no results\n"
                       "  128+N  ended by signal N (SIGINT, SIGTERM, SIGHUP)\n"
                       "\n"
                       "Options: --help, -h  this text;  --version  the version and build.\n"

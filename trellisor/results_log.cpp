@@ -89,4 +89,10 @@ void writeLogEnding(D3DTestState& s) {
     logText(s, text);
 }
 
+std::string notShownTextOf(const D3DTestState& s) {
+    return support::notShownText(s.notShownFault, "test " + std::to_string(s.notShownTest));
+}
+
+std::string notShownLogText(const D3DTestState& s) { return "\n " + notShownTextOf(s) + "\n\n"; }
+
 }  // namespace trellisor

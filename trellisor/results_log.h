@@ -17,5 +17,10 @@ void writeRunHeading(D3DTestState& s);
 void writeIntervalRate(D3DTestState& s, double rate);
 void writeTestResult(D3DTestState& s);
 void writeLogEnding(D3DTestState& s);
+// "The window was covered during test 3; the rates are not valid": why a
+// run whose window was not all on view during a test has no rate for it,
+// and the block's lines that say so (written where its rate would stand).
+std::string notShownTextOf(const D3DTestState& s);
+std::string notShownLogText(const D3DTestState& s);
 
 }  // namespace trellisor

@@ -8,6 +8,7 @@
 #include "platform/x11/signals.h"
 #include "support/run_record_x11.h"
 #include "trellisor/reports.h"
+#include "trellisor/results_log.h"
 #include "trellisor/scenes.h"
 
 namespace trellisor {
@@ -28,6 +29,7 @@ namespace {
 
 support::RunState endState(const D3DTestState& s) {
     if (s.runFailed) return support::RunState::error;
+    if (s.notShownTest != 0) return support::RunState::covered;
     if (platform::terminationSignal() != 0) return support::RunState::interrupted;
     if (!s.window || s.window->closeRequested() || s.window->destroyed()) return support::RunState::closed;
     if (s.currentTest > s.lastTest) return support::RunState::complete;
@@ -61,11 +63,19 @@ support::RunRecord buildRunRecord(const D3DTestState& s) {
                                    ? std::to_string(s.firstTest)
                                    : std::to_string(s.firstTest) + "-" + std::to_string(s.lastTest));
     record.setSetting("form", s.firstTest == s.lastTest || s.firstTest > 1 ? "single" : "table");
-    record.setSetting("window", {{"width", s.windowWidth},
-                                 {"height", s.windowHeight},
-                                 {"x", s.windowX},
-                                 {"y", s.windowY},
-                                 {"full_screen", !s.windowed}});
+    nlohmann::json window = {{"width", s.windowWidth},
+                             {"height", s.windowHeight},
+                             {"x", s.windowX},
+                             {"y", s.windowY},
+                             {"full_screen", !s.windowed}};
+    // Where the window really lay once it was mapped: full screen only when
+    // exactly on its monitor.
+    if (s.window && s.window->placement().width > 0) {
+        const platform::WindowPlacement& p = s.window->placement();
+        window["full_screen"] = !s.windowed && p.coversMonitor;
+        window["placed"] = support::placedWindow(p.x, p.y, p.width, p.height, p.onScreen);
+    }
+    record.setSetting("window", window);
     record.setSetting("write_header", s.headerWanted != 0);
     record.setSetting("write_details", s.detailsWanted != 0);
     record.setSetting("unattended", s.autoRun != 0);
@@ -75,7 +85,12 @@ support::RunRecord buildRunRecord(const D3DTestState& s) {
     record.setSetting("textures", textures);
 
     const support::RunState state = endState(s);
-    record.setState(state, state == support::RunState::error ? errorOf(s) : "");
+    if (state == support::RunState::covered) {
+        record.setState(state, notShownTextOf(s));
+        record.setCoveredTest(support::kTrellisorTests[s.notShownTest - 1].name);
+    } else {
+        record.setState(state, state == support::RunState::error ? errorOf(s) : "");
+    }
     for (int test = s.firstTest; test <= s.lastTest && test <= kSceneCount; ++test) {
         const support::TestInfo& info = support::kTrellisorTests[test - 1];
         const bool shaderMissing = (test == 7 && !s.ps2Available) || (test == 8 && !s.vs2Available);

@@ -195,6 +195,9 @@ void initTest(D3DTestState& s) {
     s.framesTotal = 0;
     s.firstBatch = true;
     showCursor(s, false);
+    // The test's frames are one span: the window must be on view all
+    // through them.
+    if (s.window) s.window->beginTimedSpan();
     support::startTimer(s.timer);
     s.phase = RunTest;
 }
@@ -228,6 +231,19 @@ void runTest(D3DTestState& s) {
 // The test's result into the log, its device released, on to the next.
 void recordTest(D3DTestState& s) {
     s.results[s.currentTest] = s.fps;
+    // The X server skips drawing where the window is not on view: then the
+    // block says why in place of the rate, and the run ends. This comes
+    // first, as requests on a window not on view can fail too.
+    const support::ViewFault fault = s.window ? s.window->endTimedSpan() : support::ViewFault::none;
+    if (fault != support::ViewFault::none) {
+        s.notShownTest = s.currentTest;
+        s.notShownFault = fault;
+        logText(s, notShownLogText(s));
+        std::fprintf(stderr, "trellisor: %s\n", notShownTextOf(s).c_str());
+        cleanup(s);
+        endRun(s, false);
+        return;
+    }
     // Rates measured while the server reported errors do not stand for
     // what it can do: the block says so instead of giving them.
     if (xServerReportedErrors()) {

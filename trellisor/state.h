@@ -11,6 +11,7 @@
 #include <glm/mat4x4.hpp>
 
 #include "platform/geometry/mesh_data.h"
+#include "support/not_shown.h"
 #include "support/results_log.h"
 #include "support/sysinfo.h"
 #include "support/timer.h"
@@ -146,6 +147,10 @@ struct D3DTestState {
     bool logOpened = false;   // the log was opened for this run (its path is printed at the end)
     bool glVisual = true;     // the display has a visual for the GL window
     bool runFailed = false;   // ended through a failure
+    // The test during which the window was not all on view, 0 when none:
+    // the X server skipped drawing then, so the run ends without its rate.
+    int notShownTest = 0;
+    support::ViewFault notShownFault = support::ViewFault::none;
     // For the run record: the start, the first test, the first failure
     // shown, and the GL's texts of the last device made.
     std::chrono::system_clock::time_point runStart{};

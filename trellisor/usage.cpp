@@ -33,6 +33,10 @@ const support::ProgramDescription kProgramDescription{
     "focus). Each finished test prints a line with its rate to standard\n"
     "output and, when the run ends, the log's path; errors go to standard\n"
     "error.\n"
+    "Keep the window on view: a test during which another window covers part\n"
+    "of it, or it is hidden or partly off the screen, ends the run without\n"
+    "rates (exit status 4), as the X server skips that drawing; a compositing\n"
+    "desktop draws covered windows whole, so there covering does not matter.\n"
     "\n",
     "trellisor"};
 

@@ -246,6 +246,10 @@ TEST(Texts, StatusLinesAndFailureTexts) {
     EXPECT_EQ(systemMemoryFailure(16), "Creating system memory bitmap FAILED at 2 MB");
     EXPECT_EQ(systemMemoryFailure(24), "Creating system memory bitmap FAILED at 3 MB");
     EXPECT_EQ(systemMemoryFailure(32), "Creating system memory bitmap FAILED at 4 MB");
+    s.notShownTest = 5;
+    s.notShownFault = support::ViewFault::hidden;
+    EXPECT_EQ(notShownTextOf(s), "The window was hidden during test 5; the rates are not valid");
+    EXPECT_LT(notShownTextOf(s).size() + 1, sizeof s.errorText);
 
     std::snprintf(s.commandText, sizeof s.commandText, "SECS 3");
     EXPECT_EQ(confirmText(s),

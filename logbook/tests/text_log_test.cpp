@@ -164,6 +164,46 @@ TEST(TextLog, RasterholdForms) {
     EXPECT_FALSE(test(r.runs[2], "rotate 1.0 MB")->value);
 }
 
+// Runs whose window was not all on view during a test (real runs with a
+// window mapped over the program's): each program's way of saying so in
+// place of its rates reads as state covered, the text as the error, and
+// what the block did measure before (Trellisor's cells, Rasterhold's lines)
+// stays as it stood.
+TEST(TextLog, RunsWhoseWindowWasCovered) {
+    struct Want {
+        const char* program;
+        const char* error;
+        const char* test;  // a test with its value, "" for none
+        double value;
+    };
+    const Want video[] = {
+        {"pencaster", "The window was covered during test 3; the rates are not valid", "", 0},
+        {"flitterdeck", "The window was covered during test 2; the rates are not valid", "", 0},
+        {"trellisor", "The window was covered during test 2; the rates are not valid", "Shaded Egg", 115.6},
+        {"trellisor", "The window was covered during test 5; the rates are not valid", "Colour Objects", notRun},
+    };
+    const ParseResult r = parseTextLog(sample("covered_VideoLog.txt"), "v.txt");
+    for (const Problem& p : r.problems) ADD_FAILURE() << p.text();
+    ASSERT_EQ(r.runs.size(), std::size(video));
+    for (size_t i = 0; i < std::size(video); ++i) {
+        SCOPED_TRACE(video[i].program);
+        EXPECT_EQ(r.runs[i].program, video[i].program);
+        EXPECT_STREQ(support::runStateName(r.runs[i].state), "covered");
+        EXPECT_EQ(r.runs[i].error, video[i].error);
+        EXPECT_FALSE(r.runs[i].counts());
+        if (!video[i].test[0]) continue;
+        const TestValue* t = test(r.runs[i], video[i].test);
+        ASSERT_NE(t, nullptr);
+        if (std::isnan(video[i].value)) EXPECT_FALSE(t->value);
+        else EXPECT_DOUBLE_EQ(t->value.value_or(-1), video[i].value);
+    }
+    EXPECT_EQ(r.runs[0].setup["cpu_brand"], "AMD EPYC");  // the system lines after the line still read
+
+    check("covered_BMPTime.txt", "rasterhold",
+          {{RunState::covered, 1, "2026-12-25T15:52:30", 14, "enlarge 1.0 MB", 0.01,
+            "The window was covered during the enlarge test of the 2.0 MB image; the results are not valid"}});
+}
+
 TEST(TextLog, TheSuitesOwnLogsReadWhole) {
     for (const char* file : {"suite_24bit_VideoLog.txt", "suite_24bit_BMPTime.txt"}) {
         const ParseResult r = parseTextLog(sample(file), file);

@@ -83,6 +83,16 @@ TEST(LogText, XServerErrorsReplaceTheResultLine) {
                   kSystemInfo);
 }
 
+TEST(LogText, AWindowNotOnViewReplacesTheResultLine) {
+    auto s = finishedRun();
+    s->notShownTest = 6;
+    s->notShownFault = support::ViewFault::offScreen;
+    EXPECT_EQ(endOfRunText(*s),
+              std::string("               ERROR The window lay partly off the screen during test 6; the rates are not "
+                          "valid\n") +
+                  kSystemInfo);
+}
+
 TEST(LogText, SwitchesChooseWhatIsWritten) {
     EXPECT_EQ(endOfRunText(*finishedRun("SAVEHR")), kResultLine);
     EXPECT_EQ(endOfRunText(*finishedRun("SAVER")), kResultLine);

@@ -1,6 +1,9 @@
 #include "platform/x11/window.h"
 
+#include <poll.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -10,11 +13,13 @@
 #include <FL/Fl_RGB_Image.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
+#include <X11/Xatom.h>
 
 #include "platform/x11/colormaps.h"
 #include "platform/x11/display.h"
 #include "platform/x11/monitors.h"
 #include "platform/x11/signals.h"
+#include "support/run_record_x11.h"
 
 namespace platform {
 
@@ -37,6 +42,79 @@ public:
 // The program windows alive, for closing them all on a signal.
 std::vector<ProgramWindow*> gWindows;
 
+Atom gNetWmState = None, gNetWmStateHidden = None, gWmState = None;
+
+// Where the X events that tell a watched window's view go: its track, and
+// the flags for what must be read from the server outside a timed span.
+struct ViewFeed {
+    Window watched;
+    Window root;
+    ViewTrack* track;
+    bool* propertyChanged;
+    bool* configured;
+};
+
+using Own = ViewTrack::OwnEvent;
+
+Visibility visibilityOf(int state) {
+    if (state == VisibilityUnobscured) return Visibility::unobscured;
+    if (state == VisibilityPartiallyObscured) return Visibility::partiallyObscured;
+    return Visibility::fullyObscured;
+}
+
+// The events of the watched window, and the map state of the program's
+// other top-level windows (FLTK asks each of them for its own structure
+// events; its child windows get none).
+void feedView(const XEvent& e, const ViewFeed& f) {
+    const unsigned long serial = e.xany.serial;
+    switch (e.type) {
+        case VisibilityNotify:
+            if (e.xvisibility.window == f.watched) f.track->visibility(serial, visibilityOf(e.xvisibility.state));
+            break;
+        case MapNotify:
+            if (e.xmap.window == f.watched) f.track->mapped(serial, true);
+            else if (e.xmap.event == e.xmap.window) f.track->ownWindow(serial, e.xmap.window, Own::mapped);
+            break;
+        case UnmapNotify:
+            if (e.xunmap.window == f.watched) f.track->mapped(serial, false);
+            else if (e.xunmap.event == e.xunmap.window) f.track->ownWindow(serial, e.xunmap.window, Own::unmapped);
+            break;
+        case DestroyNotify:
+            if (e.xdestroywindow.window != f.watched && e.xdestroywindow.event == e.xdestroywindow.window)
+                f.track->ownWindow(serial, e.xdestroywindow.window, Own::destroyed);
+            break;
+        case ReparentNotify:
+            // A window manager put one of the program's windows into its frame.
+            if (e.xreparent.window != f.watched && e.xreparent.event == e.xreparent.window &&
+                e.xreparent.parent != f.root)
+                f.track->ownWindow(serial, e.xreparent.window, Own::framed);
+            break;
+        case PropertyNotify:
+            if (e.xproperty.window == f.watched &&
+                (e.xproperty.atom == gNetWmState || e.xproperty.atom == gWmState))
+                *f.propertyChanged = true;
+            break;
+        case ConfigureNotify:
+            if (e.xconfigure.window == f.watched) *f.configured = true;
+            break;
+        default: break;
+    }
+}
+
+// Feeds every event waiting in the queue to the feed, leaving them there for
+// the event loop (XCheckIfEvent hands each event to the predicate once, and
+// reads what has arrived on the connection).
+void feedQueuedEvents(Display* d, const ViewFeed& feed) {
+    auto predicate = [](Display*, XEvent* e, XPointer data) -> Bool {
+        feedView(*e, *reinterpret_cast<const ViewFeed*>(data));
+        return False;
+    };
+    XEvent ignored;
+    XCheckIfEvent(d, &ignored, predicate, reinterpret_cast<XPointer>(const_cast<ViewFeed*>(&feed)));
+}
+
+bool serialBefore(unsigned long a, unsigned long b) { return static_cast<long>(a - b) < 0; }
+
 }  // namespace
 
 struct ProgramWindowAccess {
@@ -46,6 +124,9 @@ struct ProgramWindowAccess {
     static int onSystemEvent(void* event, void* data) {
         auto* self = static_cast<ProgramWindow*>(data);
         const XEvent* e = static_cast<const XEvent*>(event);
+        if (self->watched_ != None)
+            feedView(*e, {self->watched_, self->watchedRoot_, &self->view_, &self->viewPropertyChanged_,
+                          &self->configured_});
         // FLTK ignores a close request for a window while a modal box is
         // up; the program must still hear it (the box is then taken down
         // by the close handler).
@@ -230,6 +311,176 @@ void ProgramWindow::show() {
             XMoveResizeWindow(d, fl_xid(win_), monitor.x, monitor.y, monitor.width, monitor.height);
         }
     }
+    watchView();
+}
+
+void ProgramWindow::watchView() {
+    Display* d = xDisplay();
+    const Window w = fl_xid(win_);
+    if (!d || w == None || w == watched_) return;
+    if (gNetWmState == None) {
+        gNetWmState = XInternAtom(d, "_NET_WM_STATE", False);
+        gNetWmStateHidden = XInternAtom(d, "_NET_WM_STATE_HIDDEN", False);
+        gWmState = XInternAtom(d, "WM_STATE", False);
+    }
+    // FLTK's own events stay selected; the window's visibility, its
+    // structure and its properties are added.
+    XWindowAttributes attrs;
+    if (!XGetWindowAttributes(d, w, &attrs)) return;
+    XSelectInput(d, w, attrs.your_event_mask | VisibilityChangeMask | StructureNotifyMask | PropertyChangeMask);
+    watched_ = w;
+    watchedRoot_ = attrs.root;
+    view_ = ViewTrack();
+    placement_.redirected = support::windowsRedirected(d, XScreenNumberOfScreen(attrs.screen));
+    view_.setRedirected(placement_.redirected);
+    // Mapped already (FLTK maps a window as it makes it): the visibility
+    // the server told on mapping went to nobody, so waitUntilMapped asks
+    // for it again.
+    if (attrs.map_state == IsViewable) view_.mapped(XNextRequest(d) - 1, true);
+    viewPropertyChanged_ = true;
+}
+
+// The window's place on the root and what it means for its drawing: a part
+// off the root is drawn nowhere on a server that draws to the screen, and a
+// full-screen window that does not lie exactly on its monitor draws less
+// than the monitor holds or lies elsewhere. Round trips: outside any span.
+void ProgramWindow::readPlacement(bool report) {
+    Display* d = xDisplay();
+    configured_ = false;
+    Window root = None, child = None;
+    int x = 0, y = 0;
+    unsigned int w = 0, h = 0, border = 0, depth = 0;
+    if (!XGetGeometry(d, watched_, &root, &x, &y, &w, &h, &border, &depth)) return;
+    if (!XTranslateCoordinates(d, watched_, root, 0, 0, &x, &y, &child)) return;
+    XWindowAttributes rootAttrs;
+    if (!XGetWindowAttributes(d, root, &rootAttrs)) return;
+    WindowPlacement& p = placement_;
+    const WindowPlacement before = p;
+    p.x = x;
+    p.y = y;
+    p.width = static_cast<int>(w);
+    p.height = static_cast<int>(h);
+    p.screenWidth = rootAttrs.width;
+    p.screenHeight = rootAttrs.height;
+    p.onScreen = x >= 0 && y >= 0 && x + p.width <= p.screenWidth && y + p.height <= p.screenHeight;
+    const ScreenFacts monitor = screenFacts(screen_ >= 0 ? screen_ : XScreenNumberOfScreen(rootAttrs.screen));
+    p.coversMonitor = x == monitor.x && y == monitor.y && p.width == monitor.width && p.height == monitor.height;
+    using support::ViewFault;
+    const ViewFault fault = fullScreen_ && !p.coversMonitor ? ViewFault::notFullScreen
+                            : !p.onScreen                   ? ViewFault::offScreen
+                                                            : ViewFault::none;
+    view_.placement(XNextRequest(d) - 1, fault);
+    const bool moved = p.x != before.x || p.y != before.y || p.width != before.width || p.height != before.height;
+    if (!report && !moved) return;
+    const char* program = program_invocation_short_name;
+    if (fault == ViewFault::notFullScreen)
+        std::fprintf(stderr,
+                     "%s: the window lies at %dx%d%+d%+d, not on its monitor %dx%d%+d%+d (a panel or the window "
+                     "manager kept it from full screen); the figures are not valid\n",
+                     program, p.width, p.height, p.x, p.y, monitor.width, monitor.height, monitor.x, monitor.y);
+    else if (fault == ViewFault::offScreen && !p.redirected)
+        std::fprintf(stderr,
+                     "%s: the window lies at %dx%d%+d%+d, partly off the %dx%d screen, where the X server draws "
+                     "nothing; the figures are not valid\n",
+                     program, p.width, p.height, p.x, p.y, p.screenWidth, p.screenHeight);
+}
+
+// _NET_WM_STATE_HIDDEN (minimised, or on another desktop) or the iconic
+// WM_STATE. A round trip: outside any span.
+bool ProgramWindow::readHidden() {
+    Display* d = xDisplay();
+    viewPropertyChanged_ = false;
+    bool hidden = false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, watched_, gNetWmState, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data) ==
+            Success &&
+        data && type == XA_ATOM && format == 32) {
+        const auto* atoms = reinterpret_cast<const unsigned long*>(data);
+        for (unsigned long i = 0; i < count; ++i) hidden = hidden || atoms[i] == gNetWmStateHidden;
+    }
+    if (data) XFree(data);
+    data = nullptr;
+    if (XGetWindowProperty(d, watched_, gWmState, 0, 2, False, gWmState, &type, &format, &count, &after, &data) ==
+            Success &&
+        data && type == gWmState && format == 32 && count >= 1)
+        hidden = hidden || reinterpret_cast<const unsigned long*>(data)[0] == IconicState;
+    if (data) XFree(data);
+    return hidden;
+}
+
+// The server tells a window's visibility only when it changes, and it was
+// mapped before it was asked to: a window of one pixel mapped over it and
+// taken away again makes it tell. A window covered there already stays
+// unknown, and so counts as covered.
+void ProgramWindow::probeVisibility() {
+    Display* d = xDisplay();
+    const WindowPlacement& p = placement_;
+    const int x = std::min(std::max(p.x, 0), std::max(p.screenWidth - 1, 0));
+    const int y = std::min(std::max(p.y, 0), std::max(p.screenHeight - 1, 0));
+    XWindowAttributes attrs;
+    if (!XGetWindowAttributes(d, watched_, &attrs)) return;
+    XSetWindowAttributes over{};
+    over.override_redirect = True;
+    const Window probe = XCreateWindow(d, attrs.root, x, y, 1, 1, 0, CopyFromParent, InputOutput, CopyFromParent,
+                                       CWOverrideRedirect, &over);
+    XMapWindow(d, probe);
+    XDestroyWindow(d, probe);
+    XSync(d, False);
+    Fl::check();
+}
+
+void ProgramWindow::beginTimedSpan() {
+    Display* d = xDisplay();
+    if (!d || watched_ == None || destroyed_) return;
+    view_.beginSpan(XNextRequest(d));
+}
+
+support::ViewFault ProgramWindow::endTimedSpan() {
+    using support::ViewFault;
+    Display* d = xDisplay();
+    if (!d || watched_ == None || destroyed_) return ViewFault::none;
+    const unsigned long end = XNextRequest(d);
+    view_.endSpan(end);
+    // Every event the server made while drawing the span came before its
+    // answer to the span's last request; without such an answer, a round
+    // trip brings them.
+    if (serialBefore(XLastKnownRequestProcessed(d), end - 1)) XSync(d, False);
+    ViewTrack seen;
+    auto readQueue = [&] {
+        seen = view_;
+        bool propertyChanged = false, configured = false;
+        feedQueuedEvents(d, {watched_, watchedRoot_, &seen, &propertyChanged, &configured});
+        viewPropertyChanged_ = viewPropertyChanged_ || propertyChanged;
+        configured_ = configured_ || configured;
+    };
+    readQueue();
+    // After the program's own panel went, a window manager takes its frame
+    // down a moment later: that event is awaited, briefly.
+    for (int wait = 0; seen.awaitingVisibility() && wait < 10; ++wait) {
+        pollfd connection{ConnectionNumber(d), POLLIN, 0};
+        poll(&connection, 1, 25);
+        readQueue();
+    }
+    seen.settleAwaiting();
+    ViewFault fault = seen.spanFault();
+    // The window manager's state and the window's place, as they are now:
+    // they held at the span's end.
+    if (viewPropertyChanged_) {
+        const bool hidden = readHidden();
+        view_.hidden(XNextRequest(d) - 1, hidden);
+        if (hidden && fault == ViewFault::none) fault = ViewFault::hidden;
+    }
+    if (configured_) {
+        readPlacement(false);
+        const bool offScreenCounts = !placement_.redirected;
+        if (fault == ViewFault::none && !placement_.onScreen && offScreenCounts) fault = ViewFault::offScreen;
+        if (fault == ViewFault::none && fullScreen_ && !placement_.coversMonitor) fault = ViewFault::notFullScreen;
+    }
+    if (fault != ViewFault::none) viewFaultSeen_ = true;
+    return fault;
 }
 
 void ProgramWindow::waitUntilMapped() {
@@ -247,6 +498,15 @@ void ProgramWindow::waitUntilMapped() {
         XSetInputFocus(d, w, RevertToParent, CurrentTime);
         XRaiseWindow(d, w);
     }
+    // The window FLTK shows may be a new one (full screen without a window
+    // manager); what the server has said of it reaches the watch.
+    watchView();
+    if (watched_ == None) return;
+    XSync(d, False);
+    Fl::check();
+    readPlacement(true);
+    if (attrs.map_state == IsViewable && !placement_.redirected && !view_.visibilityKnown()) probeVisibility();
+    if (viewPropertyChanged_) view_.hidden(XNextRequest(d) - 1, readHidden());
 }
 
 void ProgramWindow::setCaption(const char* caption) { win_->copy_label(caption); }
@@ -305,11 +565,14 @@ int runEndStatus(const char* program, const ProgramWindow* window, int status) {
         std::fprintf(stderr, "%s: another program destroyed the window; the run ends\n", program);
         return 3;
     }
+    // A window not on view explains the errors of requests made on it (a
+    // read from a window that was unmapped), so it gives the status.
+    const bool notShown = status == 4 || (status == 0 && window && window->viewFaultSeen());
     if (xErrorCount() > 0) {
         std::fprintf(stderr, "%s: the X server reported errors; the results may not be sound\n", program);
-        return 3;
+        if (!notShown) return 3;
     }
-    return status;
+    return notShown ? 4 : status;
 }
 
 }  // namespace platform

@@ -7,6 +7,9 @@
 
 #include <X11/Xlib.h>
 
+#include "platform/x11/view_track.h"
+#include "support/run_record.h"
+
 class Fl_Window;
 class Fl_Widget;
 
@@ -73,6 +76,28 @@ public:
     // True once another client has destroyed the window.
     bool destroyed() const { return destroyed_; }
 
+    // Where the window lies, read once waitUntilMapped() has seen it on
+    // screen (and again when a window manager moved it).
+    const WindowPlacement& placement() const { return placement_; }
+
+    // A timed span of the program's drawing: beginTimedSpan() before its
+    // first request (before the timer starts), endTimedSpan() after its last
+    // one and the completion read (after the timer is read). Neither sends
+    // anything: the span is known by the serials of its requests, and the
+    // X events about the window (its visibility, map state, the window
+    // manager's hidden state, its place) are read from the queue after the
+    // completion read, which brought in every event made before it; a span
+    // that ended without one gets a round trip there, outside the timing.
+    // endTimedSpan() returns what kept part of the window from view while
+    // the server drew the span, none when it was all on view; an X server
+    // that draws to the screen skips drawing where a window is not on view,
+    // so such a span measured less than it counted. The drawing area below
+    // a menu bar is on view where its window is. Afterwards viewFaultSeen()
+    // is true and runEndStatus gives status 4.
+    void beginTimedSpan();
+    support::ViewFault endTimedSpan();
+    bool viewFaultSeen() const { return viewFaultSeen_; }
+
     Fl_Window* flWindow() { return win_; }
 
 protected:
@@ -90,6 +115,20 @@ private:
     bool blackBackground_ = false;
     int screen_ = -1;
     int screenOfWindow() const;
+    // The view of the window: its events go to view_ as they are handled;
+    // a change of its state properties or its place is read outside the
+    // timed spans.
+    void watchView();
+    void readPlacement(bool report);
+    bool readHidden();
+    void probeVisibility();
+    ViewTrack view_;
+    Window watched_ = None;
+    Window watchedRoot_ = None;
+    bool viewPropertyChanged_ = false;
+    bool configured_ = false;
+    bool viewFaultSeen_ = false;
+    WindowPlacement placement_;
     friend struct ProgramWindowAccess;
 };
 
@@ -105,8 +144,11 @@ void closeAllProgramWindows();
 // The status a program exits with at the end of its run: 128 + the signal
 // when a termination signal ended it; 3, with the reason on standard error,
 // when another client destroyed the window or the X server reported errors
-// (the results may then not be sound); otherwise status. program names the
-// program in the message.
+// (the results may then not be sound); 4 when status is 4, or 0 while a
+// timed span of the window was not all on view (ProgramWindow::endTimedSpan;
+// the program has said so), also with X errors, which requests on a window
+// not on view cause; otherwise status. program names the program in the
+// message.
 int runEndStatus(const char* program, const ProgramWindow* window, int status);
 
 // The event loop, as the programs' message loops use it.

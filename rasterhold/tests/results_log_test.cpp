@@ -49,6 +49,14 @@ TEST(ResultsLog, PhaseMemoryAndErrorLines) {
     m.freePageMB = 56;
     EXPECT_EQ(memoryLineText(m), " MB Free RAM 1234 PageFile 56\n");
     EXPECT_EQ(errorLineText("Escape Pressed"), "\n  ERROR MESSAGE Escape Pressed \n\n");
+    RasterholdState s;
+    s.k = 4;
+    s.notShownColumn = 3;
+    s.notShownFault = support::ViewFault::covered;
+    EXPECT_EQ(notShownTextOf(s), "The window was covered during the scroll test of the 2.0 MB image; the results are not valid");
+    s.k = 2;
+    s.notShownColumn = 5;
+    EXPECT_EQ(notShownTextOf(s), "The window was covered during the rotate test of the 0.5 MB image; the results are not valid");
     EXPECT_EQ(endLineText("Tue Dec 22 05:00:01 2026\n"), "\n                    End at Tue Dec 22 05:00:01 2026\n \n");
 }
 

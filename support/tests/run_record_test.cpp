@@ -106,8 +106,9 @@ TEST(RunRecord, LocalTimeCarriesTheOffset) {
 }
 
 TEST(RunRecord, StatesAndTestTables) {
-    for (const char* name : {"complete", "escape", "closed", "interrupted", "error"})
+    for (const char* name : {"complete", "escape", "closed", "interrupted", "error", "covered"})
         EXPECT_STREQ(runStateName(*runStateFromName(name)), name);
+    for (int i = 0; i < 6; ++i) EXPECT_STREQ(runStateName(static_cast<RunState>(i)), kRunStateNames[i]);
     EXPECT_FALSE(runStateFromName("Complete"));
     EXPECT_EQ(rasterholdTestName("scroll repeat", 0.4765625), "scroll repeat 0.5 MB");
     EXPECT_EQ(findTestInfo("rasterhold", "scroll repeat 512.0 MB"), &kRasterholdColumns[3]);

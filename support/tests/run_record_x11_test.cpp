@@ -49,6 +49,7 @@ TEST_F(DisplaySetup, XvfbScreenAndOneMonitor) {
     EXPECT_TRUE(d["refresh_hz"].is_null());
     EXPECT_TRUE(d["window_manager"].is_null());
     EXPECT_TRUE(d["compositor"].is_null());
+    EXPECT_EQ(d["windows_redirected"], false);
 }
 
 // Run under scripts/with-xwayland (which sets SUITE_WESTON_PID): the server
@@ -63,6 +64,8 @@ TEST_F(DisplaySetup, XwaylandScreenAndItsOutput) {
     EXPECT_EQ(d["monitors"][0]["height"], DisplayHeight(display, 0));
     EXPECT_TRUE(d["monitors"][0]["refresh_hz"].is_number()) << d.dump();
     EXPECT_EQ(d["refresh_hz"], d["monitors"][0]["refresh_hz"]);
+    // Xwayland redirects every window: covering one does not skip drawing.
+    EXPECT_EQ(d["windows_redirected"], true);
 }
 
 TEST_F(DisplaySetup, DepthAndBitsPerPixel) {
@@ -116,6 +119,7 @@ TEST_F(DisplaySetup, WindowManagerAndCompositorWhenPresent) {
     json d = displaySetup(display);
     EXPECT_EQ(d["window_manager"], "testwm");
     EXPECT_EQ(d["compositor"], "testwm");
+    EXPECT_EQ(d["windows_redirected"], true);
 
     // The manager has gone but left its root property behind: a stale
     // check window is no manager, and the read raises no error.
@@ -124,6 +128,7 @@ TEST_F(DisplaySetup, WindowManagerAndCompositorWhenPresent) {
     d = displaySetup(display);
     EXPECT_TRUE(d["window_manager"].is_null());
     EXPECT_TRUE(d["compositor"].is_null());
+    EXPECT_EQ(d["windows_redirected"], false);
     XDeleteProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False));
     XSync(display, False);
 }

@@ -45,6 +45,7 @@ TEST(StandardOptions, HelpVersionUnknownAndNone) {
     }
     const std::string help = helpText(program);
     EXPECT_NE(help.find("  3    another program destroyed the window"), std::string::npos) << help;
+    EXPECT_NE(help.find("  4    a test's window was not all on view"), std::string::npos) << help;
     EXPECT_NE(help.find("See the manual page progpage(1)."), std::string::npos) << help;
     const std::string version = versionText(program);
     EXPECT_NE(version.find(sizeof(void*) == 8 ? "64-bit build, git " : "32-bit build, git "), std::string::npos)

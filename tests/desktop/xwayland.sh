@@ -5,10 +5,12 @@
 # of the display tests are full-screen windows over the whole output. The tests
 # paced by the vertical blank (Flitterdeck's test 4, Trellisor's test 2)
 # must end and never count more frames than the output shows.
-#   xwayland.sh PENCASTER FLITTERDECK TRELLISOR RASTERHOLD [TRELLISOR32]
+# Windows are redirected there, so a window over a program's takes none of
+# its drawing: such a run is still complete.
+#   xwayland.sh X-COVER PENCASTER FLITTERDECK TRELLISOR RASTERHOLD [TRELLISOR32]
 # Runs under scripts/with-xwayland; see tests/CMakeLists.txt.
 source "$(dirname "$0")/../../scripts/e2e-lib.sh"
-pencaster=$1 flitterdeck=$2 trellisor=$3 rasterhold=$4 trellisor32=${5:-}
+cover=$1 pencaster=$2 flitterdeck=$3 trellisor=$4 rasterhold=$5 trellisor32=${6:-}
 read -r ow oh < <(xrandr --listmonitors | awk 'NR == 2 {split($3, g, /[\/x+]/); print g[1], g[3]}')
 [[ -n ${oh:-} ]] || fail "no output: $(xrandr --listmonitors)"
 [[ $(xrandr --listmonitors | head -n1) == "Monitors: 1" ]] || fail "one output expected: $(xrandr --listmonitors)"
@@ -118,6 +120,18 @@ for program in "$trellisor" $trellisor32; do
     rm -f VideoLog.*
   done
 done
+
+# A window over Flitterdeck's for the whole run (raised above it every
+# 100 ms): the run completes, and its record says the windows are redirected.
+"$cover" 300 300 200 150 >cover.txt &
+cover_pid=$!
+run_on_desktop DDTest 1 "$flitterdeck" SECS 1 RUN
+kill $cover_pid
+[[ -s cover.txt ]] || fail "the covering window was not shown"
+python3 check.py VideoLog.jsonl flitterdeck "$ow" "$oh" || fail "Flitterdeck's covered run: $(tail -c 600 VideoLog.jsonl)"
+[[ $(record_value VideoLog.jsonl 'r["setup"]["display"]["windows_redirected"]') == True ]] ||
+  fail "the record does not say the windows are redirected"
+rm -f VideoLog.*
 
 run_on_desktop Rasterhold 0 "$rasterhold" AUTO MAXSIZE 1 RUNSECS 1
 grep -q "Screen setting $ow x $oh x 32 bits" BMPTime.txt || fail "BMPTime.txt: $(grep -i screen BMPTime.txt)"

@@ -665,6 +665,32 @@ TEST(Phases, BrokenEffectFileGivesItsNumberedText) {
     chdir(TRELLISOR_DATA_DIR);
 }
 
+// A window mapped over the program's during test 2 (as a lock screen or a
+// notification is): the server skipped drawing under it, so the block gives
+// the reason in place of the rate and the run ends, not as a failure.
+TEST(Phases, AWindowOverTheProgramEndsTheRunWithoutTheRate) {
+    ASSERT_TRUE(platform::openDisplay());
+    ASSERT_EQ(chdir(TRELLISOR_DATA_DIR), 0);
+    PhaseRun p("A S 5 W 640 H 480 NOC");
+    // Test 2 under way (its set-up raised the window).
+    while (!p.run.s.runEnded && (p.run.s.currentTest < 2 || p.run.s.phase != RunTest)) phaseStep(p.run.s);
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    XSetWindowAttributes attrs{};
+    attrs.override_redirect = True;
+    const Window cover = XCreateWindow(other, DefaultRootWindow(other), 100, 100, 50, 50, 0, CopyFromParent,
+                                       InputOutput, CopyFromParent, CWOverrideRedirect, &attrs);
+    XMapRaised(other, cover);
+    XSync(other, False);
+    const std::string log = p.go();
+    XCloseDisplay(other);
+    EXPECT_FALSE(p.run.s.runFailed);
+    EXPECT_EQ(p.run.s.notShownTest, 2);
+    EXPECT_TRUE(p.run.s.window->viewFaultSeen());
+    EXPECT_EQ(log, std::string(kHeadings) + "  640  480 32  1000.0 " +
+                       "\n The window was covered during test 2; the rates are not valid\n\n");
+}
+
 // Kept last: the X error it provokes counts for the rest of the process.
 TEST(XErrors, RatesMeasuredWhileTheServerReportedErrorsAreNotLogged) {
     ASSERT_TRUE(platform::openDisplay());

@@ -4,7 +4,8 @@
 # completes as usual; a run in another folder is not held up. Every ladder
 # size's file name is cleared at the start and the end, also one a smaller
 # run would not write.
-source "$(dirname "$0")/../../../scripts/e2e-lib.sh"
+scripts=$(cd "$(dirname "$0")/../../../scripts" && pwd)
+source "$scripts/e2e-lib.sh"
 rasterhold=$1
 showlog() { [[ -f BMPTime.txt ]] && { echo "--- BMPTime.txt:" >&2; cat BMPTime.txt >&2; }; }
 trap 'showlog; rm -rf "$E2E_DIR"' EXIT
@@ -23,8 +24,10 @@ grep -q "Another run of Rasterhold uses this folder ($E2E_DIR); this one ends." 
 [[ $(ls -l --time-style=+%s.%N ./*.bmp) == "$before" ]] || fail "the second run touched the first run's files"
 [[ $(count_lines '^ #{68}$' BMPTime.txt) == 1 ]] || fail "the second run wrote to the log"
 
+# On an X server of its own: its window would cover the first run's, whose
+# times would then not be valid.
 mkdir other
-(cd other && timeout 60 "$rasterhold" AUTO MINTIME MAXSIZE 1 >out.txt 2>err.txt) || fail "a run in another folder: $(cat other/err.txt)"
+(cd other && timeout 60 "$scripts/with-xvfb" -- "$rasterhold" AUTO MINTIME MAXSIZE 1 >out.txt 2>err.txt) || fail "a run in another folder: $(cat other/err.txt)"
 
 wait_exit $first 60
 status=$?
