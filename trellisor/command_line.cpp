@@ -154,6 +154,12 @@ void keepWindowOnMonitor(D3DTestState& s, int originX, int originY) {
     s.windowY = originY + std::clamp(s.windowY, 0, s.screenHeight - s.windowHeight);
 }
 
+void keepWindowInArea(D3DTestState& s, int x, int y, int width, int height) {
+    if (!s.windowed || width <= 0 || height <= 0) return;
+    if (s.windowWidth <= width) s.windowX = std::clamp(s.windowX, x, x + width - s.windowWidth);
+    if (s.windowHeight <= height) s.windowY = std::clamp(s.windowY, y, y + height - s.windowHeight);
+}
+
 void confirmationText(const D3DTestState& s, char* out, size_t size) {
     if (s.windowed)
         boundedFormat(out, size,

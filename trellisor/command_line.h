@@ -22,6 +22,11 @@ void applyWindowRequest(D3DTestState& s);
 // of the X screen, of screenWidth x screenHeight): no larger than it, its
 // corner placement kept, and moved to the monitor's origin.
 void keepWindowOnMonitor(D3DTestState& s, int originX, int originY);
+// Moves a window of a given size (after keepWindowOnMonitor) into the part
+// of the monitor that a desktop's panels leave free (x, y, width, height on
+// the X screen; nothing happens when the area is empty), so that no panel
+// stands over it: as little as needed, and only as far as it fits.
+void keepWindowInArea(D3DTestState& s, int x, int y, int width, int height);
 
 // The text of the confirmation box.
 void confirmationText(const D3DTestState& s, char* out, size_t size);

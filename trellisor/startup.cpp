@@ -71,6 +71,10 @@ bool startUp(D3DTestState& s, int argc, char** argv, int& status) {
     parseCommandLine(s, commandLineText(argc, argv).c_str());
     applyWindowRequest(s);
     keepWindowOnMonitor(s, screen.x, screen.y);
+    // A window of a given size goes where no panel of the desktop stands
+    // over it (a covered window would make its tests no result).
+    const platform::AreaRect freeArea = platform::freeAreaOfMonitor();
+    keepWindowInArea(s, freeArea.x, freeArea.y, freeArea.width, freeArea.height);
     s.window = std::make_unique<platform::GlWindow>(s.windowX, s.windowY, s.windowWidth, s.windowHeight,
                                                     "D3D9 Benchmark ");
     s.window->setClassName("D3D9 Benchmark");

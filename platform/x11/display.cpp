@@ -1,5 +1,6 @@
 #include "platform/x11/display.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <time.h>
@@ -317,5 +318,48 @@ bool XErrorTrap::failed() {
 }
 
 unsigned char XErrorTrap::lastErrorCode() const { return gTrapLastCode; }
+
+}  // namespace platform
+
+namespace platform {
+
+namespace {
+
+// Up to want 32-bit CARDINAL values of a root window property.
+std::vector<long> cardinals(Window root, const char* name, long want) {
+    std::vector<long> out;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(gDisplay, root, XInternAtom(gDisplay, name, False), 0, want, False, XA_CARDINAL, &type,
+                           &format, &count, &after, &data) == Success &&
+        type == XA_CARDINAL && format == 32) {
+        const long* values = reinterpret_cast<const long*>(data);
+        out.assign(values, values + count);
+    }
+    if (data) XFree(data);
+    return out;
+}
+
+}  // namespace
+
+AreaRect freeAreaOfMonitor(int screen) {
+    const ScreenFacts monitor = screenFacts(screen);
+    AreaRect area{monitor.x, monitor.y, monitor.width, monitor.height};
+    if (!gDisplay || !windowManagerRunning()) return area;
+    const Window root = RootWindow(gDisplay, screen < 0 ? xScreen() : screen);
+    const std::vector<long> current = cardinals(root, "_NET_CURRENT_DESKTOP", 1);
+    const long desktop = current.empty() ? 0 : current[0];
+    const std::vector<long> work = cardinals(root, "_NET_WORKAREA", 4 * (desktop + 1));
+    if (work.size() < static_cast<size_t>(4 * (desktop + 1))) return area;
+    const long* w = &work[4 * desktop];
+    const long left = std::max<long>(area.x, w[0]), top = std::max<long>(area.y, w[1]);
+    const long right = std::min<long>(area.x + area.width, w[0] + w[2]);
+    const long bottom = std::min<long>(area.y + area.height, w[1] + w[3]);
+    if (right <= left || bottom <= top) return area;
+    return {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+            static_cast<int>(bottom - top)};
+}
 
 }  // namespace platform

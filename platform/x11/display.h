@@ -45,6 +45,15 @@ int xBitsPerPixel();
 // The same for another depth (the depth itself when no format has it).
 int bitsPerPixelOfDepth(int depth);
 
+// The part of the primary monitor of X screen number screen (-1: the
+// default one) that the desktop's panels leave free: the window manager's
+// work area (_NET_WORKAREA of the current desktop) within the monitor, the
+// whole monitor when no window manager says; x, y, width, height.
+struct AreaRect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+AreaRect freeAreaOfMonitor(int screen = -1);
+
 // Whether a window manager runs on the default screen
 // (_NET_SUPPORTING_WM_CHECK names a live window).
 bool windowManagerRunning();

@@ -141,6 +141,34 @@ TEST(WindowOnMonitor, NoLargerThanTheMonitorAndFromItsOrigin) {
     }
 }
 
+// A desktop's panels take 30 rows at the top and 60 at the bottom of the
+// right-hand monitor: a window of a given size moves just clear of them;
+// one that does not fit keeps its place; full-screen windows never move.
+TEST(WindowPlacement, WindowsOfAGivenSizeKeepClearOfPanels) {
+    struct Case {
+        const char* line;
+        int x, y;
+    } cases[] = {
+        {"W 640 H 480 A", 1024, 30},
+        {"W 640 H 480 P4 A", 1024 + 384, 768 - 60 - 480},
+        {"W 640 H 600 P2 A", 1024, 768 - 60 - 600},
+        {"W 640 H 700 P1 A", 1024, 0},
+        {"A", 1024, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        D3DTestState s;
+        s.screenWidth = 1024;
+        s.screenHeight = 768;
+        parseCommandLine(s, c.line);
+        applyWindowRequest(s);
+        keepWindowOnMonitor(s, 1024, 0);
+        keepWindowInArea(s, 1024, 30, 1024, 768 - 30 - 60);
+        EXPECT_EQ(s.windowX, c.x);
+        EXPECT_EQ(s.windowY, c.y);
+    }
+}
+
 TEST(Confirmation, NamesTestsCommandAndLog) {
     D3DTestState s;
     s.screenWidth = 1024;
