@@ -22,7 +22,7 @@ support::RunState endState(const PencasterState& s) {
     if (s.failureText) return support::RunState::error;
     if (s.notShownTest != 0) return support::RunState::covered;
     if (s.escapePressed) return support::RunState::escape;
-    if (s.pixelErrors != 0) return support::RunState::error;
+    if (s.pixelErrors != 0 || s.xServerErrors != 0) return support::RunState::error;
     if (platform::terminationSignal() != 0) return support::RunState::interrupted;
     if (s.currentTest >= 9 && !(s.window && s.window->closeRequested())) return support::RunState::complete;
     return support::RunState::closed;
@@ -35,7 +35,7 @@ void finishedTests(const PencasterState& s, support::RunState state, bool finish
     for (int i = 0; i < 8; ++i) finished[i] = state == support::RunState::complete || s.results[i] != 0;
     if (state == support::RunState::complete) return;
     // The block gives no rates: none of them is a result.
-    if (state == support::RunState::covered) {
+    if (state == support::RunState::covered || s.xServerErrors != 0) {
         for (int i = 0; i < 8; ++i) finished[i] = false;
         return;
     }
@@ -81,6 +81,11 @@ support::RunRecord buildRunRecord(const PencasterState& s) {
         record.setCoveredTest(support::kPencasterTests[s.notShownTest - 1].name);
     } else if (state == support::RunState::error && s.failureText) {
         record.setState(state, s.failureText);
+    } else if (state == support::RunState::error && s.pixelErrors == 0) {
+        char text[96];
+        std::snprintf(text, sizeof text, "The X server reported %lu errors during the run; the rates are not valid",
+                      s.xServerErrors);
+        record.setState(state, text);
     } else if (state == support::RunState::error) {
         char text[80];
         std::snprintf(text, sizeof text, "ERROR 0X%8.8X GetPixel SetPixel was 0X00000000", s.pixelErrors);
