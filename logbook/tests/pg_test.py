@@ -145,7 +145,8 @@ class Postgres(unittest.TestCase):
         location = db if db is not None else self.url
         done = subprocess.run([LOGBOOK, "--db", location, *args], capture_output=True, text=True,
                               env=env or self.env, cwd=DATA)
-        self.assertEqual(done.returncode, status, f"{args}: {done.stdout}\n{done.stderr}")
+        if status is not None:
+            self.assertEqual(done.returncode, status, f"{args}: {done.stdout}\n{done.stderr}")
         return done
 
     @staticmethod
@@ -205,8 +206,8 @@ class Postgres(unittest.TestCase):
         for run in ids:
             self.assertEqual(self.logbook("show", run).stdout, self.logbook("show", run, db=sqlite).stdout, run)
         for pair in ([ids[-1], ids[-2]], [",".join(ids[-5:]), ",".join(ids[:3])]):
-            self.assertEqual(self.logbook("compare", *pair).stdout,
-                             self.logbook("compare", *pair, db=sqlite).stdout, pair)
+            pg, lite = self.logbook("compare", *pair, status=None), self.logbook("compare", *pair, db=sqlite, status=None)
+            self.assertEqual((pg.returncode, pg.stdout, pg.stderr), (lite.returncode, lite.stdout, lite.stderr), pair)
         # The answers hold what the samples hold, not only the same nothing.
         exported = list(csv.DictReader(io.StringIO(self.logbook("export", "--format", "csv").stdout, newline="")))
         egg = [r for r in exported if r["test"] == "Shaded Egg" and r["source"] == "record"]
