@@ -1024,7 +1024,8 @@ int main(int argc, char** argv) {
         return code == 0 ? 0 : 2;
     }
     try {
-        if (!o.machine.empty()) checkName("--machine", o.machine);
+        for (CLI::App* sub : {import, push, list, exporter})
+            if (sub->count("--machine")) checkName("--machine", o.machine);
         checkProgram(o.program);
         if (*import) return importFiles(o);
         if (*push) return pushFiles(o);

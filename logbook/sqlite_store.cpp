@@ -155,6 +155,9 @@ public:
             if (access == StoreAccess::read) {
                 checkReadable();
             } else {
+                // On a read-only file or mount SQLite opens the file for
+                // reading only and says so only at the first write.
+                if (sqlite3_db_readonly(db_, "main") == 1) throw StoreError("it cannot be written");
                 exec("PRAGMA journal_mode = WAL");
                 exec("PRAGMA synchronous = NORMAL");
                 migrate();
@@ -162,12 +165,12 @@ public:
         } catch (const StoreError& e) {
             sqlite3_close(db_);
             db_ = nullptr;
-            std::string folder = file.parent_path().string();
+            const std::string folder = file.parent_path().string();
             const bool readOnlyFolder = ::access(folder.empty() ? "." : folder.c_str(), W_OK) != 0;
+            const std::string why = readOnlyFolder ? std::strerror(errno) : "";
             throw StoreError("logbook " + path + ": " + e.what() +
-                             (access != StoreAccess::read && readOnlyFolder
-                                  ? " (its folder cannot be written: " + std::string(std::strerror(errno)) + ")"
-                                  : ""));
+                             (access != StoreAccess::read && readOnlyFolder ? " (its folder cannot be written: " + why + ")"
+                                                                            : ""));
         }
     }
     ~SqliteStore() override { sqlite3_close(db_); }

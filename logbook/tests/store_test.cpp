@@ -242,6 +242,90 @@ TEST_F(StoreFile, OlderSchemaIsBroughtUpToDate) {
     EXPECT_EQ(steps.find("TEMP B-TREE"), std::string::npos) << steps;
 }
 
+// A read opens the store as it is: a missing one is an error and is not
+// made, an older schema is read and not brought up to date, a file of no
+// logbook is named as such; nothing of the store changes.
+TEST_F(StoreFile, ReadingNeverMakesOrMigratesAStore) {
+    StoreOptions reading;
+    reading.access = StoreAccess::read;
+    try {
+        openSqliteStore(path, reading);
+        ADD_FAILURE() << "a missing store opened";
+    } catch (const StoreError& e) {
+        EXPECT_NE(std::string(e.what()).find("no logbook at " + path), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(fs::exists(fs::path(path).parent_path()));
+    StoreOptions updating;
+    updating.access = StoreAccess::update;
+    EXPECT_THROW(openSqliteStore(path, updating), StoreError);
+    EXPECT_FALSE(fs::exists(fs::path(path).parent_path()));
+
+    // A store of the first schema, with runs in it.
+    fs::create_directories(fs::path(path).parent_path());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    const std::string first = std::string("CREATE TABLE schema_version (version INTEGER NOT NULL);"
+                                          "INSERT INTO schema_version VALUES (1);") + kMigrations[0].sql;
+    ASSERT_EQ(sqlite3_exec(db, first.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "INSERT INTO machines (name) VALUES ('lab1');"
+                           "INSERT INTO setups (digest, setup) VALUES ('d', '{}');"
+                           "INSERT INTO runs (identity, machine_id, program, version, bits, start_utc, start_local, "
+                           "start_key, end_utc, end_local, sort_time, state, error, source_kind, source_file, "
+                           "source_line, signature_hash, command_line, settings, setup_id, results, imported_at) "
+                           "VALUES ('x', 1, 'pencaster', 'v', 64, '', '', '', '', '', '2026-01-01T00:00:00', "
+                           "'complete', '', 'text', 'f', 1, '', '', '{}', 1, x'', '');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+    const auto before = fs::last_write_time(path);
+    {
+        auto store = openSqliteStore(path, reading);
+        EXPECT_EQ(store->schemaVersion(), 1);
+        EXPECT_EQ(store->countRuns({}), 1);
+        EXPECT_EQ(store->machines(), std::vector<std::string>{"lab1"});
+        EXPECT_THROW(store->importRuns(parseTextLog(sample("repeat_a.txt"), "a.txt").runs), StoreError);
+    }
+    EXPECT_EQ(fs::last_write_time(path), before);
+    EXPECT_EQ(openSqliteStore(path, updating)->schemaVersion(), kMigrations[std::size(kMigrations) - 1].version);
+
+    // An empty file is no logbook, and stays empty.
+    const std::string empty = (dir / "empty.sqlite").string();
+    std::ofstream(empty).close();
+    try {
+        openSqliteStore(empty, reading);
+        ADD_FAILURE() << "an empty file opened";
+    } catch (const StoreError& e) {
+        EXPECT_NE(std::string(e.what()).find("holds no logbook yet"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(fs::file_size(empty), 0u);
+}
+
+// rename-machine's work: a machine's runs under a new name, or joined to
+// those of a machine that has the name already.
+TEST_F(StoreFile, RenamingAMachineMovesItsRuns) {
+    auto store = openSqliteStore(path);
+    for (const auto& [file, machine] : {std::pair<const char*, const char*>{"repeat_a.txt", "labA"}, {"repeat_b.txt", "labB"}}) {
+        ParseResult r = parseTextLog(sample(file), file);
+        for (logbook::Run& run : r.runs) run.machine = machine;
+        store->importRuns(r.runs);
+    }
+    EXPECT_FALSE(store->renameMachine("nobody", "x"));
+    const auto renamed = store->renameMachine("labB", "after");
+    ASSERT_TRUE(renamed);
+    EXPECT_EQ(renamed->runs, 5);
+    EXPECT_FALSE(renamed->merged);
+    EXPECT_EQ(store->machines(), (std::vector<std::string>{"after", "labA"}));
+    const auto merged = store->renameMachine("labA", "after");
+    ASSERT_TRUE(merged);
+    EXPECT_TRUE(merged->merged);
+    EXPECT_EQ(store->machines(), std::vector<std::string>{"after"});
+    RunFilter after;
+    after.machine = "after";
+    EXPECT_EQ(store->countRuns(after), 10);
+}
+
 // An import read on several threads stores what a reading on one thread
 // stores: the same runs, identities, versions and machines, the same problems.
 TEST_F(StoreFile, ImportOnSeveralThreadsStoresWhatOneThreadStores) {
