@@ -200,14 +200,21 @@ private:
             if (rows[0][2].is_null())
                 return type.empty() ? "the server is still working on it"
                                     : "the server waits (" + shownText(type + " " + rows[0][1].as<std::string>()) + ")";
+            // What the server shows of the other sessions: their names to
+            // everyone, their state and times to their own role and to
+            // those allowed to read all statistics.
             std::string out = "it waits for a lock held by ";
             for (pqxx::result::size_type i = 0; i < rows.size(); ++i) {
                 const pqxx::row& r = rows[i];
-                std::string app = r[3].as<std::string>();
-                out += (i ? ", " : "") + std::string("server process ") + r[2].as<std::string>() + " (" +
-                       (app.empty() ? "" : shownText(app) + ", ") + shownText(r[4].as<std::string>());
-                if (!r[5].as<std::string>().empty()) out += ", in a transaction since " + r[5].as<std::string>();
-                out += ")";
+                std::string about;
+                const auto add = [&](const std::string& part) {
+                    if (!part.empty()) about += (about.empty() ? "" : ", ") + part;
+                };
+                add(shownText(r[3].as<std::string>()));
+                add(shownText(r[4].as<std::string>()));
+                if (!r[5].as<std::string>().empty()) add("in a transaction since " + r[5].as<std::string>());
+                out += (i ? ", " : "") + std::string("server process ") + r[2].as<std::string>() +
+                       (about.empty() ? "" : " (" + about + ")");
             }
             return out;
         } catch (const std::exception&) {
@@ -285,10 +292,11 @@ public:
         guarded(reading ? "opening the logbook" : "bringing the logbook's schema up to date", [&] {
             pqxx::nontransaction session(*conn_);
             session.exec("SET client_min_messages TO warning");
-            // No statement waits for a lock, or runs, longer than the limit.
-            const std::string limit = "'" + std::to_string(waitSeconds_) + "s'";
-            session.exec("SET lock_timeout = " + limit);
-            session.exec("SET statement_timeout = " + limit);
+            // No statement waits for a lock longer than the limit, or runs
+            // longer than twice the limit (so that a wait for a lock ends
+            // as one, not as a statement that ran too long).
+            session.exec("SET lock_timeout = '" + std::to_string(waitSeconds_) + "s'");
+            session.exec("SET statement_timeout = '" + std::to_string(2 * waitSeconds_) + "s'");
             // A read never writes, whatever it runs.
             if (reading) session.exec("SET default_transaction_read_only = on");
             session.commit();
@@ -443,8 +451,8 @@ public:
                                  " s waiting for a lock that another session holds (--timeout SECONDS waits longer, "
                                  "0 without limit)");
             if (e.sqlstate() == "57014")
-                throw StoreError(shown_ + ": " + what + " gave up after " + std::to_string(waitSeconds_) +
-                                 " s (--timeout SECONDS waits longer, 0 without limit)");
+                throw StoreError(shown_ + ": " + what + " gave up after " + std::to_string(2 * waitSeconds_) +
+                                 " s, twice --timeout (--timeout SECONDS waits longer, 0 without limit)");
             throw StoreError(shown_ + ": " + cleanMessage(e.what()));
         } catch (const pqxx::broken_connection& e) {
             throw StoreError("lost the connection to " + shown_ + ": " + cleanMessage(e.what()));
