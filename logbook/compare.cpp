@@ -147,8 +147,8 @@ Comparison compareRuns(const std::vector<Run>& a, const std::vector<Run>& b, con
             const auto va = ga.values.find(name);
             const auto vb = gb.values.find(name);
             t.unit = va != ga.values.end() ? va->second.unit : vb->second.unit;
-            if (va != ga.values.end()) t.a = va->second.values;
-            if (vb != gb.values.end()) t.b = vb->second.values;
+            if (va != ga.values.end()) t.a = va->second.values, t.textA = va->second.fromText;
+            if (vb != gb.values.end()) t.b = vb->second.values, t.textB = vb->second.fromText;
             const support::TestInfo* info = support::findTestInfo(program, name);
             t.better = info ? info->better : Better::higher;
             std::sort(t.a.begin(), t.a.end());
@@ -158,12 +158,10 @@ Comparison compareRuns(const std::vector<Run>& a, const std::vector<Run>& b, con
             const bool both = t.valueA && t.valueB && t.better != Better::neither;
             // A time a text log printed too coarsely has no ratio worth
             // showing: 0.00 against 0.01 s would read as a change of half.
-            const auto coarse = [&](const std::optional<double>& median, const std::map<std::string, Values>& side) {
-                const auto it = side.find(name);
-                return info && t.better == Better::lower && it != side.end() && it->second.fromText &&
-                       tooShortInText(*median, info->decimals);
+            const auto coarse = [&](const std::optional<double>& median, bool fromText) {
+                return info && t.better == Better::lower && fromText && tooShortInText(*median, info->decimals);
             };
-            if (both && (coarse(t.valueA, ga.values) || coarse(t.valueB, gb.values))) {
+            if (both && (coarse(t.valueA, t.textA) || coarse(t.valueB, t.textB))) {
                 p.verdicts = true;
                 t.verdict = Verdict::tooShort;
                 p.tests.push_back(std::move(t));
@@ -207,6 +205,15 @@ std::string number(const std::optional<double>& v, int decimals) {
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", decimals, *v);
     return text;
+}
+
+// The decimals of a value in the tables: those the text log prints, and
+// for a value below 1 measured in full (from a run record) enough more to
+// show three significant digits, so that a time of 0.004 s reads as that.
+int shownDecimals(const std::optional<double>& v, int decimals, bool fromText) {
+    if (!v || fromText || decimals == 0 || *v == 0 || !std::isfinite(*v) || std::fabs(*v) >= 1) return decimals;
+    const int digits = 2 - static_cast<int>(std::floor(std::log10(std::fabs(*v))));
+    return std::clamp(digits, decimals, 9);
 }
 
 void appendf(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -316,8 +323,9 @@ std::string formatComparison(const Comparison& c, const SideLabel& a, const Side
             const support::TestInfo* info = support::findTestInfo(p.group.substr(0, p.group.find(' ')), t.test);
             const int decimals = info ? info->decimals : 2;
             out += "  " + cell(shownText(t.test), static_cast<int>(width), false) + " " +
-                   cell(shownText(t.unit), 9, false) + " " + cell(number(t.valueA, decimals), widthA, true) + " " +
-                   cell(number(t.valueB, decimals), widthB, true);
+                   cell(shownText(t.unit), 9, false) + " " +
+                   cell(number(t.valueA, shownDecimals(t.valueA, decimals, t.textA)), widthA, true) + " " +
+                   cell(number(t.valueB, shownDecimals(t.valueB, decimals, t.textB)), widthB, true);
             appendf(out, " %7s", number(t.ratio, 3).c_str());
             // One value a side gives the U test nothing to weigh: no p.
             const bool weighed = t.u && (t.a.size() > 1 || t.b.size() > 1);

@@ -31,6 +31,7 @@ struct TestComparison {
     std::string test, unit;
     support::Better better = support::Better::higher;
     std::vector<double> a, b;  // the values of each side, in ascending order
+    bool textA = false, textB = false;  // some value of the side came from a text log
     std::optional<double> valueA, valueB;  // medians
     std::optional<double> ratio;           // B / A
     std::optional<double> speedRatio;      // > 1: B is faster

@@ -586,7 +586,7 @@ bool resolveSide(Store* store, const std::string& side, bool all, const std::str
                 std::fprintf(stderr, "logbook: run %s ended %s; it does not count as a result\n", item.c_str(),
                              support::runStateName(stored->run.state));
             ids += (ids.empty() ? "" : ", ") + item;
-            runs.push_back(stored->run);
+            if (wanted(stored->run)) runs.push_back(stored->run);
         }
         label = "run" + std::string(side.find(',') == std::string::npos ? " " : "s ") + ids;
         return true;

@@ -589,6 +589,10 @@ TEST(Compare, TimesTheTextLogPrintsTooCoarselyAreTooShort) {
         << shown;
     const Comparison records = compareRuns(runs(0.001, SourceKind::record), runs(0.011, SourceKind::record), {});
     EXPECT_EQ(records.programs[0].tests[0].verdict, Verdict::slower);
+    // Measured in full, a short time shows three significant digits.
+    EXPECT_NE(formatComparison(records, {"", "a"}, {"", "b"}, {}).find("  save 0.5 MB s              0.00120       0.0112   9.333  0.0079  slower"),
+              std::string::npos)
+        << formatComparison(records, {"", "a"}, {"", "b"}, {});
     EXPECT_TRUE(tooShortInText(0.049, 2));
     EXPECT_FALSE(tooShortInText(0.05, 2));
     EXPECT_TRUE(tooShortInText(0.4, 1));
