@@ -927,8 +927,8 @@ int main(int argc, char** argv) {
                    "the logbook: a SQLite file (PATH or sqlite:PATH) or a shared store (postgresql://USER@HOST[:PORT]/DB, "
                    "its password from ~/.pgpass or PGPASSWORD); default $LOGBOOK_DB, else " + defaultStorePath());
     app.add_option("--timeout", o.waitSeconds,
-                   "PostgreSQL: the seconds a connection, or a statement waiting for a lock or running, may take "
-                   "(default 30; 0: no limit)")
+                   "PostgreSQL: the seconds connecting, and a statement's wait for a lock, may take (a statement "
+                   "may run twice as long; default 30; 0: no limit)")
         ->check(wholeNumber(0));
     const char* machineHelp = "the machine of the runs: wins over the record's host and the name made from a "
                               "text block's system lines";

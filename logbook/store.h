@@ -122,8 +122,9 @@ enum class StoreAccess { read, update, create };
 
 struct StoreOptions {
     StoreAccess access = StoreAccess::create;
-    // PostgreSQL: how long a statement may wait for a lock or run, and a
-    // connection be made, in seconds; 0 for no limit.
+    // PostgreSQL: how long connecting and a statement's wait for a lock
+    // may take, in seconds (a statement may run twice as long); 0 for no
+    // limit.
     int waitSeconds = 30;
 };
 
