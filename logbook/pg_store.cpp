@@ -95,10 +95,11 @@ std::string cleanMessage(std::string message) {
 
 
 // Names the client to the server (pg_stat_activity) unless the URL does,
-// and gives up connecting after the wait limit unless the URL sets one.
+// and gives up connecting after the wait limit unless the URL or
+// PGCONNECT_TIMEOUT sets one.
 std::string connectionUrl(const std::string& url, int waitSeconds) {
     std::string out = url + (url.find('?') == std::string::npos ? "?" : "&") + "fallback_application_name=logbook";
-    if (waitSeconds > 0 && url.find("connect_timeout=") == std::string::npos)
+    if (waitSeconds > 0 && url.find("connect_timeout=") == std::string::npos && !std::getenv("PGCONNECT_TIMEOUT"))
         out += "&connect_timeout=" + std::to_string(std::max(2, waitSeconds));
     return out;
 }
