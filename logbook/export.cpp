@@ -1,5 +1,7 @@
 #include "logbook/export.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -54,9 +56,23 @@ std::string cell(const json& v) {
     return v.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
+// A text that reads wholly as a decimal number ("-12.5", "+3e2"): a
+// spreadsheet takes it as that number, never as a formula.
+bool plainNumber(const std::string& text) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    std::strtod(text.c_str(), &end);
+    return end == text.c_str() + text.size() && text.find_first_of("xXnN") == std::string::npos;
+}
+
+// A cell that a spreadsheet would run as a formula (it begins with =, +,
+// - or @, or a tab or carriage return before one) is given an apostrophe
+// in front and quoted, so that it shows as the text it is; numbers, also
+// negative ones, stay numbers.
 std::string csvField(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-    std::string out = "\"";
+    const bool formula = !text.empty() && std::strchr("=+-@\t\r", text[0]) && !plainNumber(text);
+    if (!formula && text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    std::string out = formula ? "\"'" : "\"";
     for (char c : text) {
         if (c == '"') out += '"';
         out += c;

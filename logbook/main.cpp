@@ -6,9 +6,12 @@
 // --db, else LOGBOOK_DB, else the SQLite file under the data folder.
 //
 // Exit status: 0 done; 1 a failure (a file that cannot be read, a store
-// error), or with --fail-on-regression a test that got slower; 2 a command
-// line that cannot be used; 3 an import that skipped damaged blocks (all
-// else of the files was stored).
+// error, a store that is missing for a command that reads), or with
+// --fail-on-regression a test that got slower; 2 a command line that
+// cannot be used; 3 an import that skipped damaged blocks (all else of the
+// files was stored), or with --fail-on-regression no test slower but some
+// that it cannot tell (too few runs, too short); 4 nothing selected: a
+// comparison, list or export without a run.
 #include <CLI/CLI.hpp>
 #include <fcntl.h>
 #include <malloc.h>
@@ -18,12 +21,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <sstream>
 
 #include "logbook/chart.h"
@@ -31,6 +36,7 @@
 #include "logbook/export.h"
 #include "logbook/record_log.h"
 #include "logbook/report.h"
+#include "logbook/safe_text.h"
 #include "logbook/store.h"
 #include "logbook/store_url.h"
 #include "logbook/text_import.h"
@@ -40,6 +46,52 @@
 namespace {
 
 using namespace logbook;
+
+// The exit statuses beside 0, 1 and 2.
+constexpr int kDamagedBlocks = 3;  // import: damaged blocks skipped
+constexpr int kCannotTell = 3;     // compare --fail-on-regression: a verdict it cannot give
+constexpr int kNothing = 4;        // no run selected
+
+const char* const kPrograms[] = {"pencaster", "flitterdeck", "trellisor", "rasterhold"};
+const char* const kCommands[] = {"import", "push", "sync", "list", "show", "compare", "export", "chart", "report",
+                                 "rename-machine"};
+
+// The number of edits (insert, delete, change, swap two neighbours) that
+// make a into b.
+size_t editDistance(const std::string& a, const std::string& b) {
+    std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+    for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+    for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+    for (size_t i = 1; i <= a.size(); ++i)
+        for (size_t j = 1; j <= b.size(); ++j) {
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] != b[j - 1])});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[a.size()][b.size()];
+}
+
+// The name nearest to word, when it is near enough to be a typing slip.
+template <typename Names>
+std::string nearest(const std::string& word, const Names& names) {
+    std::string best;
+    size_t bestDistance = 3;
+    for (const auto& name : names) {
+        const size_t d = editDistance(word, name);
+        if (d < bestDistance && d < std::string(name).size()) bestDistance = d, best = name;
+    }
+    return best;
+}
+
+template <typename Names>
+std::string joined(const Names& names, size_t most = 20) {
+    std::string out;
+    size_t count = 0;
+    for (const auto& name : names) {
+        if (count == most) return out + ", ...";
+        out += (count++ ? ", " : "") + shownText(name);
+    }
+    return out;
+}
 
 bool readWholeFile(const std::string& path, std::string& text, std::string& why) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -88,6 +140,7 @@ ParseResult parseFile(const std::string& path, const std::string& text) {
 
 struct Options {
     std::string db;
+    int waitSeconds = 30;
     // import
     std::vector<std::string> files;
     std::string machine;
@@ -97,9 +150,12 @@ struct Options {
     int64_t limit = 50;
     bool all = false;
     bool latest = false;
+    int64_t latestRuns = 1;
     bool idsOnly = false;
     // show
     int64_t run = 0;
+    // rename-machine
+    std::string renameFrom, renameTo;
     // compare
     std::string a, b;
     double thresholdPercent = 5;
@@ -112,6 +168,7 @@ struct Options {
     std::string from, to;
     // chart, report
     std::vector<std::string> sources;
+    std::vector<std::string> labels;  // names for the sources, in their order
     std::string kind = "bars";
     std::string baseline;
     bool keepScript = false;
@@ -122,12 +179,41 @@ struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// libpq's keywords, of which a connection string "host=db dbname=results"
+// is made.
+bool libpqKeyword(const std::string& key) {
+    static const char* const keys[] = {
+        "host", "hostaddr", "port", "dbname", "user", "password", "passfile", "connect_timeout", "client_encoding",
+        "options", "application_name", "fallback_application_name", "keepalives", "sslmode", "sslcert", "sslkey",
+        "sslrootcert", "sslcrl", "requiressl", "gssencmode", "krbsrvname", "service", "target_session_attrs"};
+    return std::find_if(std::begin(keys), std::end(keys), [&](const char* k) { return key == k; }) != std::end(keys);
+}
+
+// True when every blank-separated word is key=value with a libpq keyword.
+bool looksLikeConnectionString(const std::string& where) {
+    std::istringstream words(where);
+    std::string word;
+    int count = 0;
+    while (words >> word) {
+        const size_t eq = word.find('=');
+        if (eq == std::string::npos || !libpqKeyword(word.substr(0, eq))) return false;
+        ++count;
+    }
+    return count > 0;
+}
+
 // Refuses a URL that carries a password: a command line and the
 // environment of a script are seen by others and kept in shell histories.
+// Refuses a libpq connection string too, which would otherwise name a
+// SQLite file (after its password, as like as not).
 const std::string& checkedLocation(const std::string& where) {
     if (isPostgresUrl(where) && urlHasPassword(where))
-        throw UsageError(urlWithoutPassword(where) +
+        throw UsageError(shownText(urlWithoutPassword(where)) +
                          " carries a password; remove it and keep it in ~/.pgpass or PGPASSWORD");
+    if (looksLikeConnectionString(where))
+        throw UsageError("the store's location looks like a libpq connection string (key=value words); write it as "
+                         "postgresql://USER@HOST[:PORT]/DB, with the password in ~/.pgpass or PGPASSWORD (or "
+                         "sqlite:PATH for a file of that name)");
     return where;
 }
 
@@ -138,15 +224,65 @@ std::string storeLocation(const Options& o) {
     return defaultStorePath();
 }
 
-std::unique_ptr<Store> openStore(const Options& o) { return logbook::openStore(storeLocation(o)); }
+std::unique_ptr<Store> openStore(const Options& o, StoreAccess access, const std::string& where) {
+    StoreOptions options;
+    options.access = access;
+    options.waitSeconds = o.waitSeconds;
+    return logbook::openStore(where, options);
+}
+
+std::unique_ptr<Store> openStore(const Options& o, StoreAccess access) {
+    return openStore(o, access, storeLocation(o));
+}
+
+// A name the user gives a machine or a source: one line of text.
+void checkName(const char* option, const std::string& name) {
+    if (name.empty()) throw UsageError(std::string(option) + " needs a name, not an empty text");
+    const std::string bad = firstUnprintable(name);
+    if (bad.empty()) return;
+    // A byte of its own above 0x7f is no UTF-8; anything else is a control.
+    const bool notUtf8 = bad.size() == 4 && bad[1] == 'x' && bad[2] >= '8';
+    throw UsageError(std::string(option) + " \"" + shownText(name) + "\" holds " +
+                     (notUtf8 ? "a byte that is no UTF-8 (" : "a control character (") + bad +
+                     "); a name is one line of printable text");
+}
+
+// A program name as the store keeps it.
+void checkProgram(const std::string& program) {
+    if (program.empty() || std::find(std::begin(kPrograms), std::end(kPrograms), program) != std::end(kPrograms))
+        return;
+    std::string text = "no program is named \"" + shownText(program) + "\"";
+    const std::string near = nearest(program, kPrograms);
+    if (!near.empty()) text += " (did you mean " + near + "?)";
+    throw UsageError(text + "; the programs are " + joined(kPrograms) +
+                     " (trellisor holds the 32-bit trellisor32's runs too)");
+}
+
+// Says that nothing was selected, on standard error, and gives the status.
+int nothingSelected(const std::string& what) {
+    std::fprintf(stderr, "logbook: %s\n", what.c_str());
+    return kNothing;
+}
+
+// What a machine filter that matches nothing may have meant: "" when the
+// machine is known.
+std::string unknownMachine(Store& store, const std::string& machine) {
+    if (machine.empty()) return "";
+    const auto machines = store.machines();
+    if (std::find(machines.begin(), machines.end(), machine) != machines.end()) return "";
+    std::string text = "no machine \"" + shownText(machine) + "\" in the logbook";
+    const std::string near = nearest(machine, machines);
+    if (!near.empty()) text += " (did you mean \"" + shownText(near) + "\"?)";
+    return text + (machines.empty() ? "; it holds no machines" : "; the machines are " + joined(machines));
+}
 
 int importFiles(const Options& o) {
-    auto store = openStore(o);
+    auto store = openStore(o, StoreAccess::create);
     int status = 0;
     for (const std::string& path : o.files) {
         std::string text, why;
         if (!readWholeFile(path, text, why)) {
-            std::fprintf(stderr, "logbook: cannot read %s: %s\n", path.c_str(), why.c_str());
+            std::fprintf(stderr, "logbook: cannot read %s: %s\n", shownText(path).c_str(), why.c_str());
             status = 1;
             continue;
         }
@@ -155,8 +291,12 @@ int importFiles(const Options& o) {
         auto importer = store->beginImport();
         std::vector<Problem> problems;
         size_t read = 0;
+        // The name the user gives wins over the record's host and the one
+        // made from a block's system lines; every text is stored as valid
+        // UTF-8, which a PostgreSQL store demands.
         const auto adjust = [&](Run& r) {
-            if (!o.machine.empty() && (r.source == SourceKind::text || r.machine == "unknown")) r.machine = o.machine;
+            if (!o.machine.empty()) r.machine = o.machine;
+            makeTextsValid(r);
         };
         if (isRecordFile(path, text)) {
             parseRecordLog(text, path, [&](Run&& r) {
@@ -173,14 +313,14 @@ int importFiles(const Options& o) {
         try {
             s = importer->commit();
         } catch (const StoreCommitInDoubt& e) {
-            throw StoreError(path + ": " + e.what());
+            throw StoreError(shownText(path) + ": " + e.what());
         } catch (const StoreError& e) {
-            throw StoreError(path + ": " + e.what() + "; nothing of this file was stored");
+            throw StoreError(shownText(path) + ": " + e.what() + "; nothing of this file was stored");
         }
-        for (const Problem& p : problems) std::fprintf(stderr, "logbook: %s\n", p.text().c_str());
-        if (!problems.empty() && status == 0) status = 3;
-        std::printf("%s: %zu run%s read, %d added, %d already stored", path.c_str(), read, read == 1 ? "" : "s",
-                    s.added, s.duplicates);
+        for (const Problem& p : problems) std::fprintf(stderr, "logbook: %s\n", shownText(p.text()).c_str());
+        if (!problems.empty() && status == 0) status = kDamagedBlocks;
+        std::printf("%s: %zu run%s read, %d added, %d already stored", shownText(path).c_str(), read,
+                    read == 1 ? "" : "s", s.added, s.duplicates);
         if (s.describedByRecord) std::printf(", %d described by stored records", s.describedByRecord);
         if (s.replaced) std::printf(", %d text run%s replaced by records", s.replaced, s.replaced == 1 ? "" : "s");
         if (!problems.empty())
@@ -208,21 +348,26 @@ int syncStores(const Options& o) {
     if (!isPostgresUrl(from)) {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(sqlitePathOf(from), ec))
-            throw UsageError("sync: no logbook file " + sqlitePathOf(from));
+            throw UsageError("sync: no logbook file " + shownText(sqlitePathOf(from)));
     }
-    auto source = logbook::openStore(from);
-    auto target = logbook::openStore(to);
+    auto source = openStore(o, StoreAccess::read, from);
+    auto target = openStore(o, StoreAccess::create, to);
     std::vector<StoredRun> stored = source->loadRuns(RunFilter{});
     // Oldest first, so the target numbers them in the order they were made.
     std::reverse(stored.begin(), stored.end());
     auto importer = target->beginImport();
-    for (const StoredRun& s : stored) importer->add(s.run);
+    // A store written before texts were made valid may hold bytes that
+    // are no UTF-8.
+    for (StoredRun& s : stored) {
+        makeTextsValid(s.run);
+        importer->add(s.run);
+    }
     const ImportSummary s = importer->commit();
-    std::printf("%s: %zu run%s read, %d added, %d already stored", urlWithoutPassword(from).c_str(), stored.size(),
+    std::printf("%s: %zu run%s read, %d added, %d already stored", shownText(urlWithoutPassword(from)).c_str(), stored.size(),
                 stored.size() == 1 ? "" : "s", s.added, s.duplicates);
     if (s.describedByRecord) std::printf(", %d described by stored records", s.describedByRecord);
     if (s.replaced) std::printf(", %d text run%s replaced by records", s.replaced, s.replaced == 1 ? "" : "s");
-    std::printf(" in %s\n", urlWithoutPassword(to).c_str());
+    std::printf(" in %s\n", shownText(urlWithoutPassword(to)).c_str());
     return 0;
 }
 
@@ -236,44 +381,94 @@ RunFilter filterOf(const Options& o, bool limited) {
     return f;
 }
 
+// A machine's newest complete runs, count of each program and bits,
+// by program (the larger bits first), each program's newest first.
+std::vector<StoredRun> newestRuns(Store& store, const std::string& machine, int64_t count) {
+    if (count == 1) return store.latestRuns(machine);
+    RunFilter f;
+    f.machine = machine;
+    f.state = "complete";
+    f.withSetup = false;
+    std::vector<StoredRun> all = store.loadRuns(f);
+    std::map<std::pair<std::string, int>, int64_t> taken;
+    std::vector<StoredRun> out;
+    for (StoredRun& s : all)
+        if (taken[{s.run.program, -s.run.bits}]++ < count) out.push_back(std::move(s));
+    std::stable_sort(out.begin(), out.end(), [](const StoredRun& x, const StoredRun& y) {
+        return std::make_pair(x.run.program, -x.run.bits) < std::make_pair(y.run.program, -y.run.bits);
+    });
+    return out;
+}
+
+// Why a selection found no runs.
+std::string noRuns(Store& store, const Options& o, const std::string& among) {
+    const std::string unknown = unknownMachine(store, o.machine);
+    if (!unknown.empty()) return unknown;
+    std::string what = among;
+    if (!o.machine.empty()) what += " of machine \"" + shownText(o.machine) + "\"";
+    if (!o.program.empty()) what += " of " + o.program;
+    if (!o.state.empty()) what += " in state " + o.state;
+    return what.empty() ? "the logbook holds no runs" : "no runs" + what;
+}
+
 int listRuns(const Options& o) {
-    auto store = openStore(o);
+    auto store = openStore(o, StoreAccess::read);
     if (o.latest) {
         if (o.machine.empty()) {
             std::fprintf(stderr, "logbook: list --latest needs --machine\n");
             return 2;
         }
-        for (const StoredRun& s : store->latestRuns(o.machine)) {
+        std::string out;
+        for (const StoredRun& s : newestRuns(*store, o.machine, o.latestRuns)) {
             if (!o.program.empty() && s.run.program != o.program) continue;
-            if (o.idsOnly) std::printf("%lld\n", static_cast<long long>(s.id));
-            else std::printf("%lld %s %s\n", static_cast<long long>(s.id), s.run.group().c_str(), s.run.sortTime().c_str());
+            out += std::to_string(s.id);
+            if (!o.idsOnly) out += " " + shownText(s.run.group()) + " " + s.run.sortTime();
+            out += "\n";
         }
+        if (out.empty()) {
+            const std::string unknown = unknownMachine(*store, o.machine);
+            return nothingSelected(!unknown.empty() ? unknown
+                                                    : "machine \"" + shownText(o.machine) + "\" has no complete run" +
+                                                          (o.program.empty() ? "" : " of " + o.program));
+        }
+        std::fwrite(out.data(), 1, out.size(), stdout);
         return 0;
     }
     const RunFilter filter = filterOf(o, true);
     const auto runs = store->listRuns(filter);
+    if (runs.empty()) return nothingSelected(noRuns(*store, o, ""));
     if (o.idsOnly) {
         for (const RunSummary& r : runs) std::printf("%lld\n", static_cast<long long>(r.id));
         return 0;
     }
+    // Every text from a log is shown with its control characters escaped,
+    // and padded by the columns it takes.
+    const auto padded = [](const std::string& text, size_t columns) {
+        return text + std::string(columns > textColumns(text) ? columns - textColumns(text) : 0, ' ');
+    };
+    std::vector<std::string> machines;
+    machines.reserve(runs.size());
     size_t width = 7;
-    for (const RunSummary& r : runs) width = std::max(width, r.machine.size());
+    for (const RunSummary& r : runs) {
+        machines.push_back(shownText(r.machine));
+        width = std::max(width, textColumns(machines.back()));
+    }
     std::string out;
     char line[1024];
-    std::snprintf(line, sizeof line, "%6s  %-*s  %-11s %4s  %-19s  %-11s %5s  %s\n", "run", static_cast<int>(width),
-                  "machine", "program", "bits", "start", "state", "tests", "source");
+    std::snprintf(line, sizeof line, "%6s  %s  %-11s %4s  %-19s  %-11s %5s  %s\n", "run",
+                  padded("machine", width).c_str(), "program", "bits", "start", "state", "tests", "source");
     out += line;
-    for (const RunSummary& r : runs) {
-        std::string time = r.sortTime.empty() ? "-" : r.sortTime;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const RunSummary& r = runs[i];
+        std::string time = r.sortTime.empty() ? "-" : shownText(r.sortTime);
         if (time.size() > 10) time[10] = ' ';
-        std::string state = r.state;
-        const std::string source = r.sourceFile + ":" + std::to_string(r.sourceLine) +
+        const std::string source = shownText(r.sourceFile) + ":" + std::to_string(r.sourceLine) +
                                    (r.source == SourceKind::record ? " (record)" : "");
-        std::snprintf(line, sizeof line, "%6lld  %-*s  %-11s %4s  %-19s  %-11s %5d  %s\n",
-                      static_cast<long long>(r.id), static_cast<int>(width), r.machine.c_str(), r.program.c_str(),
-                      r.bits ? std::to_string(r.bits).c_str() : "-", time.c_str(), state.c_str(), r.tests,
-                      source.c_str());
+        std::snprintf(line, sizeof line, "%6lld  %s  %-11s %4s  %-19s  %-11s %5d  ", static_cast<long long>(r.id),
+                      padded(machines[i], width).c_str(), shownText(r.program).c_str(),
+                      r.bits ? std::to_string(r.bits).c_str() : "-", time.c_str(), shownText(r.state).c_str(), r.tests);
         out += line;
+        out += source + "\n";
     }
     const int64_t total = store->countRuns(filter);
     if (static_cast<int64_t>(runs.size()) < total)
@@ -282,33 +477,65 @@ int listRuns(const Options& o) {
     return 0;
 }
 
+// Text of several lines, each shown with its control characters escaped.
+std::string shownLines(const std::string& text) {
+    std::string out;
+    size_t at = 0;
+    while (at <= text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        out += shownText(std::string_view(text).substr(at, end - at));
+        if (end < text.size()) out += '\n';
+        at = end + 1;
+    }
+    return out;
+}
+
 int showRun(const Options& o) {
-    auto store = openStore(o);
+    auto store = openStore(o, StoreAccess::read);
     const auto stored = store->loadRun(o.run);
     if (!stored) {
         std::fprintf(stderr, "logbook: no run %lld in the logbook\n", static_cast<long long>(o.run));
         return 1;
     }
     const Run& r = stored->run;
-    std::printf("run %lld\n", static_cast<long long>(stored->id));
-    std::printf("  machine      %s\n  program      %s\n  version      %s\n  bits         %s\n", r.machine.c_str(),
-                r.program.c_str(), r.version.c_str(), r.bits ? std::to_string(r.bits).c_str() : "-");
-    std::printf("  start        %s%s\n", r.startLocal.empty() ? "-" : r.startLocal.c_str(),
-                r.startUtc.empty() ? "" : (" (" + r.startUtc + ")").c_str());
-    std::printf("  end          %s%s\n", r.endLocal.empty() ? "-" : r.endLocal.c_str(),
-                r.endUtc.empty() ? "" : (" (" + r.endUtc + ")").c_str());
-    std::printf("  state        %s%s\n", support::runStateName(r.state), r.error.empty() ? "" : (": " + r.error).c_str());
-    if (!r.commandLine.empty()) std::printf("  command line %s\n", r.commandLine.c_str());
-    std::printf("  source       %s:%d (%s)\n", r.sourceFile.c_str(), r.sourceLine,
-                r.source == SourceKind::record ? "run record" : "text log");
-    std::printf("  tests\n");
-    for (const TestValue& t : r.tests) {
-        if (t.value) std::printf("    %-26s %14.3f %s\n", t.name.c_str(), *t.value, t.unit.c_str());
-        else std::printf("    %-26s %14s %s\n", t.name.c_str(), "not run", t.unit.c_str());
+    const auto t = [](const std::string& text) { return shownText(text); };
+    std::string out = "run " + std::to_string(stored->id) + "\n";
+    out += "  machine      " + t(r.machine) + "\n  program      " + t(r.program) + "\n  version      " + t(r.version) +
+           "\n  bits         " + (r.bits ? std::to_string(r.bits) : "-") + "\n";
+    out += "  start        " + (r.startLocal.empty() ? "-" : t(r.startLocal)) +
+           (r.startUtc.empty() ? "" : " (" + t(r.startUtc) + ")") + "\n";
+    out += "  end          " + (r.endLocal.empty() ? "-" : t(r.endLocal)) +
+           (r.endUtc.empty() ? "" : " (" + t(r.endUtc) + ")") + "\n";
+    out += std::string("  state        ") + support::runStateName(r.state) + (r.error.empty() ? "" : ": " + t(r.error)) + "\n";
+    if (!r.commandLine.empty()) out += "  command line " + t(r.commandLine) + "\n";
+    out += "  source       " + t(r.sourceFile) + ":" + std::to_string(r.sourceLine) + " (" +
+           (r.source == SourceKind::record ? "run record" : "text log") + ")\n";
+    out += "  tests\n";
+    char line[256];
+    for (const TestValue& v : r.tests) {
+        const std::string name = t(v.name);
+        const std::string pad(textColumns(name) < 26 ? 26 - textColumns(name) : 0, ' ');
+        if (v.value) std::snprintf(line, sizeof line, " %14.3f ", *v.value);
+        else std::snprintf(line, sizeof line, " %14s ", "not run");
+        out += "    " + name + pad + line + t(v.unit) + "\n";
     }
-    std::printf("  settings     %s\n", r.settings.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
-    std::printf("  setup\n%s\n", r.setup.dump(4, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+    const auto dump = [](const nlohmann::json& j, int indent) {
+        return shownLines(j.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace));
+    };
+    out += "  settings     " + dump(r.settings, -1) + "\n";
+    out += "  setup\n" + dump(r.setup, 4) + "\n";
+    std::fwrite(out.data(), 1, out.size(), stdout);
     return 0;
+}
+
+// A source that names no file, run or machine, with the machine meant.
+void noSuchSource(const std::vector<std::string>& machines, const std::string& side) {
+    std::string text = "\"" + shownText(side) + "\" is no file, run or machine of the logbook";
+    const std::string near = nearest(side, machines);
+    if (!near.empty()) text += " (did you mean \"" + shownText(near) + "\"?)";
+    if (!machines.empty()) text += "; the machines are " + joined(machines);
+    std::fprintf(stderr, "logbook: %s\n", text.c_str());
 }
 
 bool allDigits(const std::string& s) {
@@ -324,11 +551,11 @@ bool resolveSide(Store* store, const std::string& side, bool all, const std::str
     if (std::filesystem::is_regular_file(side, ec)) {
         std::string text, why;
         if (!readWholeFile(side, text, why)) {
-            std::fprintf(stderr, "logbook: cannot read %s: %s\n", side.c_str(), why.c_str());
+            std::fprintf(stderr, "logbook: cannot read %s: %s\n", shownText(side).c_str(), why.c_str());
             return false;
         }
         ParseResult parsed = parseFile(side, text);
-        for (const Problem& p : parsed.problems) std::fprintf(stderr, "logbook: %s\n", p.text().c_str());
+        for (const Problem& p : parsed.problems) std::fprintf(stderr, "logbook: %s\n", shownText(p.text()).c_str());
         size_t complete = 0;
         for (Run& r : parsed.runs) {
             if (!wanted(r)) continue;
@@ -346,6 +573,10 @@ bool resolveSide(Store* store, const std::string& side, bool all, const std::str
         std::string item;
         while (std::getline(list, item, ',')) {
             if (item.empty()) continue;
+            if (item.size() > 18) {
+                std::fprintf(stderr, "logbook: no run %s in the logbook\n", item.c_str());
+                return false;
+            }
             const auto stored = store->loadRun(std::stoll(item));
             if (!stored) {
                 std::fprintf(stderr, "logbook: no run %s in the logbook\n", item.c_str());
@@ -355,14 +586,14 @@ bool resolveSide(Store* store, const std::string& side, bool all, const std::str
                 std::fprintf(stderr, "logbook: run %s ended %s; it does not count as a result\n", item.c_str(),
                              support::runStateName(stored->run.state));
             ids += (ids.empty() ? "" : ", ") + item;
-            runs.push_back(stored->run);
+            if (wanted(stored->run)) runs.push_back(stored->run);
         }
         label = "run" + std::string(side.find(',') == std::string::npos ? " " : "s ") + ids;
         return true;
     }
     const auto machines = store->machines();
     if (std::find(machines.begin(), machines.end(), side) == machines.end()) {
-        std::fprintf(stderr, "logbook: \"%s\" is no file, run or machine of the logbook\n", side.c_str());
+        noSuchSource(machines, side);
         return false;
     }
     std::vector<StoredRun> stored;
@@ -390,32 +621,68 @@ bool resolveSide(Store* store, const std::string& side, bool all, const std::str
     return true;
 }
 
+// The names --label gives the sources, checked against how many there are.
+std::vector<std::string> labelsFor(const Options& o, size_t sources, const char* what) {
+    if (o.labels.size() > sources)
+        throw UsageError(std::to_string(o.labels.size()) + " labels for " + std::to_string(sources) + " " + what +
+                         ": give one --label a source, in their order");
+    for (const std::string& l : o.labels) checkName("--label", l);
+    std::vector<std::string> labels = o.labels;
+    labels.resize(sources);
+    return labels;
+}
+
 int compareSides(const Options& o) {
+    const std::vector<std::string> names = labelsFor(o, 2, "sides (A and B)");
     std::unique_ptr<Store> store;
     std::vector<Run> a, b;
     std::string labelA, labelB;
     bool needA = false, needB = false;
     // Files need no store; runs and machines do.
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(o.a, ec) || !std::filesystem::is_regular_file(o.b, ec)) store = openStore(o);
+    if (!std::filesystem::is_regular_file(o.a, ec) || !std::filesystem::is_regular_file(o.b, ec))
+        store = openStore(o, StoreAccess::read);
     if (!resolveSide(store.get(), o.a, o.all, o.program, a, labelA, needA)) return 1;
     if (!resolveSide(store.get(), o.b, o.all, o.program, b, labelB, needB)) return 1;
     CompareOptions options;
     options.threshold = o.thresholdPercent / 100;
     options.level = o.level;
     const Comparison c = compareRuns(a, b, options);
-    const std::string text = formatComparison(c, labelA, labelB, options);
+    const std::string text = formatComparison(c, {names[0], labelA}, {names[1], labelB}, options);
     std::fwrite(text.data(), 1, text.size(), stdout);
-    if (o.failOnRegression && c.anySlower()) {
+    std::fflush(stdout);
+    if (c.programs.empty()) {
+        const auto counted = [](const std::vector<Run>& runs) {
+            return std::count_if(runs.begin(), runs.end(), [](const Run& r) { return r.counts(); });
+        };
+        std::string why = "nothing to compare: ";
+        if (!counted(a) || !counted(b))
+            why += std::string(!counted(a) && !counted(b) ? "neither side holds" : !counted(a) ? "A holds" : "B holds") +
+                   " a complete run" + (o.program.empty() ? "" : " of " + o.program);
+        else why += "no program has complete runs on both sides";
+        return nothingSelected(why);
+    }
+    if (!o.failOnRegression) return 0;
+    if (c.anySlower()) {
         std::fprintf(stderr, "logbook: B is slower in at least one test\n");
         return 1;
+    }
+    if (const int undecided = c.undecided()) {
+        std::fprintf(stderr,
+                     "logbook: cannot tell whether B is slower: %d test%s had too few runs or too short times for a "
+                     "verdict\n",
+                     undecided, undecided == 1 ? "" : "s");
+        return kCannotTell;
     }
     return 0;
 }
 
 int exportRuns(const Options& o) {
-    auto store = openStore(o);
+    auto store = openStore(o, StoreAccess::read);
     const auto runs = store->loadRuns(filterOf(o, false));
+    if (runs.empty())
+        return nothingSelected("nothing to export: " + noRuns(*store, o, o.ids.empty() ? "" : " among the runs asked for") +
+                               (o.output.empty() ? "" : "; nothing was written"));
     const std::string text = o.format == "csv" ? exportCsv(runs) : exportJson(runs);
     if (o.output.empty() || o.output == "-") {
         std::fwrite(text.data(), 1, text.size(), stdout);
@@ -425,7 +692,7 @@ int exportRuns(const Options& o) {
     out << text;
     out.close();
     if (!out) {
-        std::fprintf(stderr, "logbook: cannot write %s: %s\n", o.output.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "logbook: cannot write %s: %s\n", shownText(o.output).c_str(), std::strerror(errno));
         return 1;
     }
     return 0;
@@ -444,7 +711,7 @@ bool seriesOf(Store* store, const std::string& side, bool all, const std::string
     }
     const auto machines = store->machines();
     if (std::find(machines.begin(), machines.end(), side) == machines.end()) {
-        std::fprintf(stderr, "logbook: \"%s\" is no file, run or machine of the logbook\n", side.c_str());
+        noSuchSource(machines, side);
         return false;
     }
     RunFilter f;
@@ -456,21 +723,26 @@ bool seriesOf(Store* store, const std::string& side, bool all, const std::string
 }
 
 // The series of the sources, every machine of the store when none is named.
+// A series is named by its --label where one is given.
 bool seriesOfSources(const Options& o, std::vector<Series>& series) {
+    if (!o.labels.empty() && o.sources.empty())
+        throw UsageError("--label names the sources in their order: name the sources too");
+    const std::vector<std::string> labels = labelsFor(o, o.sources.size(), "sources");
     std::unique_ptr<Store> store;
     std::vector<std::string> sources = o.sources;
     std::error_code ec;
     bool needStore = sources.empty();
     for (const std::string& side : sources) needStore = needStore || !std::filesystem::is_regular_file(side, ec);
-    if (needStore) store = openStore(o);
+    if (needStore) store = openStore(o, StoreAccess::read);
     if (sources.empty()) sources = store->machines();
     if (sources.empty()) {
         std::fprintf(stderr, "logbook: the logbook holds no runs\n");
         return false;
     }
-    for (const std::string& side : sources) {
+    for (size_t i = 0; i < sources.size(); ++i) {
         Series s;
-        if (!seriesOf(store.get(), side, o.all, o.program, s)) return false;
+        if (!seriesOf(store.get(), sources[i], o.all, o.program, s)) return false;
+        if (i < labels.size() && !labels[i].empty()) s.label = labels[i];
         series.push_back(std::move(s));
     }
     return true;
@@ -480,10 +752,34 @@ bool hasControlCharacters(const std::string& text) {
     return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
 }
 
+// rename-machine: the runs of one machine under another name; the old
+// name may be given as list shows it, with its control characters escaped.
+int renameMachine(const Options& o) {
+    checkName("the new name", o.renameTo);
+    auto store = openStore(o, StoreAccess::update);
+    std::string from = o.renameFrom;
+    const auto machines = store->machines();
+    if (std::find(machines.begin(), machines.end(), from) == machines.end()) {
+        const auto shown = std::find_if(machines.begin(), machines.end(),
+                                        [&](const std::string& m) { return shownText(m) == from; });
+        if (shown != machines.end()) from = *shown;
+    }
+    if (from == o.renameTo) throw UsageError("the machine is named \"" + shownText(from) + "\" already");
+    const auto renamed = store->renameMachine(from, o.renameTo);
+    if (!renamed) {
+        noSuchSource(machines, o.renameFrom);
+        return 1;
+    }
+    std::printf("machine \"%s\": %lld run%s %s \"%s\"\n", shownText(from).c_str(),
+                static_cast<long long>(renamed->runs), renamed->runs == 1 ? "" : "s",
+                renamed->merged ? "joined the runs of machine" : "now under the name", shownText(o.renameTo).c_str());
+    return 0;
+}
+
 int drawChartCommand(const Options& o) {
     ChartFormat format;
     if (!chartFormatOf(o.output, format)) {
-        std::fprintf(stderr, "logbook: the chart's name must end in .svg or .png: %s\n", o.output.c_str());
+        std::fprintf(stderr, "logbook: the chart's name must end in .svg or .png: %s\n", shownText(o.output).c_str());
         return 2;
     }
     if (hasControlCharacters(o.output)) {
@@ -507,7 +803,7 @@ int drawChartCommand(const Options& o) {
                 if (series[i].label == o.baseline || (o.sources.size() > i && o.sources[i] == o.baseline))
                     bars.baseline = static_cast<int>(i);
             if (bars.baseline < 0) {
-                std::fprintf(stderr, "logbook: the baseline \"%s\" is none of the chart's sources\n", o.baseline.c_str());
+                std::fprintf(stderr, "logbook: the baseline \"%s\" is none of the chart's sources\n", shownText(o.baseline).c_str());
                 return 2;
             }
         }
@@ -522,10 +818,10 @@ int drawChartCommand(const Options& o) {
         ok = verdictChart(c, series[0].label, series[1].label, format, stem, chart, why);
     }
     if (!ok || !drawChart(chart, o.output, o.keepScript, why)) {
-        std::fprintf(stderr, "logbook: %s\n", why.c_str());
+        std::fprintf(stderr, "logbook: %s\n", shownText(why).c_str());
         return 1;
     }
-    std::printf("%s: %d bar%s, %d point%s\n", o.output.c_str(), chart.bars, chart.bars == 1 ? "" : "s", chart.points,
+    std::printf("%s: %d bar%s, %d point%s\n", shownText(o.output).c_str(), chart.bars, chart.bars == 1 ? "" : "s", chart.points,
                 chart.points == 1 ? "" : "s");
     return 0;
 }
@@ -539,7 +835,7 @@ int reportCommand(const Options& o) {
     options.generated = support::isoTimeLocal(std::chrono::system_clock::now());
     std::string html, why;
     if (!buildReport(series, options, html, why)) {
-        std::fprintf(stderr, "logbook: %s\n", why.c_str());
+        std::fprintf(stderr, "logbook: %s\n", shownText(why).c_str());
         return 1;
     }
     // Written beside the target and moved over it, so a failure leaves
@@ -550,13 +846,62 @@ int reportCommand(const Options& o) {
     out.close();
     std::error_code ec;
     if (!out || (std::filesystem::rename(partial, o.output, ec), ec)) {
-        std::fprintf(stderr, "logbook: cannot write %s: %s\n", o.output.c_str(),
+        std::fprintf(stderr, "logbook: cannot write %s: %s\n", shownText(o.output).c_str(),
                      ec ? ec.message().c_str() : std::strerror(errno));
         std::filesystem::remove(partial, ec);
         return 1;
     }
-    std::printf("%s: report of %zu source%s\n", o.output.c_str(), series.size(), series.size() == 1 ? "" : "s");
+    std::printf("%s: report of %zu source%s\n", shownText(o.output).c_str(), series.size(), series.size() == 1 ? "" : "s");
     return 0;
+}
+
+// Option values checked as text, before CLI11 converts them, so that a
+// word where a number belongs gets a plain message.
+CLI::Validator wholeNumber(long long least) {
+    return CLI::Validator(
+        [least](std::string& text) -> std::string {
+            const bool digits = !text.empty() && text.size() <= 18 && text.find_first_not_of("0123456789") == std::string::npos;
+            if (digits && std::stoll(text) >= least) return "";
+            return "must be a whole number from " + std::to_string(least) + " on, not \"" + shownText(text) + "\"";
+        },
+        "N");
+}
+
+// A number in (low, high] when lowOpen, else [low, high].
+CLI::Validator numberIn(double low, double high, bool lowOpen) {
+    return CLI::Validator(
+        [=](std::string& text) -> std::string {
+            char* end = nullptr;
+            const double v = std::strtod(text.c_str(), &end);
+            const bool number = !text.empty() && end && *end == '\0' && std::isfinite(v);
+            if (number && (lowOpen ? v > low : v >= low) && v <= high) return "";
+            char range[96];
+            std::snprintf(range, sizeof range, "a number %s %g and at most %g", lowOpen ? "above" : "from", low, high);
+            return std::string("must be ") + range + ", not \"" + shownText(text) + "\"";
+        },
+        "NUMBER");
+}
+
+// The first word that would be the subcommand, when it is none: a slip of
+// the keyboard gets the nearest command, not only "a subcommand is
+// required".
+bool unknownCommand(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--db" || arg == "--timeout") {
+            ++i;
+            continue;
+        }
+        if (arg.empty() || arg[0] == '-') continue;
+        if (std::find(std::begin(kCommands), std::end(kCommands), arg) != std::end(kCommands)) return false;
+        std::string text = "\"" + shownText(arg) + "\" is no command";
+        const std::string near = nearest(arg, kCommands);
+        if (!near.empty()) text += "; did you mean \"" + near + "\"?";
+        std::fprintf(stderr, "logbook: %s\nThe commands: %s (logbook --help says what each does)\n", text.c_str(),
+                     joined(kCommands).c_str());
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -568,23 +913,35 @@ int main(int argc, char** argv) {
     // into the kernel that all wait on one lock.
     mallopt(M_TOP_PAD, 16 << 20);
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    if (unknownCommand(argc, argv)) return 2;
     Options o;
     CLI::App app{"logbook: imports, compares and exports the results of the display and image speed tests"};
     app.require_subcommand(1);
     app.set_version_flag("--version", "logbook 1.0 (" + std::to_string(sizeof(void*) * 8) + "-bit build, git " +
                                           support::kGitRevision + ")");
+    app.footer("Exit status: 0 done; 1 a failure, or compare --fail-on-regression: a test is slower; 2 a command line "
+               "that cannot be used; 3 import: damaged blocks were skipped, or compare --fail-on-regression: no test "
+               "is slower but some cannot be told (too few runs, too short); 4 nothing selected (compare, list, "
+               "export)");
     app.add_option("--db", o.db,
                    "the logbook: a SQLite file (PATH or sqlite:PATH) or a shared store (postgresql://USER@HOST[:PORT]/DB, "
                    "its password from ~/.pgpass or PGPASSWORD); default $LOGBOOK_DB, else " + defaultStorePath());
+    app.add_option("--timeout", o.waitSeconds,
+                   "PostgreSQL: the seconds connecting, and a statement's wait for a lock, may take (a statement "
+                   "may run twice as long; default 30; 0: no limit)")
+        ->check(wholeNumber(0));
+    const char* machineHelp = "the machine of the runs: wins over the record's host and the name made from a "
+                              "text block's system lines";
+    const char* programHelp = "only this program's runs (pencaster, flitterdeck, trellisor, rasterhold)";
 
     CLI::App* import = app.add_subcommand("import", "read text logs (VideoLog.txt, BMPTime.txt) and run records (.jsonl) into the logbook");
     import->add_option("files", o.files, "log files")->required();
-    import->add_option("--machine", o.machine, "the machine of text blocks (they name none; default: one made from their system lines)");
+    import->add_option("--machine", o.machine, machineHelp);
 
     CLI::App* push = app.add_subcommand(
         "push", "import log files into the shared PostgreSQL store (--db or LOGBOOK_DB), one transaction a file");
     push->add_option("files", o.files, "log files")->required();
-    push->add_option("--machine", o.machine, "the machine of text blocks (they name none; default: one made from their system lines)");
+    push->add_option("--machine", o.machine, machineHelp);
 
     CLI::App* sync = app.add_subcommand("sync", "copy every run of one store into another (runs it holds already are skipped)");
     sync->add_option("--from", o.from, "the store to read: sqlite:PATH, PATH or postgresql://...")->required();
@@ -593,16 +950,17 @@ int main(int argc, char** argv) {
     const std::vector<std::string> runStates(std::begin(support::kRunStateNames), std::end(support::kRunStateNames));
     CLI::App* list = app.add_subcommand("list", "list the runs, newest first");
     list->add_option("--machine", o.machine, "only this machine's runs");
-    list->add_option("--program", o.program, "only this program's runs");
-    list->add_option("--state", o.state, "only runs in this state")
-        ->check(CLI::IsMember(runStates));
-    list->add_option("--limit", o.limit, "how many (default 50)")->check(CLI::PositiveNumber);
+    list->add_option("--program", o.program, programHelp);
+    list->add_option("--state", o.state, "only runs in this state")->check(CLI::IsMember(runStates));
+    list->add_option("--limit", o.limit, "how many (default 50)")->check(wholeNumber(1));
     list->add_flag("--all", o.all, "every run");
     list->add_flag("--latest", o.latest, "with --machine: its newest complete run of each program");
+    list->add_option("--runs", o.latestRuns, "with --latest: its N newest complete runs of each program (default 1)")
+        ->check(wholeNumber(1));
     list->add_flag("--ids", o.idsOnly, "only the run numbers, one a line (for scripts)");
 
     CLI::App* show = app.add_subcommand("show", "show one run with its tests and setup");
-    show->add_option("run", o.run, "the run's number (from list)")->required();
+    show->add_option("run", o.run, "the run's number (from list)")->required()->check(wholeNumber(1));
 
     CLI::App* compare = app.add_subcommand(
         "compare", "compare A with B: runs (12 or 3,4,5), machines (latest runs, or --all) or log files read directly");
@@ -610,19 +968,20 @@ int main(int argc, char** argv) {
     compare->add_option("B", o.b, "the second side")->required();
     compare->add_flag("--all", o.all, "with machines: every complete run, not only the latest");
     compare->add_option("--threshold", o.thresholdPercent, "smallest change of the medians that counts, in per cent (default 5)")
-        ->check(CLI::Range(0.0, 1000.0));
+        ->check(numberIn(0, 1000, false));
     compare->add_option("--level", o.level, "largest p-value of the U test that counts as real (default 0.05)")
-        ->check(CLI::Range(0.0, 1.0));
-    compare->add_flag("--fail-on-regression", o.failOnRegression, "exit with status 1 when a test is slower");
+        ->check(numberIn(0, 1, true));
+    compare->add_flag("--fail-on-regression", o.failOnRegression,
+                      "exit with status 1 when a test is slower, 3 when none is but some cannot be told");
     compare->add_option("--program", o.program, "only this program's tables");
+    compare->add_option("--label", o.labels, "a name for A, given again for B, shown in the tables");
 
     CLI::App* exporter = app.add_subcommand("export", "one row per test result with every setup field");
     exporter->add_option("--format", o.format, "csv or json")->required()->check(CLI::IsMember({"csv", "json"}));
     exporter->add_option("--machine", o.machine, "only this machine's runs");
-    exporter->add_option("--program", o.program, "only this program's runs");
-    exporter->add_option("--state", o.state, "only runs in this state")
-        ->check(CLI::IsMember(runStates));
-    exporter->add_option("--run", o.ids, "only these runs");
+    exporter->add_option("--program", o.program, programHelp);
+    exporter->add_option("--state", o.state, "only runs in this state")->check(CLI::IsMember(runStates));
+    exporter->add_option("--run", o.ids, "only these runs")->check(wholeNumber(1));
     exporter->add_option("-o,--output", o.output, "write to this file (default standard output)");
 
     CLI::App* chart = app.add_subcommand(
@@ -633,23 +992,30 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"bars", "sizes", "verdict"}));
     chart->add_option("--baseline", o.baseline, "bars relative to this source (default: absolute values)");
     chart->add_flag("--all", o.all, "with machines: every complete run, not only the latest");
-    chart->add_option("--program", o.program, "only this program's runs");
+    chart->add_option("--program", o.program, programHelp);
+    chart->add_option("--label", o.labels, "a name for each source, in their order");
     chart->add_flag("--keep-script", o.keepScript, "keep the gnuplot script and data beside the picture (FILE.gp and FILE.dat, replacing earlier ones)");
     chart->add_option("--threshold", o.thresholdPercent, "verdict: smallest change that counts, in per cent (default 5)")
-        ->check(CLI::Range(0.0, 1000.0));
+        ->check(numberIn(0, 1000, false));
     chart->add_option("--level", o.level, "verdict: largest p-value that counts as real (default 0.05)")
-        ->check(CLI::Range(0.0, 1.0));
+        ->check(numberIn(0, 1, true));
 
     CLI::App* report = app.add_subcommand(
         "report", "one self-contained HTML page: setups side by side, comparisons with the first source, charts");
     report->add_option("sources", o.sources, "machines, runs (12 or 3,4,5) or log files (default: every machine)");
     report->add_option("-o,--output", o.output, "the page, e.g. report.html")->required();
     report->add_flag("--all", o.all, "with machines: every complete run, not only the latest");
-    report->add_option("--program", o.program, "only this program's runs");
+    report->add_option("--program", o.program, programHelp);
+    report->add_option("--label", o.labels, "a name for each source, in their order");
     report->add_option("--threshold", o.thresholdPercent, "smallest change that counts, in per cent (default 5)")
-        ->check(CLI::Range(0.0, 1000.0));
+        ->check(numberIn(0, 1000, false));
     report->add_option("--level", o.level, "largest p-value that counts as real (default 0.05)")
-        ->check(CLI::Range(0.0, 1.0));
+        ->check(numberIn(0, 1, true));
+
+    CLI::App* rename = app.add_subcommand(
+        "rename-machine", "give a machine's runs another name (the runs join that machine's when it exists)");
+    rename->add_option("OLD", o.renameFrom, "the machine's name now (as list shows it)")->required();
+    rename->add_option("NEW", o.renameTo, "its new name")->required();
 
     try {
         app.parse(argc, argv);
@@ -658,6 +1024,9 @@ int main(int argc, char** argv) {
         return code == 0 ? 0 : 2;
     }
     try {
+        for (CLI::App* sub : {import, push, list, exporter})
+            if (sub->count("--machine")) checkName("--machine", o.machine);
+        checkProgram(o.program);
         if (*import) return importFiles(o);
         if (*push) return pushFiles(o);
         if (*sync) return syncStores(o);
@@ -667,14 +1036,15 @@ int main(int argc, char** argv) {
         if (*exporter) return exportRuns(o);
         if (*chart) return drawChartCommand(o);
         if (*report) return reportCommand(o);
+        if (*rename) return renameMachine(o);
     } catch (const UsageError& e) {
         std::fprintf(stderr, "logbook: %s\n", e.what());
         return 2;
     } catch (const StoreError& e) {
-        std::fprintf(stderr, "logbook: %s\n", e.what());
+        std::fprintf(stderr, "logbook: %s\n", shownText(e.what()).c_str());
         return 1;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "logbook: %s\n", e.what());
+        std::fprintf(stderr, "logbook: %s\n", shownText(e.what()).c_str());
         return 1;
     }
     return 2;

@@ -14,14 +14,18 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <random>
 #include <thread>
 #include <unordered_map>
 
 #include "logbook/import_sequence.h"
+#include "logbook/safe_text.h"
 #include "logbook/schema.h"
 #include "logbook/store.h"
 #include "logbook/store_url.h"
@@ -90,6 +94,147 @@ std::string cleanMessage(std::string message) {
 
 
 
+// Names the client to the server (pg_stat_activity) unless the URL does,
+// and gives up connecting after the wait limit unless the URL or
+// PGCONNECT_TIMEOUT sets one.
+std::string connectionUrl(const std::string& url, int waitSeconds) {
+    std::string out = url + (url.find('?') == std::string::npos ? "?" : "&") + "fallback_application_name=logbook";
+    if (waitSeconds > 0 && url.find("connect_timeout=") == std::string::npos && !std::getenv("PGCONNECT_TIMEOUT"))
+        out += "&connect_timeout=" + std::to_string(std::max(2, waitSeconds));
+    return out;
+}
+
+// Says on standard error what a statement waits for once it has waited a
+// few seconds: the server is asked, on a connection of the watcher's own,
+// which sessions block the waiting one, and the answer is printed once.
+class WaitWatch {
+public:
+    WaitWatch(std::string url, std::string shown, int limitSeconds)
+        : url_(std::move(url)), shown_(std::move(shown)), limit_(limitSeconds) {}
+    ~WaitWatch() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+
+    // One operation of the store: what it does, in words, and the server
+    // process that serves it.
+    class Scope {
+    public:
+        Scope(WaitWatch& watch, const char* what, int pid) : watch_(watch) { watch_.begin(what, pid); }
+        ~Scope() { watch_.end(); }
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        WaitWatch& watch_;
+    };
+
+private:
+    static constexpr auto kNoticeAfter = std::chrono::seconds(3);
+
+    void begin(const char* what, int pid) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            what_ = what;
+            pid_ = pid;
+            ++serial_;
+            since_ = std::chrono::steady_clock::now();
+            if (!thread_.joinable()) thread_ = std::thread([this] { watch(); });
+        }
+        changed_.notify_all();
+    }
+
+    void end() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            what_ = nullptr;
+            ++serial_;
+        }
+        changed_.notify_all();
+    }
+
+    void watch() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (!stop_) {
+            if (!what_) {
+                changed_.wait(lock);
+                continue;
+            }
+            const uint64_t serial = serial_;
+            if (changed_.wait_until(lock, since_ + kNoticeAfter, [&] { return stop_ || serial_ != serial; })) continue;
+            const std::string what = what_;
+            const int pid = pid_;
+            lock.unlock();
+            const std::string cause = askWhy(pid);
+            lock.lock();
+            if (serial_ == serial && !stop_) {
+                std::string limit = limit_ > 0 ? "; it gives up after " + std::to_string(limit_) + " s (--timeout)"
+                                               : "; it waits without limit (--timeout 0)";
+                std::fprintf(stderr, "logbook: %s at %s has waited %lld s: %s%s\n", what.c_str(), shown_.c_str(),
+                             static_cast<long long>(kNoticeAfter.count()), cause.c_str(), limit.c_str());
+                std::fflush(stderr);
+            }
+            // Once an operation: wait for the next.
+            changed_.wait(lock, [&] { return stop_ || serial_ != serial; });
+        }
+    }
+
+    // Which sessions hold what the server process pid waits for.
+    std::string askWhy(int pid) {
+        try {
+            pqxx::connection conn(connectionUrl(url_, 5));
+            pqxx::nontransaction t(conn);
+            t.exec("SET statement_timeout = '5s'");
+            const pqxx::result rows = t.exec_params(
+                "SELECT coalesce(a.wait_event_type, ''), coalesce(a.wait_event, ''), b.pid, "
+                "coalesce(b.application_name, ''), coalesce(b.state, ''), "
+                "coalesce(to_char(b.xact_start, 'HH24:MI:SS'), '') "
+                "FROM pg_stat_activity a LEFT JOIN LATERAL unnest(pg_blocking_pids(a.pid)) AS h(pid) ON true "
+                "LEFT JOIN pg_stat_activity b ON b.pid = h.pid WHERE a.pid = $1 ORDER BY b.pid",
+                pid);
+            if (rows.empty()) return "the server does not answer";
+            const std::string type = rows[0][0].as<std::string>();
+            if (rows[0][2].is_null())
+                return type.empty() ? "the server is still working on it"
+                                    : "the server waits (" + shownText(type + " " + rows[0][1].as<std::string>()) + ")";
+            // What the server shows of the other sessions: their names to
+            // everyone, their state and times to their own role and to
+            // those allowed to read all statistics.
+            std::string out = "it waits for a lock held by ";
+            for (pqxx::result::size_type i = 0; i < rows.size(); ++i) {
+                const pqxx::row& r = rows[i];
+                std::string about;
+                const auto add = [&](const std::string& part) {
+                    if (!part.empty()) about += (about.empty() ? "" : ", ") + part;
+                };
+                add(shownText(r[3].as<std::string>()));
+                add(shownText(r[4].as<std::string>()));
+                if (!r[5].as<std::string>().empty()) add("in a transaction since " + r[5].as<std::string>());
+                out += (i ? ", " : "") + std::string("server process ") + r[2].as<std::string>() +
+                       (about.empty() ? "" : " (" + about + ")");
+            }
+            return out;
+        } catch (const std::exception&) {
+            return "it waits for a lock or a busy server";
+        }
+    }
+
+    const std::string url_, shown_;
+    const int limit_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::thread thread_;
+    bool stop_ = false;
+    const char* what_ = nullptr;
+    int pid_ = 0;
+    uint64_t serial_ = 0;
+    std::chrono::steady_clock::time_point since_;
+};
+
 const char* kRunColumns =
     "r.id, m.name, r.program, r.version, r.bits, r.start_utc, r.start_local, r.end_utc, r.end_local, r.state, "
     "r.error, r.source_kind, r.source_file, r.source_line, r.command_line, r.settings, u.setup, r.identity, r.results";
@@ -131,33 +276,44 @@ const std::pair<const char*, const char*> kImportStatements[] = {
 
 class PgStore : public Store {
 public:
-    explicit PgStore(const std::string& url) : shown_(urlWithoutPassword(url)) {
+    PgStore(const std::string& url, const StoreOptions& options)
+        : shown_(urlWithoutPassword(url)), waitSeconds_(options.waitSeconds) {
         if (urlHasPassword(url))
             throw StoreError(shown_ + " carries a password; keep it in ~/.pgpass or PGPASSWORD instead");
         try {
-            conn_ = std::make_unique<pqxx::connection>(withApplicationName(url));
+            conn_ = std::make_unique<pqxx::connection>(connectionUrl(url, waitSeconds_));
         } catch (const std::exception& e) {
             std::string why = cleanMessage(e.what());
             if (why.find("password") != std::string::npos)
                 why += " (the password is read from ~/.pgpass or PGPASSWORD)";
             throw StoreError("cannot connect to " + shown_ + ": " + why);
         }
-        try {
-            pqxx::nontransaction quiet(*conn_);
-            quiet.exec("SET client_min_messages TO warning");
-            quiet.commit();
-            migrate();
-            for (const auto& [name, sql] : kImportStatements) conn_->prepare(name, sql);
+        watch_ = std::make_unique<WaitWatch>(url, shown_, waitSeconds_);
+        const bool reading = options.access == StoreAccess::read;
+        guarded(reading ? "opening the logbook" : "bringing the logbook's schema up to date", [&] {
+            pqxx::nontransaction session(*conn_);
+            session.exec("SET client_min_messages TO warning");
+            // No statement waits for a lock longer than the limit, or runs
+            // longer than twice the limit (so that a wait for a lock ends
+            // as one, not as a statement that ran too long).
+            session.exec("SET lock_timeout = '" + std::to_string(waitSeconds_) + "s'");
+            session.exec("SET statement_timeout = '" + std::to_string(2 * waitSeconds_) + "s'");
+            // A read never writes, whatever it runs.
+            if (reading) session.exec("SET default_transaction_read_only = on");
+            session.commit();
+            if (reading) {
+                checkReadable();
+            } else {
+                migrate();
+                for (const auto& [name, sql] : kImportStatements) conn_->prepare(name, sql);
+            }
             conn_->prepare("run_by_id", std::string("SELECT ") + kRunColumns + kRunTables + " WHERE r.id = $1");
-        } catch (const StoreError&) {
-            throw;
-        } catch (const std::exception& e) {
-            throw StoreError(shown_ + ": " + cleanMessage(e.what()));
-        }
+            return 0;
+        });
     }
 
     int schemaVersion() override {
-        return guarded([&] {
+        return guarded("reading the schema version", [&] {
             pqxx::read_transaction t(*conn_);
             return versionIn(t);
         });
@@ -166,7 +322,7 @@ public:
     std::unique_ptr<Importer> beginImport() override;
 
     std::vector<RunSummary> listRuns(const RunFilter& filter) override {
-        return guarded([&] {
+        return guarded("listing the runs", [&] {
             std::vector<std::string> values;
             const std::string sql =
                 "SELECT r.id, m.name, r.program, r.version, r.bits, r.sort_time, r.state, r.error, r.source_file, "
@@ -197,7 +353,7 @@ public:
     }
 
     int64_t countRuns(const RunFilter& filter) override {
-        return guarded([&] {
+        return guarded("counting the runs", [&] {
             std::vector<std::string> values;
             const std::string sql = "SELECT count(*) FROM runs r" + whereOf(filter, values);
             pqxx::read_transaction t(*conn_);
@@ -206,7 +362,7 @@ public:
     }
 
     std::vector<StoredRun> loadRuns(const RunFilter& filter) override {
-        return guarded([&] {
+        return guarded("reading the runs", [&] {
             std::vector<StoredRun> out;
             pqxx::read_transaction t(*conn_);
             if (!filter.ids.empty()) {
@@ -226,7 +382,7 @@ public:
     }
 
     std::vector<StoredRun> latestRuns(const std::string& machine) override {
-        return guarded([&] {
+        return guarded("reading the newest runs", [&] {
             std::vector<StoredRun> out;
             pqxx::read_transaction t(*conn_);
             const pqxx::result groups = t.exec_params(
@@ -246,10 +402,31 @@ public:
     }
 
     std::vector<std::string> machines() override {
-        return guarded([&] {
+        return guarded("reading the machines", [&] {
             pqxx::read_transaction t(*conn_);
             std::vector<std::string> out;
-            for (const pqxx::row& row : t.exec("SELECT name FROM machines ORDER BY name")) out.push_back(row[0].as<std::string>());
+            for (const pqxx::row& row : t.exec("SELECT m.name FROM machines m WHERE EXISTS (SELECT 1 FROM runs r WHERE r.machine_id = m.id) ORDER BY m.name")) out.push_back(row[0].as<std::string>());
+            return out;
+        });
+    }
+
+    std::optional<RenameSummary> renameMachine(const std::string& from, const std::string& to) override {
+        return guarded("renaming the machine", [&]() -> std::optional<RenameSummary> {
+            pqxx::work t(*conn_);
+            const pqxx::result found = t.exec_params("SELECT id FROM machines WHERE name = $1 FOR UPDATE", from);
+            if (found.empty()) return std::nullopt;
+            const int64_t fromId = found[0][0].as<int64_t>();
+            RenameSummary out;
+            out.runs = t.exec_params("SELECT count(*) FROM runs WHERE machine_id = $1", fromId)[0][0].as<int64_t>();
+            const pqxx::result target = t.exec_params("SELECT id FROM machines WHERE name = $1 FOR UPDATE", to);
+            if (!target.empty()) {
+                out.merged = true;
+                t.exec_params("UPDATE runs SET machine_id = $2 WHERE machine_id = $1", fromId, target[0][0].as<int64_t>());
+                t.exec_params("DELETE FROM machines WHERE id = $1", fromId);
+            } else {
+                t.exec_params("UPDATE machines SET name = $2 WHERE id = $1", fromId, to);
+            }
+            t.commit();
             return out;
         });
     }
@@ -258,14 +435,26 @@ public:
     ImportSummary importOnce(const std::vector<std::pair<Run, RunTexts>>& runs);
     const std::string& shownUrl() const { return shown_; }
 
-    // Runs fn, turning libpqxx's failures into StoreError with this store's
-    // URL (without a password).
+    // Runs fn, what it does named by what, turning libpqxx's failures into
+    // StoreError with this store's URL (without a password). A wait of more
+    // than a few seconds is reported while it lasts.
     template <typename Fn>
-    auto guarded(Fn fn) -> decltype(fn()) {
+    auto guarded(const char* what, Fn fn) -> decltype(fn()) {
         try {
+            const WaitWatch::Scope watching(*watch_, what, conn_->backendpid());
             return fn();
         } catch (const StoreError&) {
             throw;
+        } catch (const pqxx::sql_error& e) {
+            // A wait cut short by the session's limits.
+            if (e.sqlstate() == "55P03")
+                throw StoreError(shown_ + ": " + what + " gave up after " + std::to_string(waitSeconds_) +
+                                 " s waiting for a lock that another session holds (--timeout SECONDS waits longer, "
+                                 "0 without limit)");
+            if (e.sqlstate() == "57014")
+                throw StoreError(shown_ + ": " + what + " gave up after " + std::to_string(2 * waitSeconds_) +
+                                 " s, twice --timeout (--timeout SECONDS waits longer, 0 without limit)");
+            throw StoreError(shown_ + ": " + cleanMessage(e.what()));
         } catch (const pqxx::broken_connection& e) {
             throw StoreError("lost the connection to " + shown_ + ": " + cleanMessage(e.what()));
         } catch (const pqxx::in_doubt_error& e) {
@@ -278,10 +467,19 @@ public:
     }
 
 private:
-    // Names the client to the server (pg_stat_activity) unless the URL
-    // already does.
-    static std::string withApplicationName(const std::string& url) {
-        return url + (url.find('?') == std::string::npos ? "?" : "&") + "fallback_application_name=logbook";
+    // A read finds its tables: the database must hold a logbook of a
+    // schema this logbook reads.
+    void checkReadable() {
+        pqxx::read_transaction t(*conn_);
+        const int version = versionIn(t);
+        const int newest = kMigrations[std::size(kMigrations) - 1].version;
+        if (version == 0) throw StoreError(shown_ + " holds no logbook yet; a push makes one");
+        if (version > newest)
+            throw StoreError(shown_ + ": its schema is version " + std::to_string(version) +
+                             ", newer than this logbook knows (" + std::to_string(newest) + ")");
+        if (version < kOldestReadableSchema)
+            throw StoreError(shown_ + ": its schema is version " + std::to_string(version) +
+                             ", older than this logbook reads; run a push to upgrade it");
     }
 
     static int versionIn(pqxx::transaction_base& t) {
@@ -385,7 +583,9 @@ private:
     }
 
     std::string shown_;
+    int waitSeconds_;
     std::unique_ptr<pqxx::connection> conn_;
+    std::unique_ptr<WaitWatch> watch_;
     friend class ImportAttempt;
 };
 
@@ -516,7 +716,7 @@ public:
         if (done_) throw StoreError("the import was already committed");
         done_ = true;
         std::mt19937 random(std::random_device{}());
-        return store_.guarded([&] {
+        return store_.guarded("storing the runs", [&] {
             for (int attempt = 1;; ++attempt) {
                 try {
                     return store_.importOnce(runs_);
@@ -541,6 +741,8 @@ std::unique_ptr<Importer> PgStore::beginImport() { return std::make_unique<PgImp
 
 }  // namespace
 
-std::unique_ptr<Store> openPostgresStore(const std::string& url) { return std::make_unique<PgStore>(url); }
+std::unique_ptr<Store> openPostgresStore(const std::string& url, const StoreOptions& options) {
+    return std::make_unique<PgStore>(url, options);
+}
 
 }  // namespace logbook

@@ -114,8 +114,9 @@ void comparisonTables(std::string& out, const Comparison& c, const CompareOption
                           "Verdict: Mann-Whitney U test at p &lt; %.3g and a change of the medians above %.3g %%.",
                           options.level, options.threshold * 100);
             out += text;
+            for (const std::string& note : undecidedNotes(p, options)) out += " " + htmlEscaped(note) + ".";
         } else {
-            out += "One run a side: the verdict cannot tell noise from a change, so only ratios are shown.";
+            out += "No test has values on both sides to compare.";
         }
         out += "</p>\n";
     }
@@ -266,7 +267,7 @@ bool buildReport(const std::vector<Series>& series, const ReportOptions& options
             out += "<h3>B: " + htmlEscaped(series[i].label) + " against A: " + htmlEscaped(series[0].label) + "</h3>\n";
             if (verdictChart(c, series[0].label, series[i].label, ChartFormat::svg, "verdict", chart, none) &&
                 !figure(chart, "Speed ratio of each test; filled bars are changes the U test called, hollow ones it "
-                               "could not call (one run a side, or within the noise)."))
+                               "could not call (too few runs, or within the noise)."))
                 return false;
             comparisonTables(out, c, options.compare);
         }

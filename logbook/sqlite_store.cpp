@@ -1,6 +1,7 @@
 // The SQLite back end of the store. Every statement is prepared with
 // placeholders and bound: nothing read from a log ever becomes SQL text.
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -8,6 +9,8 @@
 #include <ctime>
 #include <filesystem>
 #include <cmath>
+#include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <unordered_map>
 
@@ -21,6 +24,7 @@ namespace logbook {
 
 namespace {
 
+namespace fs = std::filesystem;
 using nlohmann::json;
 
 class Statement {
@@ -109,32 +113,64 @@ std::string runColumns(bool withSetup = true) {
            (withSetup ? "r.settings, u.setup" : "'', ''") + ", r.identity, r.results";
 }
 
+// "file:" URI of a path, for the open flags only a URI can carry.
+std::string fileUri(const std::string& path, const char* parameters) {
+    std::string out = "file:";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || std::strchr("/-_.~", c)) {
+            out += static_cast<char>(c);
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+            out += escaped;
+        }
+    }
+    return out + "?" + parameters;
+}
+
 class SqliteStore : public Store {
 public:
-    explicit SqliteStore(const std::string& path) : path_(path) {
+    SqliteStore(const std::string& path, StoreAccess access) : path_(path) {
         std::error_code ec;
-        const auto parent = std::filesystem::path(path).parent_path();
-        if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-            const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
-            sqlite3_close(db_);
-            db_ = nullptr;
-            throw StoreError("cannot open the logbook " + path + ": " + why);
+        const fs::path file(path);
+        if (access != StoreAccess::create) {
+            if (!fs::exists(file, ec))
+                throw StoreError("no logbook at " + path + " (an import makes one; check --db or LOGBOOK_DB)");
+            if (fs::is_directory(file, ec)) throw StoreError("the logbook " + path + " is a directory");
+        } else if (!file.parent_path().empty()) {
+            fs::create_directories(file.parent_path(), ec);
+        }
+        if (access == StoreAccess::read) {
+            openForReading();
+        } else {
+            open(path.c_str(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         }
         sqlite3_busy_timeout(db_, 5000);
         try {
             exec("PRAGMA foreign_keys = ON");
-            exec("PRAGMA journal_mode = WAL");
-            exec("PRAGMA synchronous = NORMAL");
             exec("PRAGMA cache_size = -65536");
             // Sorts stay in memory: a temporary file costs a compare of all
             // of a machine's runs more than the sort itself.
             exec("PRAGMA temp_store = MEMORY");
-            migrate();
+            if (access == StoreAccess::read) {
+                checkReadable();
+            } else {
+                // On a read-only file or mount SQLite opens the file for
+                // reading only and says so only at the first write.
+                if (sqlite3_db_readonly(db_, "main") == 1) throw StoreError("it cannot be written");
+                exec("PRAGMA journal_mode = WAL");
+                exec("PRAGMA synchronous = NORMAL");
+                migrate();
+            }
         } catch (const StoreError& e) {
             sqlite3_close(db_);
             db_ = nullptr;
-            throw StoreError("logbook " + path + ": " + e.what());
+            const std::string folder = file.parent_path().string();
+            const bool readOnlyFolder = ::access(folder.empty() ? "." : folder.c_str(), W_OK) != 0;
+            const std::string why = readOnlyFolder ? std::strerror(errno) : "";
+            throw StoreError("logbook " + path + ": " + e.what() +
+                             (access != StoreAccess::read && readOnlyFolder ? " (its folder cannot be written: " + why + ")"
+                                                                            : ""));
         }
     }
     ~SqliteStore() override { sqlite3_close(db_); }
@@ -223,7 +259,7 @@ public:
 
     std::vector<std::string> machines() override {
         std::vector<std::string> out;
-        Statement s(db_, "SELECT name FROM machines ORDER BY name");
+        Statement s(db_, "SELECT m.name FROM machines m WHERE EXISTS (SELECT 1 FROM runs r WHERE r.machine_id = m.id) ORDER BY m.name");
         while (s.step()) out.push_back(s.text(0));
         return out;
     }
@@ -297,7 +333,99 @@ public:
         return id;
     }
 
+    std::optional<RenameSummary> renameMachine(const std::string& from, const std::string& to) override {
+        exec("BEGIN IMMEDIATE");
+        try {
+            std::optional<RenameSummary> out;
+            Statement find(db_, "SELECT id FROM machines WHERE name = ?1");
+            find.bind(1, from);
+            if (find.step()) {
+                const int64_t fromId = find.integer(0);
+                find.reset();
+                out.emplace();
+                Statement count(db_, "SELECT count(*) FROM runs WHERE machine_id = ?1");
+                count.bind(1, fromId);
+                out->runs = count.step() ? count.integer(0) : 0;
+                find.bind(1, to);
+                if (find.step()) {
+                    const int64_t toId = find.integer(0);
+                    find.reset();
+                    out->merged = true;
+                    Statement move(db_, "UPDATE runs SET machine_id = ?2 WHERE machine_id = ?1");
+                    move.bind(1, fromId).bind(2, toId).run();
+                    Statement drop(db_, "DELETE FROM machines WHERE id = ?1");
+                    drop.bind(1, fromId).run();
+                } else {
+                    find.reset();
+                    Statement rename(db_, "UPDATE machines SET name = ?2 WHERE id = ?1");
+                    rename.bind(1, fromId).bind(2, to).run();
+                }
+            }
+            exec("COMMIT");
+            forgetIds();
+            return out;
+        } catch (...) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            forgetIds();
+            throw;
+        }
+    }
+
 private:
+    void open(const char* name, int flags) {
+        if (sqlite3_open_v2(name, &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+            const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
+            sqlite3_close(db_);
+            db_ = nullptr;
+            throw StoreError("cannot open the logbook " + path_ + ": " + why);
+        }
+    }
+
+    // Read-only. A store in write-ahead-log mode needs its -shm file to be
+    // read: in a folder that cannot be written (a read-only mount), with
+    // no log of changes beside it, the file is read as one that cannot
+    // change instead.
+    void openForReading() {
+        open(path_.c_str(), SQLITE_OPEN_READONLY);
+        const int rc = sqlite3_exec(db_, "SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) return;
+        const std::string why = sqlite3_errmsg(db_);
+        sqlite3_close(db_);
+        db_ = nullptr;
+        std::string folder = fs::path(path_).parent_path().string();
+        if (folder.empty()) folder = ".";
+        std::error_code ec;
+        const auto walSize = fs::file_size(path_ + "-wal", ec);
+        const bool pendingChanges = !ec && walSize > 0;
+        if ((rc & 0xff) != SQLITE_CANTOPEN || ::access(folder.c_str(), W_OK) == 0)
+            throw StoreError("cannot read the logbook " + path_ + ": " + why);
+        if (pendingChanges)
+            throw StoreError("cannot read the logbook " + path_ + " in a folder that cannot be written: its log of "
+                             "recent changes (" + path_ + "-wal) needs a -shm file beside it; open it once where it "
+                             "can be written");
+        open(fileUri(path_, "immutable=1").c_str(), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    }
+
+    // A read finds its tables: the store must be a logbook of a schema
+    // this logbook reads.
+    void checkReadable() {
+        Statement table(db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'schema_version'");
+        if (!table.step()) {
+            Statement any(db_, "SELECT count(*) FROM sqlite_master");
+            const bool empty = !any.step() || any.integer(0) == 0;
+            throw StoreError(empty ? "it holds no logbook yet; an import makes one"
+                                   : "it is no logbook (it has no schema_version table)");
+        }
+        const int version = schemaVersion();
+        const int newest = kMigrations[std::size(kMigrations) - 1].version;
+        if (version > newest)
+            throw StoreError("its schema is version " + std::to_string(version) + ", newer than this logbook knows (" +
+                             std::to_string(newest) + ")");
+        if (version < kOldestReadableSchema)
+            throw StoreError("its schema is version " + std::to_string(version) +
+                             ", older than this logbook reads; run an import to upgrade it");
+    }
+
     void migrate() {
         // Most opens find the schema up to date and take no write lock.
         {
@@ -555,7 +683,9 @@ std::unique_ptr<Importer> SqliteStore::beginImport() { return std::make_unique<S
 
 }  // namespace
 
-std::unique_ptr<Store> openSqliteStore(const std::string& path) { return std::make_unique<SqliteStore>(path); }
+std::unique_ptr<Store> openSqliteStore(const std::string& path, const StoreOptions& options) {
+    return std::make_unique<SqliteStore>(path, options.access);
+}
 
 std::string defaultStorePath() {
     std::string base;

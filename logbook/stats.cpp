@@ -100,4 +100,52 @@ UTest mannWhitneySorted(const std::vector<double>& a, const std::vector<double>&
     return result;
 }
 
+namespace {
+
+// 2 / C(m + n, m): the exact test's two-sided p of the one ordering in
+// which every value of one sample lies above the other's.
+double exactSmallestP(int m, int n) {
+    double orderings = 1;
+    for (int i = 1; i <= m; ++i) orderings = orderings * (n + i) / i;
+    return std::min(1.0, 2 / orderings);
+}
+
+bool exactApplies(size_t m, size_t n) { return m <= 25 && n <= 25; }
+
+}  // namespace
+
+double smallestTwoSidedP(const std::vector<double>& a, const std::vector<double>& b) {
+    if (a.empty() || b.empty()) return 1;
+    std::vector<double> pooled(a);
+    pooled.insert(pooled.end(), b.begin(), b.end());
+    std::sort(pooled.begin(), pooled.end());
+    const bool ties = std::adjacent_find(pooled.begin(), pooled.end()) != pooled.end();
+    if (!ties && exactApplies(a.size(), b.size()))
+        return exactSmallestP(static_cast<int>(a.size()), static_cast<int>(b.size()));
+    // The normal approximation: p falls as U moves away from its mean,
+    // and the tie term depends only on the pooled values. U is largest
+    // with the first sample the m largest values and smallest with it the
+    // m smallest; with ties the two need not mirror each other.
+    const auto m = static_cast<std::ptrdiff_t>(a.size());
+    const std::vector<double> topA(pooled.end() - m, pooled.end()), belowTop(pooled.begin(), pooled.end() - m);
+    const std::vector<double> bottomA(pooled.begin(), pooled.begin() + m), aboveBottom(pooled.begin() + m, pooled.end());
+    return std::min(mannWhitneySorted(topA, belowTop).p, mannWhitneySorted(bottomA, aboveBottom).p);
+}
+
+double smallestTwoSidedP(int m, int n) {
+    if (m <= 0 || n <= 0) return 1;
+    if (exactApplies(static_cast<size_t>(m), static_cast<size_t>(n))) return exactSmallestP(m, n);
+    std::vector<double> a(static_cast<size_t>(m)), b(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) b[static_cast<size_t>(i)] = i;
+    for (int i = 0; i < m; ++i) a[static_cast<size_t>(i)] = n + i;
+    return mannWhitneySorted(a, b).p;
+}
+
+int runsNeededASide(double level, int limit) {
+    // p falls as the samples grow, so the first size below level is the answer.
+    for (int k = 1; k <= limit; ++k)
+        if (smallestTwoSidedP(k, k) < level) return k;
+    return 0;
+}
+
 }  // namespace logbook

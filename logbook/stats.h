@@ -18,6 +18,20 @@ UTest mannWhitney(std::vector<double> a, std::vector<double> b);
 // The same for samples sorted in ascending order.
 UTest mannWhitneySorted(const std::vector<double>& a, const std::vector<double>& b);
 
+// The smallest two-sided p-value the test above can give for samples of
+// the sizes of a and b made of their values: the pooled values split so
+// that one side holds the largest (or the smallest) of them, with the
+// same choice of exact or approximate distribution and the same tie
+// correction. Any split of these values gives at least this p.
+double smallestTwoSidedP(const std::vector<double>& a, const std::vector<double>& b);
+// The same for samples of m and n values without ties: 2 / C(m + n, m)
+// where the exact distribution applies.
+double smallestTwoSidedP(int m, int n);
+// The fewest runs a side (the same number on both, without ties) with
+// which the test can give a p below level; 0 when no number up to limit
+// can.
+int runsNeededASide(double level, int limit = 1000);
+
 double median(std::vector<double> values);
 double medianOfSorted(const std::vector<double>& values);
 

@@ -35,6 +35,11 @@ struct ImportSummary {
     int replaced = 0;          // text runs replaced by the record of the same run
 };
 
+struct RenameSummary {
+    int64_t runs = 0;     // runs that moved
+    bool merged = false;  // the new name was a machine already
+};
+
 struct StoredRun {
     int64_t id = 0;
     Run run;
@@ -100,21 +105,44 @@ public:
     // A machine's newest complete run of each program and bits, by program,
     // the larger bits first.
     virtual std::vector<StoredRun> latestRuns(const std::string& machine) = 0;
+    // The names of the machines that have runs, in byte order.
     virtual std::vector<std::string> machines() = 0;
+    // Gives the runs of machine from to machine to, in one transaction:
+    // from is renamed, or, when to exists already, its runs join to's and
+    // from is gone. nullopt when there is no machine from.
+    virtual std::optional<RenameSummary> renameMachine(const std::string& from, const std::string& to) = 0;
 };
 
-// Opens (creating it and its folder when missing) the SQLite store at path
-// and brings its schema up to date.
-std::unique_ptr<Store> openSqliteStore(const std::string& path);
+// How a command uses the store. read: it must exist and is opened
+// read-only, never created or migrated (an older schema is read when its
+// tables serve the queries). update: it must exist; its schema is brought
+// up to date. create: as update, and a missing SQLite file (and its
+// folder) is made.
+enum class StoreAccess { read, update, create };
 
-// Connects to the PostgreSQL database of a postgresql:// URL and brings its
-// schema up to date. The URL must carry no password: libpq reads it from
-// ~/.pgpass or PGPASSWORD.
-std::unique_ptr<Store> openPostgresStore(const std::string& url);
+struct StoreOptions {
+    StoreAccess access = StoreAccess::create;
+    // PostgreSQL: how long connecting and a statement's wait for a lock
+    // may take, in seconds (a statement may run twice as long); 0 for no
+    // limit.
+    int waitSeconds = 30;
+};
+
+// The schema of a store is read by commands from this version on: the
+// later steps only add indexes. A step that changes what the queries read
+// raises it.
+inline constexpr int kOldestReadableSchema = 1;
+
+// Opens the SQLite store at path.
+std::unique_ptr<Store> openSqliteStore(const std::string& path, const StoreOptions& options = {});
+
+// Connects to the PostgreSQL database of a postgresql:// URL. The URL must
+// carry no password: libpq reads it from ~/.pgpass or PGPASSWORD.
+std::unique_ptr<Store> openPostgresStore(const std::string& url, const StoreOptions& options = {});
 
 // The store at a location: a postgresql:// (or postgres://) URL, else a
 // SQLite file given as sqlite:PATH or as a plain path.
-std::unique_ptr<Store> openStore(const std::string& where);
+std::unique_ptr<Store> openStore(const std::string& where, const StoreOptions& options = {});
 
 // $XDG_DATA_HOME/display-speed-suite/logbook.sqlite, XDG_DATA_HOME defaulting to
 // ~/.local/share.

@@ -3,9 +3,9 @@
 
 namespace logbook {
 
-std::unique_ptr<Store> openStore(const std::string& where) {
-    if (isPostgresUrl(where)) return openPostgresStore(where);
-    return openSqliteStore(sqlitePathOf(where));
+std::unique_ptr<Store> openStore(const std::string& where, const StoreOptions& options) {
+    if (isPostgresUrl(where)) return openPostgresStore(where, options);
+    return openSqliteStore(sqlitePathOf(where), options);
 }
 
 }  // namespace logbook

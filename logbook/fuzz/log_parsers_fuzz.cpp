@@ -1,7 +1,8 @@
 // libFuzzer harness of the log parsers: any bytes, read as a text log and
 // as run records, must give runs and problems, never a crash, a hang or
-// undefined behaviour; and what is read must hold together, and be the
-// same when the text log is read in pieces and joined.
+// undefined behaviour; and what is read must hold together, be the same
+// when the text log is read in pieces and joined, and be made valid UTF-8
+// and shown without a control character.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "logbook/record_log.h"
+#include "logbook/safe_text.h"
 #include "logbook/text_log.h"
 
 namespace {
@@ -27,6 +29,20 @@ void checkRuns(const logbook::ParseResult& r, size_t lines) {
         (void)run.setup.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     }
     for (const logbook::Problem& p : r.problems) check(p.line >= 1 && static_cast<size_t>(p.line) <= lines);
+}
+
+// Text made valid stays as it is when made valid again; text shown holds
+// nothing a terminal obeys.
+void checkSafeText(std::string_view text, const logbook::ParseResult& r) {
+    const std::string valid = logbook::validUtf8(text);
+    check(logbook::isValidUtf8(valid) && logbook::validUtf8(valid) == valid);
+    check(logbook::isValidUtf8(text) == (valid == text));
+    check(logbook::firstUnprintable(logbook::shownText(text)).empty());
+    for (logbook::Run run : r.runs) {
+        logbook::makeTextsValid(run);
+        check(logbook::isValidUtf8(run.machine) && logbook::isValidUtf8(run.version) && logbook::isValidUtf8(run.error));
+        check(!logbook::makeTextsValid(run));
+    }
 }
 
 // The log read a piece a rule line and joined: the runs and problems of
@@ -63,6 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const logbook::ParseResult whole = logbook::parseTextLog(text, "fuzz.txt");
     checkRuns(whole, lines);
     checkPieces(text, whole);
+    checkSafeText(text, whole);
     checkRuns(logbook::parseRecordLog(text, "fuzz.jsonl"), lines);
     return 0;
 }

@@ -17,6 +17,28 @@ import unittest
 
 LOGBOOK = DATA = None
 
+# Pencaster's tests and the decimals its log prints them with.
+PENCASTER = [("BitBlt1", 2), ("Ellipse", 3), ("Rectfill", 2), ("SetPixel", 3), ("DrawLine", 2), ("BitBlt2", 2),
+             ("Lines10K", 2), ("Ellips1K", 2)]
+
+
+def pencaster_log(rows):
+    """A Pencaster block whose header-less rows are the runs: one row of
+    eight values a run."""
+    with open(os.path.join(DATA, "repeat_a.txt")) as f:
+        header = "".join(f.readlines()[:10])
+    text = header
+    for values in rows:
+        text += " 1024  768 32" + "".join("%9.*f" % (d, v) for (_, d), v in zip(PENCASTER, values)) + "\n"
+    return text
+
+
+def unprintable(data):
+    """The bytes of data a terminal would take as controls (C0 but the line
+    feed, DEL, and the C1 controls in their UTF-8 form)."""
+    text = data.decode("utf-8", errors="replace")
+    return [c for c in text if (ord(c) < 0x20 and c != "\n") or 0x7f <= ord(c) <= 0x9f]
+
 
 class Logbook(unittest.TestCase):
     def setUp(self):
@@ -33,6 +55,169 @@ class Logbook(unittest.TestCase):
 
     def data(self, name):
         return os.path.join(DATA, name)
+
+    def write(self, name, text, mode="w"):
+        path = os.path.join(self.tmp.name, name)
+        with open(path, mode) as f:
+            f.write(text)
+        return path
+
+    def test_too_few_runs_are_said_so_and_cannot_pass_a_gate(self):
+        # Every test 40 % slower in B. Three runs a side: the smallest p the
+        # U test can give is 2/C(6,3) = 0.1, never below 0.05; five a side
+        # give 2/C(10,5) = 0.0079.
+        def logs(runs):
+            a = [[v * (1 + 0.01 * i) for v in (100, 10, 1000, 3, 370, 6400, 125, 134)] for i in range(runs)]
+            b = [[v * 0.6 for v in row] for row in a]
+            return self.write(f"a{runs}.txt", pencaster_log(a)), self.write(f"b{runs}.txt", pencaster_log(b))
+        a3, b3 = logs(3)
+        done = self.run_logbook("compare", "--fail-on-regression", "--label", "before", "--label", "after", a3, b3,
+                                status=3)
+        rows = [l for l in done.stdout.splitlines() if l.startswith("  ") and "Mpixels/s" in l or "frames/s" in l]
+        self.assertEqual(len(rows), 8, done.stdout)
+        for row in rows:
+            self.assertRegex(row, r" 0\.600  0\.1000  too few runs$")
+        self.assertIn("  test     unit      before median after median     B/A       p  verdict\n", done.stdout)
+        self.assertIn("A: before (file ", done.stdout)
+        self.assertIn("too few runs: with 3 runs of A and 3 of B the smallest p the U test can give is 0.1000; "
+                      "p < 0.05 takes at least 4 runs a side", done.stdout)
+        self.assertIn("cannot tell whether B is slower: 8 tests had too few runs", done.stderr)
+        # Without the gate the table is the answer: status 0.
+        self.run_logbook("compare", a3, b3)
+        a5, b5 = logs(5)
+        done = self.run_logbook("compare", "--fail-on-regression", a5, b5, status=1)
+        self.assertEqual(len(re.findall(r" 0\.600  0\.0079  slower$", done.stdout, re.M)), 8, done.stdout)
+        self.assertNotIn("too few", done.stdout)
+        # At --level 0.2, 3 a side reach it (0.1 < 0.2).
+        self.run_logbook("compare", "--fail-on-regression", "--level", "0.2", a3, b3, status=1)
+        self.run_logbook("compare", "--label", "x", "--label", "y", "--label", "z", a3, b3, status=2)
+        self.run_logbook("compare", "--label", "two\nlines", a3, b3, status=2)
+        self.run_logbook("compare", "--level", "0", a3, b3, status=2)
+
+    def test_the_names_a_user_gives_are_kept(self):
+        # A record imported with --machine is that machine's, not its
+        # host's; the record that replaces a text block keeps the name both
+        # were given, so two named machines never collapse into one host.
+        self.run_logbook("import", "--machine", "depth24", self.data("trellisor_forms.txt"))
+        out = self.run_logbook("import", "--machine", "depth24", self.data("records.jsonl"), status=3).stdout
+        self.assertIn("1 text run replaced by records", out)
+        listed = self.run_logbook("list", "--machine", "depth24", "--all").stdout.splitlines()
+        self.assertEqual(len(listed), 1 + 10)
+        self.assertEqual(len([l for l in listed if "(record)" in l]), 1)
+        self.run_logbook("list", "--machine", "lab1", status=4)  # the record's host
+        # rename-machine moves the runs; a comparison under the new names
+        # is the one under the old.
+        self.run_logbook("import", "--machine", "labA", self.data("repeat_a.txt"))
+        self.run_logbook("import", "--machine", "labB", self.data("repeat_b.txt"))
+        before = self.run_logbook("compare", "--all", "labA", "labB").stdout
+        out = self.run_logbook("rename-machine", "labB", "after").stdout
+        self.assertEqual(out, 'machine "labB": 5 runs now under the name "after"\n')
+        after = self.run_logbook("compare", "--all", "labA", "after").stdout
+        self.assertEqual(after.replace("machine after", "machine labB"), before)
+        self.run_logbook("compare", "--all", "labA", "labB", status=1)
+        out = self.run_logbook("rename-machine", "labA", "after").stdout
+        self.assertIn('5 runs joined the runs of machine "after"', out)
+        self.assertEqual(len(self.run_logbook("list", "--machine", "after", "--all").stdout.splitlines()), 1 + 10)
+        done = self.run_logbook("rename-machine", "labX", "other", status=1)
+        self.assertIn('"labX" is no file, run or machine of the logbook', done.stderr)
+        # Names that would split a listing's rows or drive the terminal are
+        # refused, and nothing is stored under them.
+        stored = self.run_logbook("list", "--all").stdout
+        for bad in ("two\nlines", "esc\x1b[2J", "del\x7f", ""):
+            self.run_logbook("rename-machine", "after", bad, status=2)
+            self.run_logbook("import", "--machine", bad, self.data("flitterdeck_forms.txt"), status=2)
+        self.assertEqual(self.run_logbook("list", "--all").stdout, stored)
+
+    def test_nothing_selected_is_no_success_and_a_mistyped_store_is_not_made(self):
+        self.run_logbook("import", "--machine", "labA", self.data("repeat_a.txt"))
+        out = os.path.join(self.tmp.name, "out.csv")
+        cases = [  # (arguments, status, message)
+            (["compare", "--program", "pencastr", "labA", "labA"], 2,
+             'no program is named "pencastr" (did you mean pencaster?); the programs are pencaster, flitterdeck, '
+             "trellisor, rasterhold"),
+            (["compare", "--all", "--program", "rasterhold", "labA", "labA"], 4,
+             "nothing to compare: neither side holds a complete run of rasterhold"),
+            (["compare", "--fail-on-regression", "--program", "rasterhold", "labA", "labA"], 4, "nothing to compare"),
+            (["compare", "labA", "labX"], 1, '"labX" is no file, run or machine of the logbook (did you mean "labA"?)'),
+            (["list", "--program", "rasterhold"], 4, "no runs of rasterhold"),
+            (["list", "--machine", "labX"], 4, 'no machine "labX" in the logbook (did you mean "labA"?); the machines are labA'),
+            (["list", "--latest", "--machine", "labA", "--program", "flitterdeck"], 4, "has no complete run of flitterdeck"),
+            (["export", "--format", "csv", "--program", "flitterdeck", "-o", out], 4, "nothing was written"),
+            (["list", "--limit", "abc"], 2, '--limit: must be a whole number from 1 on, not "abc"'),
+            (["lst"], 2, '"lst" is no command; did you mean "list"?'),
+        ]
+        for args, status, message in cases:
+            with self.subTest(args=args):
+                done = self.run_logbook(*args, status=status)
+                self.assertIn(message, done.stderr)
+        self.assertFalse(os.path.exists(out))
+        # A store that is not there is named and not made, by every command
+        # that reads; a libpq connection string is refused, not made a file.
+        missing = os.path.join(self.tmp.name, "typo", "logbok.sqlite")
+        for args in (["list"], ["show", "1"], ["compare", "labA", "labA"], ["export", "--format", "json"],
+                     ["chart", "-o", os.path.join(self.tmp.name, "c.svg")], ["rename-machine", "a", "b"]):
+            with self.subTest(args=args):
+                done = subprocess.run([LOGBOOK, "--db", missing, *args], capture_output=True, text=True)
+                self.assertEqual(done.returncode, 1, done.stderr)
+                self.assertIn(f"no logbook at {missing}", done.stderr)
+                self.assertFalse(os.path.exists(os.path.dirname(missing)))
+        secret = "hunter2"
+        done = subprocess.run([LOGBOOK, "--db", f"host=db.example dbname=results password={secret}", "list"],
+                              capture_output=True, text=True, cwd=self.tmp.name)
+        self.assertEqual(done.returncode, 2)
+        self.assertIn("looks like a libpq connection string", done.stderr)
+        self.assertIn("postgresql://", done.stderr)
+        self.assertNotIn(secret, done.stderr)
+        # Only the store (and SQLite's -wal and -shm files beside it, which
+        # a reader of a store in write-ahead-log mode needs).
+        self.assertEqual([n for n in os.listdir(self.tmp.name) if not n.startswith("logbook.sqlite")], [])
+
+    def test_a_store_on_a_read_only_mount_is_read(self):
+        folder, mount = os.path.join(self.tmp.name, "store"), os.path.join(self.tmp.name, "ro")
+        os.mkdir(folder)
+        os.mkdir(mount)
+        self.db = os.path.join(folder, "logbook.sqlite")
+        self.run_logbook("import", "--machine", "labA", self.data("repeat_a.txt"))
+        self.run_logbook("import", "--machine", "labB", self.data("repeat_b.txt"))
+        # Root ignores file modes: the folder is bound read-only elsewhere.
+        bind = subprocess.run(["mount", "--bind", folder, mount], capture_output=True, text=True)
+        if bind.returncode != 0:
+            self.skipTest("cannot bind-mount here: " + bind.stderr.strip())
+        try:
+            ro = subprocess.run(["mount", "-o", "remount,ro,bind", mount], capture_output=True, text=True)
+            if ro.returncode != 0:
+                self.skipTest("cannot make the mount read-only here: " + ro.stderr.strip())
+            with self.assertRaises(OSError):
+                open(os.path.join(mount, "probe"), "w")
+            store = os.path.join(mount, "logbook.sqlite")
+            for args in (["list", "--all"], ["show", "1"], ["compare", "--all", "labA", "labB"],
+                         ["export", "--format", "csv"]):
+                done = subprocess.run([LOGBOOK, "--db", store, *args], capture_output=True, text=True)
+                self.assertEqual(done.returncode, 0, f"{args}: {done.stderr}")
+                self.assertEqual(done.stdout, self.run_logbook(*args).stdout, args)
+            done = subprocess.run([LOGBOOK, "--db", store, "import", self.data("repeat_a.txt")], capture_output=True,
+                                  text=True)
+            self.assertEqual(done.returncode, 1)
+            self.assertIn("it cannot be written (its folder cannot be written: Read-only file system)", done.stderr)
+        finally:
+            subprocess.run(["umount", mount], check=True)
+
+    def test_escape_sequences_from_a_log_never_reach_the_terminal(self):
+        with open(self.data("suite_24bit_VideoLog.txt"), "rb") as f:
+            text = f.read()
+        block = text[:text.index(b"\n    ****", 10) + 1]
+        hostile = block.replace(b"  AMD EPYC Measured", b"  AMD \xff\x1b[2J\x1b]0;PWNED\x07\xc2\x9b EPYC Measured")
+        junk = block.replace(b" 1024  768 32  5504.31", b"\x1b]0;PWNED\x07\x1b[31m junk\n 1024  768 32  5504.32")
+        log = self.write("hostile.txt", hostile + junk, "wb")
+        done = subprocess.run([LOGBOOK, "--db", self.db, "import", log], capture_output=True)
+        self.assertEqual(done.returncode, 3, done.stderr)
+        self.assertIn(b"(\\x1b]0;PWNED\\x07\\x1b[31m junk)", done.stderr)
+        for args in (["list"], ["show", "1"], ["compare", "1", "1"]):
+            out = subprocess.run([LOGBOOK, "--db", self.db, *args], capture_output=True)
+            self.assertEqual(out.returncode, 0, out.stderr)
+            self.assertEqual(unprintable(out.stdout + out.stderr), [], args)
+        listed = self.run_logbook("list").stdout
+        self.assertIn("AMD \ufffd\\x1b[2J\\x1b]0;PWNED\\x07\\u009b EPYC, 15 CPUs, 24 GB", listed)
 
     def test_help_on_every_subcommand(self):
         for sub in ("import", "push", "sync", "list", "show", "compare", "export", "chart", "report"):
@@ -133,7 +318,7 @@ class Logbook(unittest.TestCase):
         self.run_logbook("import", "--machine", "labA", self.data("repeat_a.txt"))
         self.run_logbook("import", "--machine", "labB", self.data("repeat_b.txt"))
         latest = self.run_logbook("compare", "labA", "labB").stdout
-        self.assertIn("one run a side", latest)
+        self.assertIn("one run a side cannot tell a change from noise", latest)
         pooled = self.run_logbook("compare", "--all", "labA", "labB", "--fail-on-regression", status=1).stdout
         self.assertRegex(pooled, r"\n  BitBlt1 .* 0\.0079  slower\n")
         self.run_logbook("compare", "labA", "nobody", status=1)
@@ -177,5 +362,5 @@ class Logbook(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    LOGBOOK, DATA = sys.argv[1], sys.argv[2]
+    LOGBOOK, DATA = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -3,7 +3,8 @@
 (initdb and pg_ctl in a temporary folder, on a free port, stopped at the
 end; as root the server runs as the user nobody): the same answers as a
 SQLite store for the same commands, concurrent pushes, a push killed in the
-middle of a file, sync, and passwords.
+middle of a file, sync, passwords, a log of bytes that are no UTF-8 and of
+escape sequences, reads that make nothing, and a wait for a lock.
 
     pg_test.py LOGBOOK DATA_DIR [TEST...]
 
@@ -145,7 +146,8 @@ class Postgres(unittest.TestCase):
         location = db if db is not None else self.url
         done = subprocess.run([LOGBOOK, "--db", location, *args], capture_output=True, text=True,
                               env=env or self.env, cwd=DATA)
-        self.assertEqual(done.returncode, status, f"{args}: {done.stdout}\n{done.stderr}")
+        if status is not None:
+            self.assertEqual(done.returncode, status, f"{args}: {done.stdout}\n{done.stderr}")
         return done
 
     @staticmethod
@@ -205,8 +207,8 @@ class Postgres(unittest.TestCase):
         for run in ids:
             self.assertEqual(self.logbook("show", run).stdout, self.logbook("show", run, db=sqlite).stdout, run)
         for pair in ([ids[-1], ids[-2]], [",".join(ids[-5:]), ",".join(ids[:3])]):
-            self.assertEqual(self.logbook("compare", *pair).stdout,
-                             self.logbook("compare", *pair, db=sqlite).stdout, pair)
+            pg, lite = self.logbook("compare", *pair, status=None), self.logbook("compare", *pair, db=sqlite, status=None)
+            self.assertEqual((pg.returncode, pg.stdout, pg.stderr), (lite.returncode, lite.stdout, lite.stderr), pair)
         # The answers hold what the samples hold, not only the same nothing.
         exported = list(csv.DictReader(io.StringIO(self.logbook("export", "--format", "csv").stdout, newline="")))
         egg = [r for r in exported if r["test"] == "Shaded Egg" and r["source"] == "record"]
@@ -337,6 +339,72 @@ class Postgres(unittest.TestCase):
         self.assertIn(f"logbook: cannot connect to {closed}: ", done.stderr)
         done = self.logbook("push", "repeat_a.txt", db=os.path.join(self.tmp.name, "local.sqlite"), status=2)
         self.assertIn("push sends runs to a shared PostgreSQL store", done.stderr)
+
+    # Text from logs on the way to the server and back, reads that never
+    # write, and sessions that do not wait without a word.
+
+    def test_a_log_with_bytes_that_are_no_utf8_and_escape_sequences_is_pushed(self):
+        with open(os.path.join(DATA, "suite_24bit_VideoLog.txt"), "rb") as f:
+            text = f.read()
+        block = text[:text.index(b"\n    ****", 10) + 1]
+        brand = b'=HYPERLINK("http://x.example/","y") \xff\x1b[2J\x1b]0;PWNED\x07 EPYC'
+        path = self.write("hostile.txt", "")
+        with open(path, "wb") as f:
+            f.write(block.replace(b"  AMD EPYC Measured", b"  " + brand + b" Measured"))
+        self.logbook("push", path)
+        listed = subprocess.run([LOGBOOK, "--db", self.url, "list"], capture_output=True, env=self.env)
+        self.assertEqual(listed.returncode, 0, listed.stderr)
+        # Byte by byte: no control but the line feeds, no raw 0xFF.
+        for i, byte in enumerate(listed.stdout):
+            self.assertFalse(byte < 0x20 and byte != 0x0a or byte in (0x7f, 0xff), f"byte {byte:#x} at {i}")
+        shown = listed.stdout.decode("utf-8")
+        self.assertIn('=HYPERLINK("http://x.example/","y") \ufffd\\x1b[2J\\x1b]0;PWNED\\x07 EPYC, 15 CPUs, 24 GB', shown)
+        # Stored as valid UTF-8, the 0xFF as U+FFFD, the escapes as they were.
+        stored = SERVER.sql("SELECT name FROM machines", self.db)
+        self.assertEqual(stored, '=HYPERLINK("http://x.example/","y") \ufffd\x1b[2J\x1b]0;PWNED\x07 EPYC, 15 CPUs, 24 GB')
+        exported = self.logbook("export", "--format", "csv").stdout
+        rows = list(csv.DictReader(io.StringIO(exported, newline="")))
+        self.assertEqual(len(rows), 8)
+        for row in rows:
+            self.assertTrue(row["machine"].startswith("'=HYPERLINK("), row["machine"])
+            self.assertTrue(row["setup.cpu_brand"].startswith("'=HYPERLINK("), row["setup.cpu_brand"])
+            float(row["value"])
+        self.assertIn(',"\'=HYPERLINK(""http://x.example/"",""y"") ', exported)
+
+    def test_reads_never_make_a_logbook(self):
+        for args in (["list"], ["export", "--format", "csv"], ["compare", "a", "b"], ["show", "1"]):
+            done = self.logbook(*args, status=1)
+            self.assertIn(f"logbook: {self.url} holds no logbook yet; a push makes one", done.stderr)
+        self.assertEqual(SERVER.sql("SELECT count(*) FROM pg_tables WHERE schemaname = 'public'", self.db), "0")
+        self.logbook("push", "--machine", "labA", "repeat_a.txt")
+        self.logbook("list")
+        self.logbook("list", "--machine", "nobody", status=4)
+
+    def test_a_wait_for_a_lock_is_reported_and_ends(self):
+        self.logbook("push", "--machine", "labA", "repeat_a.txt")
+        # A session that holds the runs table and does not let go.
+        holder = subprocess.Popen(["psql", "-X", "-q", "-h", SERVER.tmp, "-p", str(SERVER.port), "-U", "postgres",
+                                   "-d", self.db, "-v", "ON_ERROR_STOP=1", "-At"],
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.addCleanup(self.end, holder)
+        holder.stdin.write("SET application_name = 'holder';\nBEGIN;\nLOCK TABLE runs IN ACCESS EXCLUSIVE MODE;\n"
+                           "SELECT 'locked';\n")
+        holder.stdin.flush()
+        self.assertEqual(holder.stdout.readline().strip(), "locked")
+        started = time.monotonic()
+        done = self.logbook("--timeout", "5", "list", status=1)
+        took = time.monotonic() - started
+        self.assertGreaterEqual(took, 4.5)
+        self.assertLess(took, 30)
+        self.assertIn(f"logbook: listing the runs at {self.url} has waited 3 s: it waits for a lock held by server "
+                      "process ", done.stderr)
+        # The holder's name; its state only a role that may read all
+        # statistics sees.
+        self.assertRegex(done.stderr, r"server process \d+ \(holder[,)]")
+        self.assertIn(f"logbook: {self.url}: listing the runs gave up after 5 s waiting for a lock that another "
+                      "session holds", done.stderr)
+        holder.communicate("COMMIT;\n", timeout=30)
+        self.logbook("--timeout", "5", "list")
 
 
 if __name__ == "__main__":

@@ -242,6 +242,90 @@ TEST_F(StoreFile, OlderSchemaIsBroughtUpToDate) {
     EXPECT_EQ(steps.find("TEMP B-TREE"), std::string::npos) << steps;
 }
 
+// A read opens the store as it is: a missing one is an error and is not
+// made, an older schema is read and not brought up to date, a file of no
+// logbook is named as such; nothing of the store changes.
+TEST_F(StoreFile, ReadingNeverMakesOrMigratesAStore) {
+    StoreOptions reading;
+    reading.access = StoreAccess::read;
+    try {
+        openSqliteStore(path, reading);
+        ADD_FAILURE() << "a missing store opened";
+    } catch (const StoreError& e) {
+        EXPECT_NE(std::string(e.what()).find("no logbook at " + path), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(fs::exists(fs::path(path).parent_path()));
+    StoreOptions updating;
+    updating.access = StoreAccess::update;
+    EXPECT_THROW(openSqliteStore(path, updating), StoreError);
+    EXPECT_FALSE(fs::exists(fs::path(path).parent_path()));
+
+    // A store of the first schema, with runs in it.
+    fs::create_directories(fs::path(path).parent_path());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    const std::string first = std::string("CREATE TABLE schema_version (version INTEGER NOT NULL);"
+                                          "INSERT INTO schema_version VALUES (1);") + kMigrations[0].sql;
+    ASSERT_EQ(sqlite3_exec(db, first.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "INSERT INTO machines (name) VALUES ('lab1');"
+                           "INSERT INTO setups (digest, setup) VALUES ('d', '{}');"
+                           "INSERT INTO runs (identity, machine_id, program, version, bits, start_utc, start_local, "
+                           "start_key, end_utc, end_local, sort_time, state, error, source_kind, source_file, "
+                           "source_line, signature_hash, command_line, settings, setup_id, results, imported_at) "
+                           "VALUES ('x', 1, 'pencaster', 'v', 64, '', '', '', '', '', '2026-01-01T00:00:00', "
+                           "'complete', '', 'text', 'f', 1, '', '', '{}', 1, x'', '');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+    const auto before = fs::last_write_time(path);
+    {
+        auto store = openSqliteStore(path, reading);
+        EXPECT_EQ(store->schemaVersion(), 1);
+        EXPECT_EQ(store->countRuns({}), 1);
+        EXPECT_EQ(store->machines(), std::vector<std::string>{"lab1"});
+        EXPECT_THROW(store->importRuns(parseTextLog(sample("repeat_a.txt"), "a.txt").runs), StoreError);
+    }
+    EXPECT_EQ(fs::last_write_time(path), before);
+    EXPECT_EQ(openSqliteStore(path, updating)->schemaVersion(), kMigrations[std::size(kMigrations) - 1].version);
+
+    // An empty file is no logbook, and stays empty.
+    const std::string empty = (dir / "empty.sqlite").string();
+    std::ofstream(empty).close();
+    try {
+        openSqliteStore(empty, reading);
+        ADD_FAILURE() << "an empty file opened";
+    } catch (const StoreError& e) {
+        EXPECT_NE(std::string(e.what()).find("holds no logbook yet"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(fs::file_size(empty), 0u);
+}
+
+// rename-machine's work: a machine's runs under a new name, or joined to
+// those of a machine that has the name already.
+TEST_F(StoreFile, RenamingAMachineMovesItsRuns) {
+    auto store = openSqliteStore(path);
+    for (const auto& [file, machine] : {std::pair<const char*, const char*>{"repeat_a.txt", "labA"}, {"repeat_b.txt", "labB"}}) {
+        ParseResult r = parseTextLog(sample(file), file);
+        for (logbook::Run& run : r.runs) run.machine = machine;
+        store->importRuns(r.runs);
+    }
+    EXPECT_FALSE(store->renameMachine("nobody", "x"));
+    const auto renamed = store->renameMachine("labB", "after");
+    ASSERT_TRUE(renamed);
+    EXPECT_EQ(renamed->runs, 5);
+    EXPECT_FALSE(renamed->merged);
+    EXPECT_EQ(store->machines(), (std::vector<std::string>{"after", "labA"}));
+    const auto merged = store->renameMachine("labA", "after");
+    ASSERT_TRUE(merged);
+    EXPECT_TRUE(merged->merged);
+    EXPECT_EQ(store->machines(), std::vector<std::string>{"after"});
+    RunFilter after;
+    after.machine = "after";
+    EXPECT_EQ(store->countRuns(after), 10);
+}
+
 // An import read on several threads stores what a reading on one thread
 // stores: the same runs, identities, versions and machines, the same problems.
 TEST_F(StoreFile, ImportOnSeveralThreadsStoresWhatOneThreadStores) {
@@ -339,10 +423,15 @@ TEST(Compare, RatiosAndTheirGeometricMean) {
     EXPECT_NEAR(*p.tests[0].ratio, 1.1, 1e-12);
     EXPECT_NEAR(*p.tests[1].ratio, 0.5, 1e-12);
     EXPECT_NEAR(*p.geometricMean, 0.819321, 1e-6);
-    EXPECT_FALSE(p.verdicts);  // one run a side
+    // One run a side: the smallest p is 2 / C(2, 1) = 1, no verdict.
+    EXPECT_EQ(p.tests[0].verdict, Verdict::tooFew);
     EXPECT_FALSE(c.anySlower());
-    const std::string text = formatComparison(c, "a", "b", {});
-    EXPECT_NE(text.find("cannot tell noise"), std::string::npos) << text;
+    EXPECT_EQ(c.undecided(), 3);
+    const std::string text = formatComparison(c, {"", "a"}, {"", "b"}, {});
+    EXPECT_NE(text.find("too few runs: one run a side cannot tell a change from noise; p < 0.05 takes at least 4 "
+                        "runs a side"),
+              std::string::npos)
+        << text;
 }
 
 TEST(Compare, TimesAreFasterWhenSmallerAndRunsThatDidNotCompleteDoNotCount) {
@@ -383,6 +472,130 @@ TEST(Compare, VerdictsFromRepeatedRuns) {
     strict.threshold = 0.005;
     EXPECT_EQ(compareRuns(a, b, strict).programs[0].tests[2].verdict, Verdict::slower);
     EXPECT_EQ(compareRuns(b, a, {}).programs[0].tests[0].verdict, Verdict::faster);
+}
+
+TEST(MannWhitney, TheSmallestPOfSampleSizesAndTiesAgainstValuesWorkedOutByHand) {
+    // Without ties the most extreme ordering, every value of one sample
+    // above the other's, is 1 of C(m + n, m): two-sided p = 2 / C(m + n, m).
+    // 3 v 3: 2/20 = 0.1; 2 v 7: 2/C(9,2) = 2/36 = 0.05556; 4 v 4: 2/70 = 0.028571;
+    // 5 v 5: 2/252 = 0.0079365; 1 v 1: 2/2, and never more than 1.
+    EXPECT_NEAR(smallestTwoSidedP(3, 3), 0.1, 1e-12);
+    EXPECT_NEAR(smallestTwoSidedP(2, 7), 2.0 / 36, 1e-12);
+    EXPECT_NEAR(smallestTwoSidedP(4, 4), 2.0 / 70, 1e-12);
+    EXPECT_NEAR(smallestTwoSidedP(5, 5), 2.0 / 252, 1e-12);
+    EXPECT_EQ(smallestTwoSidedP(1, 1), 1);
+    EXPECT_NEAR(smallestTwoSidedP({1, 2}, {3, 4, 5, 6, 7, 8, 9}), 2.0 / 36, 1e-12);
+    // At 0.05: 3 a side give 0.1, 4 give 0.0286 < 0.05. At 0.01: 4 give
+    // 0.0286, 5 give 0.0079. At 0.1 two a side give 2/6 = 0.33, three 0.1
+    // (not below), four 0.0286.
+    EXPECT_EQ(runsNeededASide(0.05), 4);
+    EXPECT_EQ(runsNeededASide(0.01), 5);
+    EXPECT_EQ(runsNeededASide(0.1), 4);
+    // Ties go to the normal approximation with the tie correction. Pooled
+    // {1, 2, 2, 2, 3, 4, 5} split 3 v 4. The first sample the three largest,
+    // {3, 4, 5} against {1, 2, 2, 2}: U = 12, mean 6; tie term 3^3 - 3 = 24;
+    // variance = 12/12 * (8 - 24/42) = 7.428571; z = (6 - 0.5)/2.725541 =
+    // 2.017949; p = erfc(z/sqrt 2) = 0.043594. The three smallest, {1, 2, 2}
+    // against {2, 3, 4, 5}: U = 0 + 0.5 + 0.5 = 1, |U - 6| = 5, z = 4.5 /
+    // 2.725541 = 1.651049, p = 0.098730. The smaller: 0.043594.
+    EXPECT_NEAR(smallestTwoSidedP({1, 2, 2}, {2, 3, 4, 5}), 0.043594, 5e-6);
+    EXPECT_NEAR(mannWhitney({3, 4, 5}, {1, 2, 2, 2}).p, 0.043594, 5e-6);
+    // 3 v 3 of two values: {2, 2, 2} against {1, 1, 1}: U = 9, mean 4.5;
+    // tie term 2 * (27 - 3) = 48; variance = 9/12 * (7 - 48/30) = 4.05;
+    // z = (4.5 - 0.5)/2.012461 = 1.987616; p = 0.046854. The approximation
+    // reaches below 0.05 where the sizes alone, untied, could not (0.1).
+    EXPECT_NEAR(smallestTwoSidedP({1, 1, 1}, {2, 2, 2}), 0.046854, 5e-6);
+    // Every value the same: no split moves U, p = 1.
+    EXPECT_EQ(smallestTwoSidedP({7, 7}, {7, 7, 7}), 1);
+}
+
+std::vector<logbook::Run> pencasterRuns(int count, double bitBlt, double step) {
+    std::vector<logbook::Run> out;
+    for (int i = 0; i < count; ++i) out.push_back(pencasterRun({bitBlt + step * i}));
+    return out;
+}
+
+TEST(Compare, TooFewRunsToReachTheLevelAreSaidSo) {
+    // A 40 % loss in every run: 3 v 3 can never reach p < 0.05 (at best
+    // 0.1), 5 v 5 calls it (p = 2/252), 2 v 7 cannot (2/36 = 0.056) but can
+    // at 0.1, 4 v 4 can (2/70).
+    struct Case {
+        int a, b;
+        double level;
+        Verdict verdict;
+    };
+    const Case cases[] = {{3, 3, 0.05, Verdict::tooFew}, {5, 5, 0.05, Verdict::slower}, {2, 7, 0.05, Verdict::tooFew},
+                          {2, 7, 0.1, Verdict::slower},  {4, 4, 0.05, Verdict::slower}, {1, 1, 0.05, Verdict::tooFew}};
+    for (const Case& k : cases) {
+        CompareOptions options;
+        options.level = k.level;
+        const Comparison c = compareRuns(pencasterRuns(k.a, 100, 1), pencasterRuns(k.b, 60, 1), options);
+        const TestComparison& t = c.programs.at(0).tests.at(0);
+        EXPECT_EQ(t.verdict, k.verdict) << k.a << " v " << k.b << " at " << k.level;
+        EXPECT_EQ(c.anySlower(), k.verdict == Verdict::slower);
+        EXPECT_EQ(c.undecided(), k.verdict == Verdict::tooFew ? 1 : 0);
+    }
+    const Comparison few = compareRuns(pencasterRuns(3, 100, 1), pencasterRuns(3, 60, 1), {});
+    const std::string text = formatComparison(few, {"before", "runs 1, 2, 3"}, {"after", "runs 4, 5, 6"}, {});
+    // The names head the columns, which widen to hold them.
+    EXPECT_NE(text.find("  test    unit      before median after median     B/A       p  verdict\n"
+                        "  BitBlt1 Mpixels/s        101.00        61.00   0.604  0.1000  too few runs\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("with 3 runs of A and 3 of B the smallest p the U test can give is 0.1000; p < 0.05 takes "
+                        "at least 4 runs a side"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("A: before (runs 1, 2, 3)\nB: after (runs 4, 5, 6)\n"), std::string::npos) << text;
+    // Runs that all gave one value are the same, not too few.
+    const Comparison flat = compareRuns(pencasterRuns(2, 50, 0), pencasterRuns(3, 50, 0), {});
+    EXPECT_EQ(flat.programs[0].tests[0].verdict, Verdict::same);
+    // Tied values that keep p up although the sizes could do without.
+    const Comparison tied = compareRuns({pencasterRun({1}), pencasterRun({1}), pencasterRun({1}), pencasterRun({1}),
+                                         pencasterRun({2})},
+                                        {pencasterRun({1}), pencasterRun({1}), pencasterRun({1}), pencasterRun({2}),
+                                         pencasterRun({2})},
+                                        {});
+    EXPECT_EQ(tied.programs[0].tests[0].verdict, Verdict::tooFew);
+    const auto notes = undecidedNotes(tied.programs[0], {});
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NE(notes[0].find("too few runs for BitBlt1: their values tie"), std::string::npos) << notes[0];
+}
+
+TEST(Compare, TimesTheTextLogPrintsTooCoarselyAreTooShort) {
+    // 0.00 s against 0.01 s from text logs is rounding, not a change;
+    // the same runs from their records compare.
+    const auto runs = [](double save, SourceKind source) {
+        std::vector<logbook::Run> out;
+        for (int i = 0; i < 5; ++i) {
+            logbook::Run r;
+            r.program = "rasterhold";
+            r.source = source;
+            r.tests = {{"save 0.5 MB", save + 0.0001 * i, "s"}, {"load 0.5 MB", 1.0 + 0.01 * i, "s"}};
+            out.push_back(r);
+        }
+        return out;
+    };
+    const Comparison text = compareRuns(runs(0.001, SourceKind::text), runs(0.011, SourceKind::text), {});
+    const ProgramComparison& p = text.programs.at(0);
+    EXPECT_EQ(p.tests[0].verdict, Verdict::tooShort);
+    EXPECT_FALSE(p.tests[0].ratio);
+    EXPECT_EQ(p.tests[1].verdict, Verdict::same);
+    EXPECT_NEAR(*p.geometricMean, 1.0, 1e-12);  // the short time takes no part
+    EXPECT_EQ(text.undecided(), 1);
+    const std::string shown = formatComparison(text, {"", "a"}, {"", "b"}, {});
+    EXPECT_NE(shown.find("too short to compare: 1 time below 0.05 s, which the text log prints to 0.01 s"),
+              std::string::npos)
+        << shown;
+    const Comparison records = compareRuns(runs(0.001, SourceKind::record), runs(0.011, SourceKind::record), {});
+    EXPECT_EQ(records.programs[0].tests[0].verdict, Verdict::slower);
+    // Measured in full, a short time shows three significant digits.
+    EXPECT_NE(formatComparison(records, {"", "a"}, {"", "b"}, {}).find("  save 0.5 MB s              0.00120       0.0112   9.333  0.0079  slower"),
+              std::string::npos)
+        << formatComparison(records, {"", "a"}, {"", "b"}, {});
+    EXPECT_TRUE(tooShortInText(0.049, 2));
+    EXPECT_FALSE(tooShortInText(0.05, 2));
+    EXPECT_TRUE(tooShortInText(0.4, 1));
 }
 
 }  // namespace
