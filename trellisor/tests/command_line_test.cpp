@@ -116,56 +116,39 @@ TEST(CommandLineTokens, LastFKeywordIsIgnoredAndFilesKeepTheirCase) {
     EXPECT_STREQ(s.textureNames[4], "five.png");
 }
 
-TEST(WindowOnMonitor, NoLargerThanTheMonitorAndFromItsOrigin) {
+// The window on the right-hand monitor: no larger than it and from its
+// origin; with panels taking 30 rows at its top and 60 at its bottom
+// ("panels"), a window of a given size moves just clear of them, one that
+// does not fit keeps its place, and a full-screen window never moves.
+TEST(WindowOnMonitor, NoLargerThanTheMonitorFromItsOriginAndClearOfPanels) {
     struct Case {
         const char* line;
+        bool panels;
         int x, y, width, height;
     } cases[] = {
-        {"A", 1024, 0, 1024, 768},
-        {"W 640 H 480 P4 A", 1024 + 384, 768 - 480 - 35, 640, 480},
-        {"W 5000 H 5000 P4 A", 1024, 0, 1024, 768},
-        {"W 2000 H 300 P1 A", 1024, 0, 1024, 300},
+        {"A", false, 1024, 0, 1024, 768},
+        {"W 640 H 480 P4 A", false, 1024 + 384, 768 - 480 - 35, 640, 480},
+        {"W 5000 H 5000 P4 A", false, 1024, 0, 1024, 768},
+        {"W 2000 H 300 P1 A", false, 1024, 0, 1024, 300},
+        {"W 640 H 480 A", true, 1024, 30, 640, 480},
+        {"W 640 H 480 P4 A", true, 1024 + 384, 768 - 60 - 480, 640, 480},
+        {"W 640 H 600 P2 A", true, 1024, 768 - 60 - 600, 640, 600},
+        {"W 640 H 700 P1 A", true, 1024, 0, 640, 700},
+        {"A", true, 1024, 0, 1024, 768},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
+        SCOPED_TRACE(std::string(c.line) + (c.panels ? " with panels" : ""));
         D3DTestState s;
         s.screenWidth = 1024;
         s.screenHeight = 768;
         parseCommandLine(s, c.line);
         applyWindowRequest(s);
         keepWindowOnMonitor(s, 1024, 0);
+        if (c.panels) keepWindowInArea(s, 1024, 30, 1024, 768 - 30 - 60);
         EXPECT_EQ(s.windowX, c.x);
         EXPECT_EQ(s.windowY, c.y);
         EXPECT_EQ(s.windowWidth, c.width);
         EXPECT_EQ(s.windowHeight, c.height);
-    }
-}
-
-// A desktop's panels take 30 rows at the top and 60 at the bottom of the
-// right-hand monitor: a window of a given size moves just clear of them;
-// one that does not fit keeps its place; full-screen windows never move.
-TEST(WindowPlacement, WindowsOfAGivenSizeKeepClearOfPanels) {
-    struct Case {
-        const char* line;
-        int x, y;
-    } cases[] = {
-        {"W 640 H 480 A", 1024, 30},
-        {"W 640 H 480 P4 A", 1024 + 384, 768 - 60 - 480},
-        {"W 640 H 600 P2 A", 1024, 768 - 60 - 600},
-        {"W 640 H 700 P1 A", 1024, 0},
-        {"A", 1024, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
-        D3DTestState s;
-        s.screenWidth = 1024;
-        s.screenHeight = 768;
-        parseCommandLine(s, c.line);
-        applyWindowRequest(s);
-        keepWindowOnMonitor(s, 1024, 0);
-        keepWindowInArea(s, 1024, 30, 1024, 768 - 30 - 60);
-        EXPECT_EQ(s.windowX, c.x);
-        EXPECT_EQ(s.windowY, c.y);
     }
 }
 
