@@ -75,7 +75,7 @@ bool endsWithJsonl(const std::string& path) {
     return path.size() >= 6 && path.compare(path.size() - 6, 6, ".jsonl") == 0;
 }
 
-bool isRecordFile(const std::string& path, const std::string& text) {
+bool isRecordFile(const std::string& path, std::string_view text) {
     return endsWithJsonl(path) || looksLikeRecords(text);
 }
 
@@ -144,12 +144,15 @@ int importFiles(const Options& o) {
     auto store = openStore(o);
     int status = 0;
     for (const std::string& path : o.files) {
-        std::string text, why;
-        if (!readWholeFile(path, text, why)) {
+        // Mapped, not read whole: the import keeps only the pages it reads.
+        LogText file;
+        std::string why;
+        if (!file.open(path, why)) {
             std::fprintf(stderr, "logbook: cannot read %s: %s\n", path.c_str(), why.c_str());
             status = 1;
             continue;
         }
+        const std::string_view text = file.text();
         // Each run goes to the store as soon as it is read; the file is one
         // transaction.
         auto importer = store->beginImport();
@@ -167,6 +170,7 @@ int importFiles(const Options& o) {
         } else {
             TextImportOptions options;
             options.adjust = adjust;
+            options.consumed = [&](size_t offset) { file.release(offset); };
             read = importTextLog(text, path, *importer, problems, options);
         }
         ImportSummary s;
@@ -436,11 +440,13 @@ int exportRuns(const Options& o) {
 bool seriesOf(Store* store, const std::string& side, bool all, const std::string& program, Series& s) {
     std::error_code ec;
     const bool file = std::filesystem::is_regular_file(side, ec);
-    s.label = allDigits(side) && !file ? (side.find(',') == std::string::npos ? "run " : "runs ") + side : side;
+    s.label = side;
     if (file || allDigits(side) || !all) {
         std::string label;
         bool needed = false;
-        return resolveSide(store, side, all, program, s.runs, label, needed);
+        if (!resolveSide(store, side, all, program, s.runs, label, needed)) return false;
+        if (allDigits(side) && !file) s.label = runListLabel(side, s.runs);
+        return true;
     }
     const auto machines = store->machines();
     if (std::find(machines.begin(), machines.end(), side) == machines.end()) {
@@ -481,6 +487,7 @@ bool hasControlCharacters(const std::string& text) {
 }
 
 int drawChartCommand(const Options& o) {
+    stopOnSignals();
     ChartFormat format;
     if (!chartFormatOf(o.output, format)) {
         std::fprintf(stderr, "logbook: the chart's name must end in .svg or .png: %s\n", o.output.c_str());
@@ -523,14 +530,16 @@ int drawChartCommand(const Options& o) {
     }
     if (!ok || !drawChart(chart, o.output, o.keepScript, why)) {
         std::fprintf(stderr, "logbook: %s\n", why.c_str());
-        return 1;
+        return stopSignal() ? 128 + stopSignal() : 1;
     }
+    if (stopSignal()) return 128 + stopSignal();
     std::printf("%s: %d bar%s, %d point%s\n", o.output.c_str(), chart.bars, chart.bars == 1 ? "" : "s", chart.points,
                 chart.points == 1 ? "" : "s");
     return 0;
 }
 
 int reportCommand(const Options& o) {
+    stopOnSignals();
     std::vector<Series> series;
     if (!seriesOfSources(o, series)) return 1;
     ReportOptions options;
@@ -540,21 +549,27 @@ int reportCommand(const Options& o) {
     std::string html, why;
     if (!buildReport(series, options, html, why)) {
         std::fprintf(stderr, "logbook: %s\n", why.c_str());
-        return 1;
+        return stopSignal() ? 128 + stopSignal() : 1;
     }
     // Written beside the target and moved over it, so a failure leaves
-    // any earlier report whole.
+    // any earlier report whole; a stop signal meanwhile removes the part.
+    const StopDeferred untilMoved;
     const std::string partial = o.output + ".partial";
     std::ofstream out(partial, std::ios::binary | std::ios::trunc);
     out << html;
     out.close();
     std::error_code ec;
+    if (stopSignal()) {
+        std::filesystem::remove(partial, ec);
+        return 128 + stopSignal();
+    }
     if (!out || (std::filesystem::rename(partial, o.output, ec), ec)) {
         std::fprintf(stderr, "logbook: cannot write %s: %s\n", o.output.c_str(),
                      ec ? ec.message().c_str() : std::strerror(errno));
         std::filesystem::remove(partial, ec);
         return 1;
     }
+    if (stopSignal()) return 128 + stopSignal();
     std::printf("%s: report of %zu source%s\n", o.output.c_str(), series.size(), series.size() == 1 ? "" : "s");
     return 0;
 }

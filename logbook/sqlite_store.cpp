@@ -112,6 +112,10 @@ std::string runColumns(bool withSetup = true) {
 class SqliteStore : public Store {
 public:
     explicit SqliteStore(const std::string& path) : path_(path) {
+        // Before SQLite's first use: no count of its memory, which would
+        // take a lock at every allocation (an import makes millions).
+        static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+        (void)configured;
         std::error_code ec;
         const auto parent = std::filesystem::path(path).parent_path();
         if (!parent.empty()) std::filesystem::create_directories(parent, ec);
@@ -511,12 +515,48 @@ private:
     void moveAliases(int64_t fromRun, int64_t toRun) override { moveAliases_.bind(1, fromRun).bind(2, toRun).run(); }
     void deleteRun(int64_t runId) override { deleteRun_.bind(1, runId).run(); }
 
+    // The row ids of a run's tests. Runs of one program mostly have the
+    // same tests in the same order: the last such list is kept a program,
+    // and comparing the names with it is cheaper than looking each up.
+    const std::vector<uint32_t>& testIdsOf(const Run& run) {
+        auto known = std::find_if(knownTests_.begin(), knownTests_.end(),
+                                  [&](const KnownTests& k) { return k.program == run.program; });
+        if (known == knownTests_.end()) {
+            knownTests_.push_back({run.program, {}, {}});
+            known = knownTests_.end() - 1;
+        }
+        const bool same = known->tests.size() == run.tests.size() &&
+                          std::equal(run.tests.begin(), run.tests.end(), known->tests.begin(),
+                                     [](const TestValue& t, const std::pair<std::string, std::string>& k) {
+                                         return t.name == k.first && t.unit == k.second;
+                                     });
+        if (!same) {
+            known->tests.clear();
+            known->ids.clear();
+            for (const TestValue& t : run.tests) {
+                known->tests.emplace_back(t.name, t.unit);
+                known->ids.push_back(static_cast<uint32_t>(store_.testId(t.name, t.unit)));
+            }
+        }
+        return known->ids;
+    }
+
     int64_t insertRun(const Run& run, const RunTexts& texts) override {
         results_.clear();
-        for (const TestValue& t : run.tests)
-            appendResult(results_, static_cast<uint32_t>(store_.testId(t.name, t.unit)), t.value);
+        const std::vector<uint32_t>& ids = testIdsOf(run);
+        for (size_t i = 0; i < run.tests.size(); ++i) appendResult(results_, ids[i], run.tests[i].value);
+        // A file's runs mostly share their machine and setup.
+        const std::string& machine = run.machine.empty() ? kUnknown : run.machine;
+        if (machine != lastMachine_ || !lastMachineId_) {
+            lastMachineId_ = store_.machineId(machine);
+            lastMachine_ = machine;
+        }
+        if (texts.setupDigest != lastSetup_ || !lastSetupId_) {
+            lastSetupId_ = store_.setupId(texts.setup, texts.setupDigest);
+            lastSetup_ = texts.setupDigest;
+        }
         insertRun_.bindKept(1, run.identity)
-            .bind(2, store_.machineId(run.machine.empty() ? "unknown" : run.machine))
+            .bind(2, lastMachineId_)
             .bindKept(3, run.program)
             .bindKept(4, run.version)
             .bind(5, run.bits)
@@ -534,7 +574,7 @@ private:
             .bindKept(17, texts.signature)
             .bindKept(18, run.commandLine)
             .bindKept(19, texts.settings)
-            .bind(20, store_.setupId(texts.setup, texts.setupDigest))
+            .bind(20, lastSetupId_)
             .bindBlob(21, results_)
             .bindKept(22, importedAt_)
             .run();
@@ -547,6 +587,15 @@ private:
         insertAlias_, moveAliases_, deleteRun_;
     const std::string importedAt_;
     std::string results_;  // the blob being bound, kept for its memory
+    struct KnownTests {
+        std::string program;
+        std::vector<std::pair<std::string, std::string>> tests;  // name, unit
+        std::vector<uint32_t> ids;
+    };
+    std::vector<KnownTests> knownTests_;
+    static inline const std::string kUnknown = "unknown";
+    std::string lastMachine_, lastSetup_;
+    int64_t lastMachineId_ = 0, lastSetupId_ = 0;
     bool open_ = false;
     std::optional<ImportSequence> sequence_;
 };

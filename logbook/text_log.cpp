@@ -1222,8 +1222,35 @@ void TextLogJoin::settle(TextLogPieceRun& r) {
     }
     // The identity: the block's own text, the header its rows follow, and
     // how often the same text came before in this file.
-    const int seen = occurrences_[r.hash.value()]++;
-    r.run.identity = "t-" + r.hash.hex() + "-" + std::to_string(seen);
+    const int seen = occurrences_.next(r.hash.value());
+    std::string& identity = r.run.identity;
+    identity.assign("t-");
+    identity += r.hash.hex();
+    identity += '-';
+    identity += std::to_string(seen);
+}
+
+int TextLogJoin::Occurrences::next(uint64_t hash) {
+    if (2 * (used_ + 1) > slots_.size()) {
+        // Half full at most: twice the room, every hash placed again.
+        std::vector<std::pair<uint64_t, int>> old(std::max<size_t>(1024, 2 * slots_.size()));
+        old.swap(slots_);
+        const size_t mask = slots_.size() - 1;
+        for (const auto& slot : old) {
+            if (!slot.second) continue;
+            size_t at = slot.first & mask;
+            while (slots_[at].second) at = (at + 1) & mask;
+            slots_[at] = slot;
+        }
+    }
+    const size_t mask = slots_.size() - 1;
+    size_t at = hash & mask;
+    while (slots_[at].second && slots_[at].first != hash) at = (at + 1) & mask;
+    if (!slots_[at].second) {
+        slots_[at].first = hash;
+        ++used_;
+    }
+    return slots_[at].second++;
 }
 
 void TextLogJoin::join(TextLogPiece& piece, const std::function<void(Run&&, size_t)>& each,
