@@ -516,35 +516,22 @@ private:
     void deleteRun(int64_t runId) override { deleteRun_.bind(1, runId).run(); }
 
     // The row ids of a run's tests. Runs of one program mostly have the
-    // same tests in the same order: the last such list is kept a program,
-    // and comparing the names with it is cheaper than looking each up.
-    const std::vector<uint32_t>& testIdsOf(const Run& run) {
+    // same tests: the ids are kept by the key of the tests' names, which
+    // are then not read again.
+    const std::vector<uint32_t>& testIdsOf(const Run& run, uint64_t key) {
         auto known = std::find_if(knownTests_.begin(), knownTests_.end(),
-                                  [&](const KnownTests& k) { return k.program == run.program; });
-        if (known == knownTests_.end()) {
-            knownTests_.push_back({run.program, {}, {}});
-            known = knownTests_.end() - 1;
-        }
-        const bool same = known->tests.size() == run.tests.size() &&
-                          std::equal(run.tests.begin(), run.tests.end(), known->tests.begin(),
-                                     [](const TestValue& t, const std::pair<std::string, std::string>& k) {
-                                         return t.name == k.first && t.unit == k.second;
-                                     });
-        if (!same) {
-            known->tests.clear();
-            known->ids.clear();
-            for (const TestValue& t : run.tests) {
-                known->tests.emplace_back(t.name, t.unit);
-                known->ids.push_back(static_cast<uint32_t>(store_.testId(t.name, t.unit)));
-            }
-        }
-        return known->ids;
+                                  [&](const KnownTests& k) { return k.key == key && k.ids.size() == run.tests.size(); });
+        if (known != knownTests_.end()) return known->ids;
+        if (knownTests_.size() == 16) knownTests_.pop_back();
+        KnownTests k{key, {}};
+        for (const TestValue& t : run.tests) k.ids.push_back(static_cast<uint32_t>(store_.testId(t.name, t.unit)));
+        knownTests_.insert(knownTests_.begin(), std::move(k));
+        return knownTests_.front().ids;
     }
 
     int64_t insertRun(const Run& run, const RunTexts& texts) override {
-        results_.clear();
-        const std::vector<uint32_t>& ids = testIdsOf(run);
-        for (size_t i = 0; i < run.tests.size(); ++i) appendResult(results_, ids[i], run.tests[i].value);
+        results_.assign(texts.results);
+        numberResults(results_, testIdsOf(run, texts.testsKey));
         // A file's runs mostly share their machine and setup.
         const std::string& machine = run.machine.empty() ? kUnknown : run.machine;
         if (machine != lastMachine_ || !lastMachineId_) {
@@ -588,8 +575,7 @@ private:
     const std::string importedAt_;
     std::string results_;  // the blob being bound, kept for its memory
     struct KnownTests {
-        std::string program;
-        std::vector<std::pair<std::string, std::string>> tests;  // name, unit
+        uint64_t key;  // RunTexts::testsKey
         std::vector<uint32_t> ids;
     };
     std::vector<KnownTests> knownTests_;

@@ -83,14 +83,14 @@ private:
 };
 
 void readPiece(std::string_view text, size_t begin, size_t end, int firstLine, const std::string& file,
-               const TextImportOptions& options, ReadPiece& read) {
+               const TextImportOptions& options, RunTextMaker& maker, ReadPiece& read) {
     read.piece = readTextLogPiece(text, begin, end, firstLine, file);
     read.end = end;
     read.texts.resize(read.piece.size());
     for (size_t i = 0; i < read.piece.size(); ++i) {
         Run& run = read.piece.run(i);
         if (options.adjust) options.adjust(run);
-        if (!read.piece.settledAtJoin(i)) read.texts[i] = runTexts(run);
+        if (!read.piece.settledAtJoin(i)) read.texts[i] = maker.make(run);
     }
 }
 
@@ -146,6 +146,7 @@ private:
         // would only slow it down.
         pthread_setname_np(pthread_self(), "logbook-read");
         setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 5);
+        RunTextMaker maker;
         for (;;) {
             size_t k, begin, end;
             int firstLine;
@@ -175,7 +176,7 @@ private:
             }
             try {
                 ReadPiece read;
-                readPiece(text_, begin, end, firstLine, file_, options_, read);
+                readPiece(text_, begin, end, firstLine, file_, options_, maker, read);
                 std::lock_guard<std::mutex> lock(mutex_);
                 ready_.emplace(k, std::move(read));
             } catch (...) {
@@ -255,11 +256,12 @@ size_t importTextLog(std::string_view text, const std::string& fileName, Importe
     if (threads <= 1) {
         // Piece by piece on this thread: the same memory bound, no threads.
         Cutter cutter(text, bytes);
+        RunTextMaker maker;
         size_t begin, end;
         int firstLine;
         while (cutter.next(begin, end, firstLine)) {
             ReadPiece read;
-            readPiece(text, begin, end, firstLine, fileName, options, read);
+            readPiece(text, begin, end, firstLine, fileName, options, maker, read);
             joinPiece(read);
             consumed(end);
         }

@@ -1134,6 +1134,17 @@ TextLogCarried fileStart() {
     return c;
 }
 
+// "t-" and the hash of a block: its identity before the count of the same
+// block before it in the file, with room for that count.
+std::string identityPrefix(const Hasher& hash) {
+    std::string out;
+    out.reserve(32);
+    out += "t-";
+    out += hash.hex();
+    out += '-';
+    return out;
+}
+
 // A line only a new block begins with.
 bool blockRule(std::string_view line) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -1199,6 +1210,10 @@ TextLogPiece readTextLogPiece(std::string_view text, size_t begin, size_t end, i
     try {
         parser.run(begin, end, firstLine);
         p.carried = parser.carried();
+        // What the join would write of the identities, written here, on
+        // the reader's thread.
+        for (TextLogPieceRun& r : p.runs)
+            if (!r.pending) r.run.identity = identityPrefix(r.hash);
     } catch (const NeedsEarlierBlocks&) {
         p.runs.clear();
         p.problems.clear();
@@ -1221,12 +1236,11 @@ void TextLogJoin::settle(TextLogPieceRun& r) {
         r.text.clear();
     }
     // The identity: the block's own text, the header its rows follow, and
-    // how often the same text came before in this file.
+    // how often the same text came before in this file. A piece's reader
+    // wrote the part it knows already.
     const int seen = occurrences_.next(r.hash.value());
     std::string& identity = r.run.identity;
-    identity.assign("t-");
-    identity += r.hash.hex();
-    identity += '-';
+    if (identity.empty()) identity = identityPrefix(r.hash);
     identity += std::to_string(seen);
 }
 
