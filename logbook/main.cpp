@@ -8,7 +8,8 @@
 // Exit status: 0 done; 1 a failure (a file that cannot be read, a store
 // error), or with --fail-on-regression a test that got slower; 2 a command
 // line that cannot be used; 3 an import that skipped damaged blocks (all
-// else of the files was stored).
+// else of the files was stored); 128 + N chart or report stopped by signal
+// N (SIGINT, SIGTERM, SIGHUP), gnuplot ended and its folder removed.
 #include <CLI/CLI.hpp>
 #include <fcntl.h>
 #include <malloc.h>

@@ -78,8 +78,10 @@ public:
         const void* b = sqlite3_column_blob(stmt_, column);
         return b ? std::string_view(static_cast<const char*>(b), sqlite3_column_bytes(stmt_, column)) : std::string_view();
     }
-    Statement& bindBlob(int i, const std::string& bytes) {
-        check(sqlite3_bind_blob(stmt_, i, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT));
+    // Binds bytes without a copy: they must stay as they are until the
+    // statement is reset.
+    Statement& bindBlobKept(int i, std::string_view bytes) {
+        check(sqlite3_bind_blob(stmt_, i, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC));
         return *this;
     }
     std::optional<double> real(int column) const {
@@ -538,9 +540,9 @@ private:
             lastMachineId_ = store_.machineId(machine);
             lastMachine_ = machine;
         }
-        if (texts.setupDigest != lastSetup_ || !lastSetupId_) {
+        if (texts.setupKey != lastSetup_ || !lastSetupId_) {
             lastSetupId_ = store_.setupId(texts.setup, texts.setupDigest);
-            lastSetup_ = texts.setupDigest;
+            lastSetup_ = texts.setupKey;
         }
         insertRun_.bindKept(1, run.identity)
             .bind(2, lastMachineId_)
@@ -562,7 +564,7 @@ private:
             .bindKept(18, run.commandLine)
             .bindKept(19, texts.settings)
             .bind(20, lastSetupId_)
-            .bindBlob(21, results_)
+            .bindBlobKept(21, results_)
             .bindKept(22, importedAt_)
             .run();
         return sqlite3_changes(db_) == 1 ? sqlite3_last_insert_rowid(db_) : 0;
@@ -580,7 +582,8 @@ private:
     };
     std::vector<KnownTests> knownTests_;
     static inline const std::string kUnknown = "unknown";
-    std::string lastMachine_, lastSetup_;
+    std::string lastMachine_;
+    uint64_t lastSetup_ = 0;  // RunTexts::setupKey
     int64_t lastMachineId_ = 0, lastSetupId_ = 0;
     bool open_ = false;
     std::optional<ImportSequence> sequence_;

@@ -47,7 +47,13 @@ namespace {
 
 std::string dumped(const nlohmann::json& j) { return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
 
-std::string digestOf(const std::string& setup) { return hashText(setup) + "-" + std::to_string(setup.size()); }
+// A setup's digest, and the same as a number.
+void digestOf(const std::string& setup, std::string& digest, uint64_t& key) {
+    Hasher hash;
+    hash.add(setup);
+    digest = hash.hex() + "-" + std::to_string(setup.size());
+    key = hash.value() ^ (static_cast<uint64_t>(setup.size()) * 0x9e3779b97f4a7c15ull);
+}
 
 // The tests' part of a run's texts: the blob numbered by place, and the key
 // of the names and units.
@@ -99,7 +105,7 @@ RunTexts runTexts(const Run& run) {
     t.signature = run.signatureHash();
     t.settings = dumped(run.settings);
     t.setup = dumped(run.setup);
-    t.setupDigest = digestOf(t.setup);
+    digestOf(t.setup, t.setupDigest, t.setupKey);
     testTexts(run, t);
     return t;
 }
@@ -108,8 +114,8 @@ const RunTextMaker::Kept& RunTextMaker::kept(std::vector<Kept>& list, const nloh
     auto it = std::find_if(list.begin(), list.end(), [&](const Kept& k) { return writtenAlike(k.value, value); });
     if (it == list.end()) {
         if (list.size() == kKept) list.pop_back();
-        Kept k{value, dumped(value), {}};
-        if (digest) k.digest = digestOf(k.text);
+        Kept k{value, dumped(value), {}, 0};
+        if (digest) digestOf(k.text, k.digest, k.key);
         list.insert(list.begin(), std::move(k));
         return list.front();
     }
@@ -126,6 +132,7 @@ RunTexts RunTextMaker::make(const Run& run) {
     const Kept& setup = kept(setups_, run.setup, true);
     t.setup = setup.text;
     t.setupDigest = setup.digest;
+    t.setupKey = setup.key;
     testTexts(run, t);
     return t;
 }

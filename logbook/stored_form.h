@@ -46,6 +46,7 @@ struct RunTexts {
     std::string settings;     // as JSON
     std::string setup;        // as JSON
     std::string setupDigest;  // names the setup among the stored ones
+    uint64_t setupKey = 0;    // the same as a number, quick to compare
     // The results blob with each test's place in the run as its id, for
     // the store to number (numberResults), and a hash of the tests' names
     // and units in order: runs of the same tests share it, so that a store
@@ -66,6 +67,7 @@ private:
     struct Kept {
         nlohmann::json value;
         std::string text, digest;
+        uint64_t key;
     };
     // Most recent first; a few, as a log's programs take turns.
     static constexpr size_t kKept = 6;

@@ -24,9 +24,9 @@ namespace logbook {
 
 namespace {
 
-// Readers at most, however many processors there are: one reader keeps
-// the store about half busy, so a few suffice on an idle machine, and each
-// holds its pieces' runs in memory.
+// Readers at most, however many processors there are: the store writes
+// runs several times as fast as one reader reads them, so a few keep it
+// busy, and more would only hold more runs in memory.
 constexpr size_t kMostReaders = 8;
 
 // A piece as a reader leaves it: its runs, and the stored texts of those
@@ -91,6 +91,33 @@ void readPiece(std::string_view text, size_t begin, size_t end, int firstLine, c
         Run& run = read.piece.run(i);
         if (options.adjust) options.adjust(run);
         if (!read.piece.settledAtJoin(i)) read.texts[i] = maker.make(run);
+    }
+}
+
+// Asks for memory to be brought into this processor's cache, without
+// waiting for it.
+void prefetch(const void* at, size_t bytes) {
+    for (size_t offset = 0; offset < bytes; offset += 64) __builtin_prefetch(static_cast<const char*>(at) + offset);
+}
+
+// The runs of a piece were written on the readers' processors: the join
+// asks for the next ones ahead, so that their memory has come by the time
+// the store writes them. Two steps ahead for a run and its texts, one
+// step for the strings they point to, which needs them in hand.
+void prefetchRuns(ReadPiece& read, size_t i) {
+    if (i + 2 < read.piece.size()) {
+        prefetch(&read.piece.run(i + 2), sizeof(Run));
+        prefetch(&read.texts[i + 2], sizeof(read.texts[i + 2]));
+    }
+    if (i + 1 < read.piece.size()) {
+        const Run& run = read.piece.run(i + 1);
+        for (const std::string* s : {&run.identity, &run.version, &run.startUtc, &run.startLocal, &run.endUtc,
+                                     &run.endLocal, &run.error, &run.sourceFile, &run.commandLine})
+            prefetch(s->data(), s->size());
+        if (const auto& texts = read.texts[i + 1])
+            for (const std::string* s : {&texts->startKey, &texts->sortTime, &texts->signature, &texts->settings,
+                                         &texts->results})
+                prefetch(s->data(), s->size());
     }
 }
 
@@ -240,6 +267,7 @@ size_t importTextLog(std::string_view text, const std::string& fileName, Importe
         join.join(read.piece, [&](Run&& run, size_t i) {
             // A piece read again at the join never met its reader's adjust.
             const bool again = i == TextLogJoin::kReadAgain;
+            if (!again) prefetchRuns(read, i);
             if (again && options.adjust) options.adjust(run);
             if (!again && read.texts[i]) importer.add(run, *read.texts[i]);
             else importer.add(run);
@@ -267,8 +295,7 @@ size_t importTextLog(std::string_view text, const std::string& fileName, Importe
         }
         return count;
     }
-    // No more readers than pieces (there are at least this many), nor than
-    // it takes to keep the store busy: more would only hold more runs.
+    // No more readers than pieces (there are at least this many).
     const size_t pieces = std::max<size_t>(1, text.size() / bytes);
     Readers readers(text, fileName, options, static_cast<unsigned>(std::min<size_t>({threads, pieces, kMostReaders})));
     while (std::optional<ReadPiece> read = readers.take()) {

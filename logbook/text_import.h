@@ -16,7 +16,7 @@
 namespace logbook {
 
 struct TextImportOptions {
-    unsigned threads = 0;              // readers; 0: one a processor this process may run on (16 at most)
+    unsigned threads = 0;              // readers; 0: one a processor this process may run on (8 at most)
     size_t pieceBytes = 1024 * 1024;   // the size pieces are cut to
     // Changes a run before it is stored (the machine named on the command
     // line); called on the readers' threads, so it must only read shared data.

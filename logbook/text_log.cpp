@@ -1223,7 +1223,10 @@ TextLogPiece readTextLogPiece(std::string_view text, size_t begin, size_t end, i
 }
 
 TextLogJoin::TextLogJoin(std::string_view text, const std::string& fileName)
-    : text_(text), file_(fileName), carried_(std::make_unique<TextLogCarried>(fileStart())) {}
+    : text_(text), file_(fileName), carried_(std::make_unique<TextLogCarried>(fileStart())) {
+    // A block takes about a kilobyte: room made once, not grown step by step.
+    occurrences_.reserve(text.size() / 1024);
+}
 TextLogJoin::~TextLogJoin() = default;
 
 void TextLogJoin::settle(TextLogPieceRun& r) {
@@ -1244,19 +1247,24 @@ void TextLogJoin::settle(TextLogPieceRun& r) {
     identity += std::to_string(seen);
 }
 
-int TextLogJoin::Occurrences::next(uint64_t hash) {
-    if (2 * (used_ + 1) > slots_.size()) {
-        // Half full at most: twice the room, every hash placed again.
-        std::vector<std::pair<uint64_t, int>> old(std::max<size_t>(1024, 2 * slots_.size()));
-        old.swap(slots_);
-        const size_t mask = slots_.size() - 1;
-        for (const auto& slot : old) {
-            if (!slot.second) continue;
-            size_t at = slot.first & mask;
-            while (slots_[at].second) at = (at + 1) & mask;
-            slots_[at] = slot;
-        }
+void TextLogJoin::Occurrences::reserve(size_t hashes) {
+    size_t size = 1024;
+    while (size < 2 * hashes) size *= 2;
+    if (size <= slots_.size()) return;
+    // Half full at most; every hash placed again.
+    std::vector<std::pair<uint64_t, int>> old(size);
+    old.swap(slots_);
+    const size_t mask = slots_.size() - 1;
+    for (const auto& slot : old) {
+        if (!slot.second) continue;
+        size_t at = slot.first & mask;
+        while (slots_[at].second) at = (at + 1) & mask;
+        slots_[at] = slot;
     }
+}
+
+int TextLogJoin::Occurrences::next(uint64_t hash) {
+    if (2 * (used_ + 1) > slots_.size()) reserve(2 * (used_ + 1));
     const size_t mask = slots_.size() - 1;
     size_t at = hash & mask;
     while (slots_[at].second && slots_[at].first != hash) at = (at + 1) & mask;

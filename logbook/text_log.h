@@ -90,6 +90,7 @@ private:
     class Occurrences {
     public:
         int next(uint64_t hash);  // the times hash came before, counting this one for later
+        void reserve(size_t hashes);  // room for so many without growing
 
     private:
         std::vector<std::pair<uint64_t, int>> slots_;  // hash, times seen (0: a free slot)
