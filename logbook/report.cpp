@@ -74,6 +74,7 @@ std::string valueText(const std::string& key, const json& j) {
     if (j.is_number()) {
         const bool bytes = endsWith(last, "bytes") || (key.rfind("memory_limit.", 0) == 0 && last != "cgroup_version");
         if (bytes) return bytesText(j.get<double>());
+        if (endsWith(last, "_mb")) return plainNumber(j) + " MB";
         if (endsWith(last, "_mhz")) return plainNumber(j) + " MHz";
         if (endsWith(last, "_hz")) return plainNumber(j) + " Hz";
         if (endsWith(last, "_mm")) return plainNumber(j) + " mm";
