@@ -6,12 +6,10 @@
 // --db, else LOGBOOK_DB, else the SQLite file under the data folder.
 //
 // Exit status: 0 done; 1 a failure (a file that cannot be read, a store
-// error, a store that is missing for a command that reads), or with
-// --fail-on-regression a test that got slower; 2 a command line that
-// cannot be used; 3 an import that skipped damaged blocks (all else of the
-// files was stored), or with --fail-on-regression no test slower but some
-// that it cannot tell (too few runs, too short); 4 nothing selected: a
-// comparison, list or export without a run.
+// error), or with --fail-on-regression a test that got slower; 2 a command
+// line that cannot be used; 3 an import that skipped damaged blocks (all
+// else of the files was stored); 128 + N chart or report stopped by signal
+// N (SIGINT, SIGTERM, SIGHUP), gnuplot ended and its folder removed.
 #include <CLI/CLI.hpp>
 #include <fcntl.h>
 #include <malloc.h>
@@ -127,7 +125,7 @@ bool endsWithJsonl(const std::string& path) {
     return path.size() >= 6 && path.compare(path.size() - 6, 6, ".jsonl") == 0;
 }
 
-bool isRecordFile(const std::string& path, const std::string& text) {
+bool isRecordFile(const std::string& path, std::string_view text) {
     return endsWithJsonl(path) || looksLikeRecords(text);
 }
 
@@ -280,12 +278,15 @@ int importFiles(const Options& o) {
     auto store = openStore(o, StoreAccess::create);
     int status = 0;
     for (const std::string& path : o.files) {
-        std::string text, why;
-        if (!readWholeFile(path, text, why)) {
+        // Mapped, not read whole: the import keeps only the pages it reads.
+        LogText file;
+        std::string why;
+        if (!file.open(path, why)) {
             std::fprintf(stderr, "logbook: cannot read %s: %s\n", shownText(path).c_str(), why.c_str());
             status = 1;
             continue;
         }
+        const std::string_view text = file.text();
         // Each run goes to the store as soon as it is read; the file is one
         // transaction.
         auto importer = store->beginImport();
@@ -307,6 +308,7 @@ int importFiles(const Options& o) {
         } else {
             TextImportOptions options;
             options.adjust = adjust;
+            options.consumed = [&](size_t offset) { file.release(offset); };
             read = importTextLog(text, path, *importer, problems, options);
         }
         ImportSummary s;
@@ -703,11 +705,13 @@ int exportRuns(const Options& o) {
 bool seriesOf(Store* store, const std::string& side, bool all, const std::string& program, Series& s) {
     std::error_code ec;
     const bool file = std::filesystem::is_regular_file(side, ec);
-    s.label = allDigits(side) && !file ? (side.find(',') == std::string::npos ? "run " : "runs ") + side : side;
+    s.label = side;
     if (file || allDigits(side) || !all) {
         std::string label;
         bool needed = false;
-        return resolveSide(store, side, all, program, s.runs, label, needed);
+        if (!resolveSide(store, side, all, program, s.runs, label, needed)) return false;
+        if (allDigits(side) && !file) s.label = runListLabel(side, s.runs);
+        return true;
     }
     const auto machines = store->machines();
     if (std::find(machines.begin(), machines.end(), side) == machines.end()) {
@@ -777,6 +781,7 @@ int renameMachine(const Options& o) {
 }
 
 int drawChartCommand(const Options& o) {
+    stopOnSignals();
     ChartFormat format;
     if (!chartFormatOf(o.output, format)) {
         std::fprintf(stderr, "logbook: the chart's name must end in .svg or .png: %s\n", shownText(o.output).c_str());
@@ -819,14 +824,16 @@ int drawChartCommand(const Options& o) {
     }
     if (!ok || !drawChart(chart, o.output, o.keepScript, why)) {
         std::fprintf(stderr, "logbook: %s\n", shownText(why).c_str());
-        return 1;
+        return stopSignal() ? 128 + stopSignal() : 1;
     }
-    std::printf("%s: %d bar%s, %d point%s\n", shownText(o.output).c_str(), chart.bars, chart.bars == 1 ? "" : "s", chart.points,
+    if (stopSignal()) return 128 + stopSignal();
+    std::printf("%s: %d bar%s, %d point%s\n", o.output.c_str(), chart.bars, chart.bars == 1 ? "" : "s", chart.points,
                 chart.points == 1 ? "" : "s");
     return 0;
 }
 
 int reportCommand(const Options& o) {
+    stopOnSignals();
     std::vector<Series> series;
     if (!seriesOfSources(o, series)) return 1;
     ReportOptions options;
@@ -835,23 +842,27 @@ int reportCommand(const Options& o) {
     options.generated = support::isoTimeLocal(std::chrono::system_clock::now());
     std::string html, why;
     if (!buildReport(series, options, html, why)) {
-        std::fprintf(stderr, "logbook: %s\n", shownText(why).c_str());
-        return 1;
+        std::fprintf(stderr, "logbook: %s\n", why.c_str());
+        return stopSignal() ? 128 + stopSignal() : 1;
     }
     // Written beside the target and moved over it, so a failure leaves
-    // any earlier report whole.
+    // any earlier report whole; a stop signal meanwhile removes the part.
+    const StopDeferred untilMoved;
     const std::string partial = o.output + ".partial";
     std::ofstream out(partial, std::ios::binary | std::ios::trunc);
     out << html;
     out.close();
     std::error_code ec;
+    if (stopSignal()) {
+        std::filesystem::remove(partial, ec);
+        return 128 + stopSignal();
+    }
     if (!out || (std::filesystem::rename(partial, o.output, ec), ec)) {
         std::fprintf(stderr, "logbook: cannot write %s: %s\n", shownText(o.output).c_str(),
                      ec ? ec.message().c_str() : std::strerror(errno));
         std::filesystem::remove(partial, ec);
         return 1;
     }
-    std::printf("%s: report of %zu source%s\n", shownText(o.output).c_str(), series.size(), series.size() == 1 ? "" : "s");
     return 0;
 }
 

@@ -42,8 +42,10 @@ Hasher& Hasher::add(uint64_t value) {
 uint64_t Hasher::value() const { return mix(state_ ^ length_); }
 
 std::string Hasher::hex() const {
-    char out[17];
-    std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(value()));
+    static const char digits[] = "0123456789abcdef";
+    std::string out(16, '0');
+    uint64_t v = value();
+    for (int i = 15; i >= 0; --i, v >>= 4) out[static_cast<size_t>(i)] = digits[v & 15];
     return out;
 }
 

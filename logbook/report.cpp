@@ -5,6 +5,7 @@
 #include <cstring>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace logbook {
@@ -13,18 +14,86 @@ namespace {
 
 using nlohmann::json;
 
+std::string plainNumber(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+std::string scalarText(const json& j) { return j.is_string() ? j.get<std::string>() : plainNumber(j); }
+
+// A byte count as the programs' logs count memory: MB of 2^20 bytes, GB of
+// 2^30.
+std::string bytesText(double bytes) {
+    char text[64];
+    if (bytes >= 1024.0 * 1024 * 1024) std::snprintf(text, sizeof text, "%.1f GB", bytes / (1024.0 * 1024 * 1024));
+    else if (bytes >= 1024.0 * 1024) std::snprintf(text, sizeof text, "%.0f MB", bytes / (1024.0 * 1024));
+    else std::snprintf(text, sizeof text, "%.0f bytes", bytes);
+    return text;
+}
+
+bool endsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// "1024 × 768 at +0+0, primary, 60 Hz (DP-1)"
+std::string monitorText(const json& m) {
+    if (!m.is_object()) return scalarText(m);
+    const auto integer = [&](const char* name) -> std::optional<long long> {
+        const auto it = m.find(name);
+        if (it == m.end() || !it->is_number()) return std::nullopt;
+        return it->get<long long>();
+    };
+    std::string out;
+    const auto w = integer("width"), h = integer("height"), x = integer("x"), y = integer("y");
+    if (w && h) out = std::to_string(*w) + " × " + std::to_string(*h);
+    if (x && y) {
+        char at[64];
+        std::snprintf(at, sizeof at, "%s%+lld%+lld", out.empty() ? "at " : " at ", *x, *y);
+        out += at;
+    }
+    const auto primary = m.find("primary");
+    if (primary != m.end() && primary->is_boolean() && primary->get<bool>()) out += ", primary";
+    const auto hz = m.find("refresh_hz");
+    if (hz != m.end() && hz->is_number()) out += ", " + plainNumber(*hz) + " Hz";
+    const auto name = m.find("name");
+    if (name != m.end() && name->is_string() && !name->get<std::string>().empty())
+        out += (out.empty() ? "" : " ") + ("(" + name->get<std::string>() + ")");
+    return out.empty() ? plainNumber(m) : out;
+}
+
+// A setup value as a person reads it: byte counts in MB or GB, rates with
+// their units, yes and no, the monitors one a line, other lists of values
+// joined.
+std::string valueText(const std::string& key, const json& j) {
+    const std::string last = key.substr(key.rfind('.') + 1);
+    if (j.is_array()) {
+        std::string out;
+        for (const json& item : j)
+            out += (out.empty() ? "" : last == "monitors" ? "\n" : ", ") +
+                   (last == "monitors" ? monitorText(item) : item.is_object() ? plainNumber(item) : scalarText(item));
+        return out.empty() ? "none" : out;
+    }
+    if (j.is_boolean()) return j.get<bool>() ? "yes" : "no";
+    if (j.is_number()) {
+        const bool bytes = endsWith(last, "bytes") || (key.rfind("memory_limit.", 0) == 0 && last != "cgroup_version");
+        if (bytes) return bytesText(j.get<double>());
+        if (endsWith(last, "_mb")) return plainNumber(j) + " MB";
+        if (endsWith(last, "_mhz")) return plainNumber(j) + " MHz";
+        if (endsWith(last, "_hz")) return plainNumber(j) + " Hz";
+        if (endsWith(last, "_mm")) return plainNumber(j) + " mm";
+    }
+    return scalarText(j);
+}
+
 void flatten(const json& j, const std::string& prefix, std::map<std::string, std::string>& out) {
     if (j.is_object() && !j.empty()) {
         for (const auto& [k, v] : j.items()) flatten(v, prefix.empty() ? k : prefix + "." + k, out);
         return;
     }
     if (j.is_null()) return;
-    out[prefix] = j.is_string() ? j.get<std::string>() : j.dump(-1, ' ', false, json::error_handler_t::replace);
+    out[prefix] = valueText(prefix, j);
 }
 
 // A series' setup: every field of its runs' setups; where its runs differ,
-// the values in the order first seen, joined.
-std::map<std::string, std::string> setupOf(const Series& s) {
+// each value in the order first seen.
+std::map<std::string, std::vector<std::string>> setupOf(const Series& s) {
     std::map<std::string, std::vector<std::string>> seen;
     for (const Run& r : s.runs) {
         std::map<std::string, std::string> fields;
@@ -34,11 +103,17 @@ std::map<std::string, std::string> setupOf(const Series& s) {
             if (std::find(values.begin(), values.end(), v) == values.end()) values.push_back(v);
         }
     }
-    std::map<std::string, std::string> out;
-    for (const auto& [k, values] : seen) {
-        std::string joined;
-        for (const std::string& v : values) joined += (joined.empty() ? "" : " | ") + v;
-        out[k] = joined;
+    return seen;
+}
+
+// A cell's values: each its own block, its lines kept.
+std::string cellHtml(const std::vector<std::string>& values) {
+    if (values.empty()) return "-";
+    std::string out;
+    for (const std::string& v : values) {
+        std::string lines = htmlEscaped(v);
+        for (size_t at = 0; (at = lines.find('\n', at)) != std::string::npos;) lines.replace(at, 1, "<br>");
+        out += values.size() == 1 ? lines : "<div class=\"value\">" + lines + "</div>";
     }
     return out;
 }
@@ -53,7 +128,8 @@ std::string fixed(const std::optional<double>& v, int decimals) {
 const char* kStyle = R"css(
 :root { --fg: #1a1a1a; --muted: #5a5a5a; --line: #d0d0d0; --slower: #b34000; --faster: #00785a; }
 * { box-sizing: border-box; }
-body { font: 15px/1.45 system-ui, sans-serif; color: var(--fg); margin: 0 auto; padding: 0.8rem; max-width: 72rem; }
+body { font: 15px/1.45 system-ui, sans-serif; color: var(--fg); margin: 0 auto; padding: 0.8rem; max-width: 72rem;
+       overflow-wrap: break-word; }
 h1 { font-size: 1.5rem; margin: 0.2rem 0 0.4rem; }
 h2 { font-size: 1.2rem; margin: 1.6rem 0 0.5rem; border-bottom: 1px solid var(--line); }
 h3 { font-size: 1.05rem; margin: 1rem 0 0.3rem; }
@@ -63,6 +139,11 @@ table { border-collapse: collapse; font-size: 0.9rem; margin: 0.3rem 0; }
 th, td { border: 1px solid var(--line); padding: 0.2rem 0.45rem; text-align: left; vertical-align: top; }
 td.num { text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
 th { background: #f2f2f2; }
+/* The setups share the page's width: long values wrap in their cells. */
+table.setups { width: 100%; table-layout: fixed; }
+table.setups th, table.setups td { overflow-wrap: anywhere; }
+table.setups col.key { width: 13rem; }
+td div.value + div.value { border-top: 1px dashed var(--line); margin-top: 0.15rem; padding-top: 0.15rem; }
 tr.differs td { background: #fff6dc; }
 td.slower { color: var(--slower); font-weight: 600; }
 td.faster { color: var(--faster); font-weight: 600; }
@@ -73,6 +154,9 @@ figcaption { color: var(--muted); font-size: 0.85rem; }
 @media (max-width: 40rem) {
   body { font-size: 14px; padding: 0.4rem; }
   table { font-size: 0.8rem; }
+  table.setups { width: auto; min-width: 100%; table-layout: auto; }
+  table.setups col.key { width: auto; }
+  table.setups th, table.setups td { overflow-wrap: break-word; }
   td.key { overflow-wrap: anywhere; max-width: 8rem; }
 }
 @media print {
@@ -186,48 +270,51 @@ bool buildReport(const std::vector<Series>& series, const ReportOptions& options
     if (!options.generated.empty()) out += "<p class=\"muted\">Made by logbook on " + htmlEscaped(options.generated) + ".</p>\n";
 
     // The machines and their setups, side by side.
-    out += "<h2 id=\"machines\">Machines</h2>\n<div class=\"scroll\"><table class=\"setups\"><thead><tr><th>field</th>";
+    out += "<h2 id=\"machines\">Sources and their setups</h2>\n<div class=\"scroll\"><table class=\"setups\">"
+           "<colgroup><col class=\"key\">";
+    for (size_t i = 0; i < series.size(); ++i) out += "<col>";
+    out += "</colgroup><thead><tr><th>field</th>";
     for (const Series& s : series) out += "<th>" + htmlEscaped(s.label) + "</th>";
     out += "</tr></thead><tbody>\n";
-    std::vector<std::map<std::string, std::string>> setups;
+    std::vector<std::map<std::string, std::vector<std::string>>> setups;
     std::set<std::string> keys;
     for (const Series& s : series) {
         setups.push_back(setupOf(s));
         for (const auto& [k, v] : setups.back()) keys.insert(k);
     }
-    auto row = [&](const std::string& name, const std::vector<std::string>& cells) {
+    auto row = [&](const std::string& name, const std::vector<std::vector<std::string>>& cells) {
         bool differs = false;
-        for (const std::string& c : cells) differs = differs || c != cells.front();
+        for (const auto& c : cells) differs = differs || c != cells.front();
         out += std::string("<tr") + (differs && cells.size() > 1 ? " class=\"differs\"" : "") + "><td class=\"key\">" +
                htmlEscaped(name) + "</td>";
-        for (const std::string& c : cells) out += "<td>" + htmlEscaped(c.empty() ? "-" : c) + "</td>";
+        for (const auto& c : cells) out += "<td>" + cellHtml(c) + "</td>";
         out += "</tr>\n";
     };
     {
-        std::vector<std::string> runs, programs;
+        std::vector<std::vector<std::string>> runs, programs;
         for (const Series& s : series) {
             int complete = 0;
             std::set<std::string> groups;
             for (const Run& r : s.runs)
                 if (r.counts()) ++complete, groups.insert(r.group());
-            runs.push_back(std::to_string(complete));
+            runs.push_back({std::to_string(complete)});
             std::string g;
             for (const std::string& name : groups) g += (g.empty() ? "" : ", ") + name;
-            programs.push_back(g);
+            programs.push_back({g});
         }
         row("complete runs", runs);
         row("programs", programs);
     }
     for (const std::string& k : keys) {
-        std::vector<std::string> cells;
+        std::vector<std::vector<std::string>> cells;
         for (const auto& setup : setups) {
             const auto it = setup.find(k);
-            cells.push_back(it == setup.end() ? "" : it->second);
+            cells.push_back(it == setup.end() ? std::vector<std::string>{} : it->second);
         }
         row(k, cells);
     }
     out += "</tbody></table></div>\n";
-    if (series.size() > 1) out += "<p class=\"note\">Highlighted rows differ between the machines.</p>\n";
+    if (series.size() > 1) out += "<p class=\"note\">Highlighted rows differ between the sources.</p>\n";
 
     // Charts of all series.
     int chartId = 0;
@@ -243,6 +330,7 @@ bool buildReport(const std::vector<Series>& series, const ReportOptions& options
     std::string none;
     BarOptions bars;
     if (series.size() > 1) bars.baseline = 0;
+    bars.columns = 2;  // the page is wide: two panels a row
     bool anyChart = false;
     if (barChart(series, bars, ChartFormat::svg, "bars", chart, none)) {
         anyChart = true;

@@ -82,8 +82,10 @@ public:
         const void* b = sqlite3_column_blob(stmt_, column);
         return b ? std::string_view(static_cast<const char*>(b), sqlite3_column_bytes(stmt_, column)) : std::string_view();
     }
-    Statement& bindBlob(int i, const std::string& bytes) {
-        check(sqlite3_bind_blob(stmt_, i, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT));
+    // Binds bytes without a copy: they must stay as they are until the
+    // statement is reset.
+    Statement& bindBlobKept(int i, std::string_view bytes) {
+        check(sqlite3_bind_blob(stmt_, i, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC));
         return *this;
     }
     std::optional<double> real(int column) const {
@@ -131,6 +133,10 @@ std::string fileUri(const std::string& path, const char* parameters) {
 class SqliteStore : public Store {
 public:
     SqliteStore(const std::string& path, StoreAccess access) : path_(path) {
+        // Before SQLite's first use: no count of its memory, which would
+        // take a lock at every allocation (an import makes millions).
+        static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+        (void)configured;
         std::error_code ec;
         const fs::path file(path);
         if (access != StoreAccess::create) {
@@ -639,12 +645,35 @@ private:
     void moveAliases(int64_t fromRun, int64_t toRun) override { moveAliases_.bind(1, fromRun).bind(2, toRun).run(); }
     void deleteRun(int64_t runId) override { deleteRun_.bind(1, runId).run(); }
 
+    // The row ids of a run's tests. Runs of one program mostly have the
+    // same tests: the ids are kept by the key of the tests' names, which
+    // are then not read again.
+    const std::vector<uint32_t>& testIdsOf(const Run& run, uint64_t key) {
+        auto known = std::find_if(knownTests_.begin(), knownTests_.end(),
+                                  [&](const KnownTests& k) { return k.key == key && k.ids.size() == run.tests.size(); });
+        if (known != knownTests_.end()) return known->ids;
+        if (knownTests_.size() == 16) knownTests_.pop_back();
+        KnownTests k{key, {}};
+        for (const TestValue& t : run.tests) k.ids.push_back(static_cast<uint32_t>(store_.testId(t.name, t.unit)));
+        knownTests_.insert(knownTests_.begin(), std::move(k));
+        return knownTests_.front().ids;
+    }
+
     int64_t insertRun(const Run& run, const RunTexts& texts) override {
-        results_.clear();
-        for (const TestValue& t : run.tests)
-            appendResult(results_, static_cast<uint32_t>(store_.testId(t.name, t.unit)), t.value);
+        results_.assign(texts.results);
+        numberResults(results_, testIdsOf(run, texts.testsKey));
+        // A file's runs mostly share their machine and setup.
+        const std::string& machine = run.machine.empty() ? kUnknown : run.machine;
+        if (machine != lastMachine_ || !lastMachineId_) {
+            lastMachineId_ = store_.machineId(machine);
+            lastMachine_ = machine;
+        }
+        if (texts.setupKey != lastSetup_ || !lastSetupId_) {
+            lastSetupId_ = store_.setupId(texts.setup, texts.setupDigest);
+            lastSetup_ = texts.setupKey;
+        }
         insertRun_.bindKept(1, run.identity)
-            .bind(2, store_.machineId(run.machine.empty() ? "unknown" : run.machine))
+            .bind(2, lastMachineId_)
             .bindKept(3, run.program)
             .bindKept(4, run.version)
             .bind(5, run.bits)
@@ -662,8 +691,8 @@ private:
             .bindKept(17, texts.signature)
             .bindKept(18, run.commandLine)
             .bindKept(19, texts.settings)
-            .bind(20, store_.setupId(texts.setup, texts.setupDigest))
-            .bindBlob(21, results_)
+            .bind(20, lastSetupId_)
+            .bindBlobKept(21, results_)
             .bindKept(22, importedAt_)
             .run();
         return sqlite3_changes(db_) == 1 ? sqlite3_last_insert_rowid(db_) : 0;
@@ -675,6 +704,15 @@ private:
         insertAlias_, moveAliases_, deleteRun_;
     const std::string importedAt_;
     std::string results_;  // the blob being bound, kept for its memory
+    struct KnownTests {
+        uint64_t key;  // RunTexts::testsKey
+        std::vector<uint32_t> ids;
+    };
+    std::vector<KnownTests> knownTests_;
+    static inline const std::string kUnknown = "unknown";
+    std::string lastMachine_;
+    uint64_t lastSetup_ = 0;  // RunTexts::setupKey
+    int64_t lastMachineId_ = 0, lastSetupId_ = 0;
     bool open_ = false;
     std::optional<ImportSequence> sequence_;
 };

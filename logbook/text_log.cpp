@@ -1155,6 +1155,17 @@ TextLogCarried fileStart() {
     return c;
 }
 
+// "t-" and the hash of a block: its identity before the count of the same
+// block before it in the file, with room for that count.
+std::string identityPrefix(const Hasher& hash) {
+    std::string out;
+    out.reserve(32);
+    out += "t-";
+    out += hash.hex();
+    out += '-';
+    return out;
+}
+
 // A line only a new block begins with.
 bool blockRule(std::string_view line) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -1220,6 +1231,10 @@ TextLogPiece readTextLogPiece(std::string_view text, size_t begin, size_t end, i
     try {
         parser.run(begin, end, firstLine);
         p.carried = parser.carried();
+        // What the join would write of the identities, written here, on
+        // the reader's thread.
+        for (TextLogPieceRun& r : p.runs)
+            if (!r.pending) r.run.identity = identityPrefix(r.hash);
     } catch (const NeedsEarlierBlocks&) {
         p.runs.clear();
         p.problems.clear();
@@ -1229,7 +1244,10 @@ TextLogPiece readTextLogPiece(std::string_view text, size_t begin, size_t end, i
 }
 
 TextLogJoin::TextLogJoin(std::string_view text, const std::string& fileName)
-    : text_(text), file_(fileName), carried_(std::make_unique<TextLogCarried>(fileStart())) {}
+    : text_(text), file_(fileName), carried_(std::make_unique<TextLogCarried>(fileStart())) {
+    // A block takes about a kilobyte: room made once, not grown step by step.
+    occurrences_.reserve(text.size() / 1024);
+}
 TextLogJoin::~TextLogJoin() = default;
 
 void TextLogJoin::settle(TextLogPieceRun& r) {
@@ -1242,9 +1260,40 @@ void TextLogJoin::settle(TextLogPieceRun& r) {
         r.text.clear();
     }
     // The identity: the block's own text, the header its rows follow, and
-    // how often the same text came before in this file.
-    const int seen = occurrences_[r.hash.value()]++;
-    r.run.identity = "t-" + r.hash.hex() + "-" + std::to_string(seen);
+    // how often the same text came before in this file. A piece's reader
+    // wrote the part it knows already.
+    const int seen = occurrences_.next(r.hash.value());
+    std::string& identity = r.run.identity;
+    if (identity.empty()) identity = identityPrefix(r.hash);
+    identity += std::to_string(seen);
+}
+
+void TextLogJoin::Occurrences::reserve(size_t hashes) {
+    size_t size = 1024;
+    while (size < 2 * hashes) size *= 2;
+    if (size <= slots_.size()) return;
+    // Half full at most; every hash placed again.
+    std::vector<std::pair<uint64_t, int>> old(size);
+    old.swap(slots_);
+    const size_t mask = slots_.size() - 1;
+    for (const auto& slot : old) {
+        if (!slot.second) continue;
+        size_t at = slot.first & mask;
+        while (slots_[at].second) at = (at + 1) & mask;
+        slots_[at] = slot;
+    }
+}
+
+int TextLogJoin::Occurrences::next(uint64_t hash) {
+    if (2 * (used_ + 1) > slots_.size()) reserve(2 * (used_ + 1));
+    const size_t mask = slots_.size() - 1;
+    size_t at = hash & mask;
+    while (slots_[at].second && slots_[at].first != hash) at = (at + 1) & mask;
+    if (!slots_[at].second) {
+        slots_[at].first = hash;
+        ++used_;
+    }
+    return slots_[at].second++;
 }
 
 void TextLogJoin::join(TextLogPiece& piece, const std::function<void(Run&&, size_t)>& each,

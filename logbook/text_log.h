@@ -14,7 +14,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "logbook/model.h"
@@ -86,7 +85,18 @@ private:
     std::string_view text_;
     std::string file_;
     std::unique_ptr<TextLogCarried> carried_;
-    std::unordered_map<uint64_t, int> occurrences_;
+    // How often each block's hash came before: an open-addressed table
+    // (the hashes are spread already), since the join asks it once a run.
+    class Occurrences {
+    public:
+        int next(uint64_t hash);  // the times hash came before, counting this one for later
+        void reserve(size_t hashes);  // room for so many without growing
+
+    private:
+        std::vector<std::pair<uint64_t, int>> slots_;  // hash, times seen (0: a free slot)
+        size_t used_ = 0;
+    };
+    Occurrences occurrences_;
 };
 
 // The ISO local time of a log's time texts: "22/12/2026 10:26:8" (day,

@@ -1,9 +1,13 @@
 // Does the store scale? Run by hand from the build tree:
 //   build/bin/logbook_bench [--benchmark_...]
 // 1. Import of a 100 MB log of blocks in the programs' own formats (every
-//    run distinct: its own times and values) against `grep -c .` over the
-//    same file, in one run: the goal is an import at least a quarter of
-//    grep's speed.
+//    run distinct: its own times and values), the real command, against
+//    the store's floor measured in the same run: the same rows written as
+//    prepared inserts in one transaction into a new store of the same
+//    schema and settings, with the parsing done beforehand, the two taken
+//    in turn. The goal is an import at least 0.9 of the floor's speed
+//    (of_floor_speed). `grep -c .` over the same file shows what reading
+//    the file alone costs.
 // 2. `logbook list` and `logbook compare` (the real command, process start
 //    included) on a store of 100000 runs: the goal is under 100 ms each.
 // The files go to a temporary folder (LOGBOOK_BENCH_DIR chooses another).
@@ -18,12 +22,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
 
+#include <sqlite3.h>
+
 #include "logbook/store.h"
+#include "logbook/stored_form.h"
 #include "logbook/text_log.h"
+#include "support/run_record.h"
 
 namespace {
 
@@ -181,7 +190,7 @@ double timedCommand(const std::string& command) {
     return secs;
 }
 
-double grepSeconds = 0, importSeconds = 0;
+double grepSeconds = 0;
 
 void BM_GrepCount(benchmark::State& state) {
     const fs::path& log = bigLog();
@@ -194,27 +203,180 @@ void BM_GrepCount(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
 }
 
-// The import as `logbook import` does it: read, parse (on several threads),
-// store in one transaction with prepared statements, into a new store each
-// time.
+// The rows of the 100 MB log as the store keeps them, every value worked
+// out beforehand: the machine, the tests and setups with their row ids,
+// and each run's columns and results blob.
+struct FloorRows {
+    std::vector<logbook::Run> runs;
+    std::vector<logbook::RunTexts> texts;
+    std::vector<int64_t> setupIds;
+    std::vector<std::string> results;
+    std::vector<std::pair<std::string, std::string>> tests;   // name, unit; row id = place + 1
+    std::vector<std::pair<std::string, std::string>> setups;  // digest, setup; row id = place + 1
+};
+
+const FloorRows& floorRows() {
+    static const FloorRows rows = [] {
+        FloorRows f;
+        std::ifstream in(bigLog(), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        f.runs = logbook::parseTextLog(text.str(), bigLog().string()).runs;
+        std::map<std::pair<std::string, std::string>, uint32_t> testIds;
+        std::map<std::string, int64_t> setupIds;
+        for (logbook::Run& run : f.runs) {
+            run.machine = "bench";
+            f.texts.push_back(logbook::runTexts(run));
+            const logbook::RunTexts& t = f.texts.back();
+            auto [setup, newSetup] = setupIds.emplace(t.setupDigest, static_cast<int64_t>(setupIds.size() + 1));
+            if (newSetup) f.setups.emplace_back(t.setupDigest, t.setup);
+            f.setupIds.push_back(setup->second);
+            std::string blob;
+            for (const logbook::TestValue& v : run.tests) {
+                auto [id, newTest] = testIds.emplace(std::make_pair(v.name, v.unit), static_cast<uint32_t>(testIds.size() + 1));
+                if (newTest) f.tests.emplace_back(v.name, v.unit);
+                logbook::appendResult(blob, id->second, v.value);
+            }
+            f.results.push_back(std::move(blob));
+        }
+        return f;
+    }();
+    return rows;
+}
+
+void check(int rc, sqlite3* db) {
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        std::fprintf(stderr, "floor: %s\n", sqlite3_errmsg(db));
+        std::exit(1);
+    }
+}
+
+void exec(sqlite3* db, const char* sql) { check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db); }
+
+sqlite3_stmt* prepare(sqlite3* db, const char* sql) {
+    sqlite3_stmt* s = nullptr;
+    check(sqlite3_prepare_v2(db, sql, -1, &s, nullptr), db);
+    return s;
+}
+
+void bindText(sqlite3_stmt* s, int i, std::string_view text) {
+    sqlite3_bind_text(s, i, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+}
+
+void stepAndReset(sqlite3_stmt* s, sqlite3* db) {
+    check(sqlite3_step(s), db);
+    sqlite3_reset(s);
+}
+
+// The store's floor: the rows above written as the store writes them (its
+// statements, its settings, one transaction) into a new, empty store, and
+// nothing else: no reading, parsing or lookups. Seconds it took.
+double floorPass() {
+    const FloorRows& f = floorRows();
+    const std::string importedAt = support::isoTimeUtc(std::chrono::system_clock::now());
+    const fs::path db = benchDir() / "floor.sqlite";
+    for (const char* end : {"", "-wal", "-shm"}) fs::remove(db.string() + end);
+    logbook::openSqliteStore(db.string());  // the schema, as the store makes it
+    const auto start = std::chrono::steady_clock::now();
+    sqlite3* d = nullptr;
+    check(sqlite3_open_v2(db.c_str(), &d, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr), d);
+    for (const char* pragma : {"PRAGMA foreign_keys = ON", "PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL",
+                               "PRAGMA cache_size = -65536", "PRAGMA temp_store = MEMORY"})
+        exec(d, pragma);
+    exec(d, "BEGIN IMMEDIATE");
+    sqlite3_stmt* machine = prepare(d, "INSERT INTO machines (name) VALUES (?1)");
+    bindText(machine, 1, "bench");
+    stepAndReset(machine, d);
+    sqlite3_stmt* test = prepare(d, "INSERT INTO tests (name, unit) VALUES (?1, ?2)");
+    for (const auto& [name, unit] : f.tests) {
+        bindText(test, 1, name);
+        bindText(test, 2, unit);
+        stepAndReset(test, d);
+    }
+    sqlite3_stmt* setup = prepare(d, "INSERT INTO setups (digest, setup) VALUES (?1, ?2)");
+    for (const auto& [digest, text] : f.setups) {
+        bindText(setup, 1, digest);
+        bindText(setup, 2, text);
+        stepAndReset(setup, d);
+    }
+    sqlite3_stmt* run = prepare(
+        d, "INSERT INTO runs (identity, machine_id, program, version, bits, start_utc, start_local, "
+           "start_key, end_utc, end_local, sort_time, state, error, source_kind, source_file, "
+           "source_line, signature_hash, command_line, settings, setup_id, results, imported_at) "
+           "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, "
+           "?18, ?19, ?20, ?21, ?22) ON CONFLICT (identity) DO NOTHING");
+    for (size_t i = 0; i < f.runs.size(); ++i) {
+        const logbook::Run& r = f.runs[i];
+        const logbook::RunTexts& t = f.texts[i];
+        bindText(run, 1, r.identity);
+        sqlite3_bind_int64(run, 2, 1);
+        bindText(run, 3, r.program);
+        bindText(run, 4, r.version);
+        sqlite3_bind_int64(run, 5, r.bits);
+        bindText(run, 6, r.startUtc);
+        bindText(run, 7, r.startLocal);
+        bindText(run, 8, t.startKey);
+        bindText(run, 9, r.endUtc);
+        bindText(run, 10, r.endLocal);
+        bindText(run, 11, t.sortTime);
+        bindText(run, 12, support::runStateName(r.state));
+        bindText(run, 13, r.error);
+        bindText(run, 14, logbook::sourceName(r.source));
+        bindText(run, 15, r.sourceFile);
+        sqlite3_bind_int64(run, 16, r.sourceLine);
+        bindText(run, 17, t.signature);
+        bindText(run, 18, r.commandLine);
+        bindText(run, 19, t.settings);
+        sqlite3_bind_int64(run, 20, f.setupIds[i]);
+        sqlite3_bind_blob(run, 21, f.results[i].data(), static_cast<int>(f.results[i].size()), SQLITE_STATIC);
+        bindText(run, 22, importedAt);
+        stepAndReset(run, d);
+    }
+    for (sqlite3_stmt* s : {machine, test, setup, run}) sqlite3_finalize(s);
+    exec(d, "COMMIT");
+    check(sqlite3_close(d), d);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_StoreFloor(benchmark::State& state) {
+    for (auto _ : state) state.SetIterationTime(floorPass());
+    state.SetBytesProcessed(static_cast<int64_t>(fs::file_size(bigLog())) * state.iterations());
+    state.counters["runs"] = static_cast<double>(floorRows().runs.size());
+}
+
+// The import as `logbook import` does it, the command and its process: read,
+// parse (on several threads), store in one transaction with prepared
+// statements, into a new, empty store each time. Each import follows a pass
+// of the floor, so that both meet the same load of the machine:
+// of_floor_speed is the fastest floor over the fastest import, the two least
+// disturbed by other work.
 void BM_Import(benchmark::State& state) {
     const fs::path& log = bigLog();
     const auto bytes = fs::file_size(log);
     size_t runs = 0;
+    double importSeconds = 0, floorSeconds = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        const double floor = floorPass();
+        floorSeconds = floorSeconds > 0 ? std::min(floorSeconds, floor) : floor;
+        state.ResumeTiming();
         const fs::path db = benchDir() / "import.sqlite";
-        fs::remove(db);
-        fs::remove(db.string() + "-wal");
-        fs::remove(db.string() + "-shm");
+        for (const char* end : {"", "-wal", "-shm"}) fs::remove(db.string() + end);
+        // The schema made beforehand, as for the floor: both write rows
+        // into the same empty store.
+        logbook::openSqliteStore(db.string());
         const double secs = timedCommand(binDir + "/logbook --db " + db.string() + " import --machine bench " + log.string());
         state.SetIterationTime(secs);
-        importSeconds = secs;
+        importSeconds = importSeconds > 0 ? std::min(importSeconds, secs) : secs;
         runs = logbook::openSqliteStore(db.string())->countRuns({});
     }
     state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
     state.counters["runs"] = static_cast<double>(runs);
+    state.counters["floor_ms"] = floorSeconds * 1000;
     state.counters["of_grep_speed"] = grepSeconds > 0 ? grepSeconds / importSeconds : 0;
+    state.counters["of_floor_speed"] = floorSeconds / importSeconds;
 }
+
 
 // A store of 100000 runs on 20 machines, made once from such blocks.
 const fs::path& bigStore() {
@@ -252,7 +414,8 @@ void BM_CompareRuns(benchmark::State& state) { command(state, "compare 17 99981"
 void BM_CompareMachinesAll(benchmark::State& state) { command(state, "compare --all lab3 lab4"); }
 
 BENCHMARK(BM_GrepCount)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Import)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StoreFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Import)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_List)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_ListMachineProgram)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_ListAll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

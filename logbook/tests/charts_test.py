@@ -1,21 +1,27 @@
 #!/usr/bin/env python3
 """logbook chart and logbook report on logs of real runs (real_runs.sh keeps
-them, one folder a depth) and on the hand-checked samples: each chart kind
-drawn by the real gnuplot and read back with an XML reader (bars, points,
-axis labels), hostile machine names, failures that must leave earlier
-output alone, and the report opened in headless chromium (a screenshot of
-drawn charts, and no network request from the page).
+them and their run records, one folder a depth) and on the hand-checked
+samples: each chart kind drawn by the real gnuplot and read back with an XML
+reader (bars, points, axis labels, a panel per unit, log axes, the verdict's
+ticks), hostile machine names, failures and stop signals that must leave
+earlier output alone and nothing behind, and the report opened in headless
+chromium (a screenshot of drawn charts, no network request from the page,
+and nothing wider than a 1200 px window).
 
     charts_test.py LOGBOOK REAL_LOGS_DIR DATA_DIR
 """
+import html
 import json
+import math
 import os
+import signal
 import re
 import shutil
 import struct
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import xml.etree.ElementTree as ET
 import zlib
@@ -40,6 +46,7 @@ def plot_groups(svg_path):
     for g in root.iter(SVG + "g"):
         if g.get("id", "").startswith("gnuplot_plot_"):
             groups.append({
+                "panel": g.get("id").lstrip("gnuplot_plot_0123456789"),  # a multiplot's panels: a, b, ...
                 "polygons": list(g.iter(SVG + "polygon")),
                 "uses": len(list(g.iter(SVG + "use"))),
                 "texts": [t.text for t in g.iter(SVG + "text")],
@@ -47,6 +54,10 @@ def plot_groups(svg_path):
                 "paths": len(list(g.iter(SVG + "path"))),
             })
     return groups
+
+
+def htmlescape(text):
+    return html.escape(text, quote=True).replace("&#x27;", "&#39;")
 
 
 def all_texts(svg_path):
@@ -108,6 +119,22 @@ def painted(pixels, rgb, tolerance=24):
 FIRST, SECOND = bar_colour((0x00, 0x72, 0xb2)), bar_colour((0xe6, 0x9f, 0x00))
 
 
+def alive(pid):
+    """Whether a process runs (a zombie does not)."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except FileNotFoundError:
+        return False
+
+
+def wait_for(condition, what, seconds=20):
+    deadline = time.monotonic() + seconds
+    while not condition():
+        assert time.monotonic() < deadline, "waited in vain for " + what
+        time.sleep(0.02)
+
+
 def chromium():
     for name in (os.environ.get("LOGBOOK_CHROMIUM"), "chromium", "chromium-browser"):
         if name and shutil.which(name):
@@ -133,6 +160,31 @@ class Charts(unittest.TestCase):
         for machine, log in ((HOSTILE, "repeat_a.txt"), ("plain", "repeat_b.txt")):
             cls.run_logbook(cls, "import", "--machine", machine, os.path.join(DATA, log), db=cls.sample_db)
 
+        # The runs' records, the depth-16 ones given a setup wider than any
+        # real one: a second monitor and a GL renderer named without a
+        # break.
+        cls.record_db = os.path.join(cls.dir, "records.sqlite")
+        cls.record_sources = []
+        for depth in ("24", "16"):
+            lines = []
+            for name in ("VideoLog.jsonl", "BMPTime.jsonl"):
+                for line in read(os.path.join(REAL, "depth" + depth, name)).splitlines():
+                    record = json.loads(line)
+                    if depth == "16":
+                        record["setup"]["display"]["monitors"].append(
+                            {"name": "HDMI-1", "primary": True, "x": 1024, "y": 0, "width": 1280, "height": 1024,
+                             "width_mm": 338, "height_mm": 270, "refresh_hz": 60})
+                        record["setup"].setdefault("gl", {})["renderer"] = "llvmpipe/" + "x" * 240
+                    lines.append(json.dumps(record))
+            records = os.path.join(cls.dir, f"records{depth}.jsonl")
+            with open(records, "w", encoding="utf-8") as f:
+                f.write("\n".join(lines) + "\n")
+            before = set(cls.run_logbook(cls, "list", "--all", "--ids", db=cls.record_db).stdout.split())
+            cls.run_logbook(cls, "import", records, db=cls.record_db)
+            ids = sorted(set(cls.run_logbook(cls, "list", "--all", "--ids", db=cls.record_db).stdout.split()) - before,
+                         key=int)
+            cls.record_sources.append(",".join(ids))
+
     @classmethod
     def tearDownClass(cls):
         cls.tmp.cleanup()
@@ -155,26 +207,63 @@ class Charts(unittest.TestCase):
                 out.setdefault(r["machine"], {}).setdefault(group, {}).setdefault(r["test"], []).append(r["value"])
         return out
 
-    def test_bars_a_group_per_test_a_bar_per_machine_with_whiskers(self):
+    def test_bars_a_panel_per_program_and_unit(self):
         self.run_logbook("chart", "--all", "depth24", "depth16", "-o", self.path("bars.svg"), "--keep-script")
         values = self.measured({"pencaster", "flitterdeck", "trellisor"})
-        expected = sum(len(tests) for m in values.values() for tests in m.values())
+        units = {r["test"]: r["unit"] for r in self.rows}
+        # (program, unit) -> machine -> test -> values, in the order drawn
+        panels = {}
+        for group in ("pencaster", "flitterdeck", "trellisor", "trellisor (32 bit)"):
+            for machine in ("depth24", "depth16"):
+                for test, v in values.get(machine, {}).get(group, {}).items():
+                    panels.setdefault((group, units[test]), {}).setdefault(machine, {})[test] = v
         groups = plot_groups(self.path("bars.svg"))
         boxes = [g for g in groups if g["polygons"]]
-        # One polygon a bar, plus the key's sample of each box plot.
-        self.assertEqual(sum(len(g["polygons"]) - 1 for g in boxes), expected)
-        self.assertEqual(len(boxes), sum(len(m) for m in values.values()))
+        # One polygon a bar, plus the key's sample of each box plot; a
+        # panel of its own for each unit of each program.
+        self.assertEqual(sum(len(g["polygons"]) - 1 for g in boxes),
+                         sum(len(tests) for p in panels.values() for tests in p.values()))
+        self.assertEqual(len(boxes), sum(len(p) for p in panels.values()))
+        self.assertEqual(len({g["panel"] for g in groups}), len(panels))
+        self.assertGreaterEqual(len(panels), 4)  # Pencaster and Flitterdeck each measure two units
         texts = all_texts(self.path("bars.svg"))
-        units = {r["test"]: r["unit"] for r in self.rows}
-        for test in values["depth24"]["pencaster"]:  # the group mixes units: each tic names its own
-            self.assertIn(f"{test} [{units[test]}]", texts)
-        self.assertIn("Mpixels/s; frames/s", texts)
-        self.assertIn("pencaster (higher is faster)", texts)
-        self.assertGreaterEqual(texts.count("depth16"), 3)
+        for group, unit in panels:
+            self.assertIn(f"{group}: {unit} (higher is faster)", texts)
+        self.assertGreaterEqual(texts.count("depth16"), len(panels))  # every panel's key names the sources
+
+        def heights(g):  # the bars' heights in pixels, the key sample left out
+            out = []
+            for poly in g["polygons"][1:]:
+                ys = [float(p.split(",")[1]) for p in poly.get("points").split()]
+                out.append(max(ys) - min(ys))
+            return out
+
+        def median(v):
+            v = sorted(v)
+            return (v[(len(v) - 1) // 2] + v[len(v) // 2]) / 2
+        # Pencaster's Mpixels/s span decades (SetPixel against the copies):
+        # a log axis from the decade below the smallest value, the bars'
+        # heights as the logarithms. Its frames/s stand on a linear axis.
+        first = [g for g in boxes if g["panel"] == "a"][0]
+        mpixels = panels[("pencaster", "Mpixels/s")]
+        low = 10 ** math.floor(math.log10(min(min(v) for m in mpixels.values() for v in m.values())))
+        expected = [math.log10(median(v) / low) for v in mpixels["depth24"].values()]
+        drawn = heights(first)
+        self.assertEqual(len(drawn), len(expected))
+        for d, e in zip(drawn, expected):
+            self.assertAlmostEqual(d / max(drawn), e / max(expected), delta=0.02)
+        self.assertIn("Mpixels/s (log scale)", texts)
+        self.assertTrue({"1", "10", "100", "1000"} <= set(texts), texts)
+        frames = [g for g in boxes if g["panel"] == "b"][0]
+        expected = [median(v) for v in panels[("pencaster", "frames/s")]["depth24"].values()]
+        drawn = heights(frames)
+        for d, e in zip(drawn, expected):
+            self.assertAlmostEqual(d / max(drawn), e / max(expected), delta=0.02)
+        self.assertIn("frames/s", texts)
         # Whiskers (error bars, no boxes) where a machine has several runs
-        # of a program: Pencaster ran three times on each.
-        repeated = sum(1 for m in values.values() for tests in m.values() if any(len(v) > 1 for v in tests.values()))
-        self.assertGreaterEqual(repeated, 2)
+        # in a panel: Pencaster ran three times on each.
+        repeated = sum(1 for p in panels.values() for tests in p.values() if any(len(v) > 1 for v in tests.values()))
+        self.assertGreaterEqual(repeated, 4)
         self.assertEqual(sum(1 for g in groups if not g["polygons"] and g["paths"]), repeated)
         # The script and data were kept and redraw the same picture.
         for kept in ("bars.gp", "bars.dat"):
@@ -185,7 +274,7 @@ class Charts(unittest.TestCase):
         # As a PNG: a picture of the size the script asks for, the bars in it.
         self.run_logbook("chart", "--all", "depth24", "depth16", "-o", self.path("bars.png"))
         width, height, pixels = png_pixels(self.path("bars.png"))
-        self.assertEqual(height, 360 * 3)
+        self.assertEqual(height, 330 * len(panels))
         self.assertGreater(painted(pixels, FIRST), 1000)
         self.assertGreater(painted(pixels, SECOND), 1000)
 
@@ -253,6 +342,18 @@ class Charts(unittest.TestCase):
                 labels = [t for t in texts if ": " in t and not t.startswith("speed")]
                 self.assertEqual(len(labels), len(rows), (labels, rows))
                 self.assertIn(f"{b} against {a}", texts)
+                # A scale symmetric about 1 that reaches the first round
+                # ratio beyond the widest bar, at least 0.5 to 2, its ticks
+                # below the bars and above them.
+                ratios = [float(l.split()[-3] if l.split()[-1] in ("same", "slower", "faster") else l.split()[-1])
+                          for l in rows]
+                extent = max(max(r, 1 / r) for r in ratios)
+                reach = next(t for t in (2, 5, 10, 20, 50, 100, 200, 500, 1000) if t >= extent * 1.05)
+                ticks = [t for t in (0.001, 0.002, 0.005, 0.01, 0.02, 0.05, 0.1, 0.2, 0.5, 0.8, 1, 1.25, 2, 5, 10,
+                                     20, 50, 100, 200, 500, 1000) if 1 / reach <= t <= reach]
+                self.assertTrue({0.5, 0.8, 1, 1.25, 2} <= set(ticks))
+                numbers = [t.strip() for t in texts if re.fullmatch(r" *[0-9.]+", t)]
+                self.assertEqual(sorted(numbers), sorted(["%g" % t for t in ticks] * 2))
         self.assertGreater(called, 0)  # the samples' verdicts are called
         self.run_logbook("chart", "--kind", "verdict", "depth24", "-o", self.path("v.svg"), status=2)
 
@@ -291,6 +392,43 @@ class Charts(unittest.TestCase):
         self.assertEqual(read(self.path("kept.html")), "earlier report")
         self.assertEqual([n for n in os.listdir(self.dir) if n.startswith(".logbook-chart")], [])
 
+    def test_a_stop_or_a_hung_gnuplot_leaves_nothing_behind(self):
+        """SIGTERM or SIGINT while gnuplot draws, or a gnuplot that never
+        ends: gnuplot is ended, the scratch folder removed, no picture or
+        page is left, and the exit status tells why."""
+        scratch = self.path("scratch")
+        os.makedirs(scratch, exist_ok=True)
+        pid_file = self.path("gnuplot.pid")
+        hung = self.path("hung-gnuplot")
+        with open(hung, "w") as f:  # the real gnuplot, kept waiting after the script
+            f.write(f"#!/bin/sh\necho $$ > '{pid_file}'\nexec gnuplot \"$@\" -e 'pause 1000'\n")
+        os.chmod(hung, 0o755)
+        cases = [  # (command, how it is ended, exit status, message)
+            (("chart", "--all", "depth24", "depth16", "-o", os.path.join(scratch, "stopped.svg")), signal.SIGTERM,
+             128 + signal.SIGTERM, "stopped by signal"),
+            (("report", "--all", "depth24", "depth16", "-o", os.path.join(scratch, "stopped.html")), signal.SIGINT,
+             128 + signal.SIGINT, "stopped by signal"),
+            (("report", "-o", os.path.join(scratch, "hung.html")), None, 1, "did not finish within 1 s"),
+        ]
+        for args, sig, status, message in cases:
+            with self.subTest(args=args[0], sig=sig):
+                if os.path.exists(pid_file):
+                    os.remove(pid_file)
+                env = dict(os.environ, LOGBOOK_GNUPLOT=hung, TMPDIR=scratch, LOGBOOK_GNUPLOT_TIMEOUT="1" if sig is None else "60")
+                p = subprocess.Popen([LOGBOOK, "--db", self.db, *args], cwd=self.dir, env=env, text=True,
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                wait_for(lambda: os.path.exists(pid_file) and read(pid_file).strip(), "gnuplot to start")
+                gnuplot = int(read(pid_file))
+                self.assertTrue(alive(gnuplot))
+                self.assertTrue([n for n in os.listdir(scratch) if n.startswith(".logbook-chart")])
+                if sig is not None:
+                    p.send_signal(sig)
+                _, err = p.communicate(timeout=30)
+                self.assertEqual(p.returncode, status, err)
+                self.assertIn(message, err)
+                wait_for(lambda: not alive(gnuplot), "gnuplot to end")
+                self.assertEqual(os.listdir(scratch), [])
+
     def browse(self, page, name, size=(1000, 2600)):
         """Opens page in headless chromium: its screenshot and the URLs it asked the network for."""
         profile = tempfile.mkdtemp(dir=self.dir)
@@ -309,6 +447,56 @@ class Charts(unittest.TestCase):
                  if types.get(e["type"]) == "URL_REQUEST_START_JOB" and "url" in e.get("params", {})
                  and e["params"].get("initiator") != "not an origin"]
         return shot, asked
+
+    def measure(self, page, width):
+        """The page's width and what sticks out of a window width px wide,
+        as the browser lays it out: a copy of the page that may run one
+        script of ours, which writes what it measured into the title."""
+        probe = ("<script>(() => { const wide = [...document.querySelectorAll('body *')]"
+                 ".filter(e => e.getBoundingClientRect().right > innerWidth + 0.5)"
+                 ".map(e => e.tagName + (typeof e.className === 'string' && e.className ? '.' + e.className : ''));"
+                 "const scrolled = [...document.querySelectorAll('.scroll')].filter(e => e.scrollWidth > e.clientWidth + 1)"
+                 ".map(e => e.firstElementChild.className);"
+                 "document.title = JSON.stringify({page: document.documentElement.scrollWidth, window: innerWidth,"
+                 " wide: wide.slice(0, 8), scrolled}); })();</script>")
+        html = read(page).replace("default-src 'none'", "default-src 'none'; script-src 'unsafe-inline'")
+        measured = self.path("measured.html")
+        with open(measured, "w", encoding="utf-8") as f:
+            f.write(html.replace("</body>", probe + "</body>"))
+        profile = tempfile.mkdtemp(dir=self.dir)
+        args = [chromium(), "--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+                "--user-data-dir=" + profile, "--window-size=%d,1200" % width, "--hide-scrollbars", "--dump-dom",
+                "file://" + measured]
+        if os.geteuid() == 0:
+            args.insert(1, "--no-sandbox")
+        dom = subprocess.run(args, capture_output=True, text=True, timeout=120, check=True).stdout
+        title = re.search(r"<title>(.*?)</title>", dom, re.S).group(1)
+        return json.loads(title.replace("&quot;", '"').replace("&amp;", "&"))
+
+    def test_report_fits_a_1200_px_window(self):
+        page = self.path("wide.html")
+        a, b = self.record_sources
+        self.run_logbook("report", a, b, "-o", page, db=self.record_db)
+        html = read(page)
+        # Setups as a person reads them: a monitor a line, bytes in GB,
+        # sources named by their machine and their runs' span.
+        self.assertIn("1024 × 768 at +0+0", html)
+        self.assertIn("1280 × 1024 at +1024+0, primary, 60 Hz (HDMI-1)", html)
+        self.assertNotIn('"width_mm"', html)
+        self.assertRegex(html, r"<td>\d+\.\d GB</td>")
+        host = json.loads(read(os.path.join(self.dir, "records24.jsonl")).splitlines()[0])["setup"]["host"]
+        first, last = a.split(",")[0], a.split(",")[-1]
+        self.assertIn(htmlescape(f"{host}: runs {first}–{last}"), html)
+        layout = self.measure(page, 1200)
+        self.assertEqual(layout["window"], 1200)
+        self.assertLessEqual(layout["page"], 1200, layout)
+        self.assertEqual(layout["wide"], [], layout)
+        self.assertEqual(layout["scrolled"], [], layout)  # the tables fit without scrolling sideways
+        shot, _ = self.browse(page, "wide", (1200, 2000))
+        width, height, pixels = png_pixels(shot)
+        self.assertEqual((width, height), (1200, 2000))
+        self.assertGreater(painted(pixels, FIRST), 2000)
+        self.assertGreater(painted(pixels, SECOND), 2000)
 
     def test_report_in_a_real_browser(self):
         page = self.path("report.html")

@@ -2,8 +2,8 @@
 # Runs the four programs for real, briefly, on the X server of the test
 # (scripts/with-xvfb), checks the run records they appended beside their
 # logs, imports logs and records and checks what the logbook made of them:
-# each run stored once, from its record. With KEEP_DIR the logs are copied
-# there for the tests that draw them.
+# each run stored once, from its record. With KEEP_DIR the logs and records
+# are copied there for the tests that draw them.
 #   real_runs.sh LOGBOOK BIN_DIR DEPTH [KEEP_DIR]
 set -uo pipefail
 logbook=$1 bin=$2 depth=$3 keep=${4:-}
@@ -138,6 +138,6 @@ same=$("$logbook" compare VideoLog.txt VideoLog.txt) || fail "compare"
 echo "$same"
 grep -q "geometric mean of the speed ratios (above 1: B is faster): 1.000" <<<"$same" || fail "compare of a log with itself"
 if [[ -n $keep ]]; then
-  mkdir -p "$keep" && cp VideoLog.txt BMPTime.txt "$keep"/ || fail "cannot keep the logs in $keep"
+  mkdir -p "$keep" && cp VideoLog.txt BMPTime.txt VideoLog.jsonl BMPTime.jsonl "$keep"/ || fail "cannot keep the logs in $keep"
 fi
 echo "real runs at depth $depth: imported and compared"
