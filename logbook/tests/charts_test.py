@@ -179,7 +179,9 @@ class Charts(unittest.TestCase):
             records = os.path.join(cls.dir, f"records{depth}.jsonl")
             with open(records, "w", encoding="utf-8") as f:
                 f.write("\n".join(lines) + "\n")
-            before = set(cls.run_logbook(cls, "list", "--all", "--ids", db=cls.record_db).stdout.split())
+            # A store that is not there yet holds no runs (listing it is an error).
+            before = set(cls.run_logbook(cls, "list", "--all", "--ids", db=cls.record_db).stdout.split()
+                         if os.path.exists(cls.record_db) else [])
             cls.run_logbook(cls, "import", records, db=cls.record_db)
             ids = sorted(set(cls.run_logbook(cls, "list", "--all", "--ids", db=cls.record_db).stdout.split()) - before,
                          key=int)
@@ -345,8 +347,9 @@ class Charts(unittest.TestCase):
                 # A scale symmetric about 1 that reaches the first round
                 # ratio beyond the widest bar, at least 0.5 to 2, its ticks
                 # below the bars and above them.
-                ratios = [float(l.split()[-3] if l.split()[-1] in ("same", "slower", "faster") else l.split()[-1])
-                          for l in rows]
+                # The ratio is the row's last figure of three decimals, before
+                # its verdict (which may be words: "too few runs").
+                ratios = [float(re.findall(r"\d+\.\d{3}(?= |$)", l)[-1]) for l in rows]
                 extent = max(max(r, 1 / r) for r in ratios)
                 reach = next(t for t in (2, 5, 10, 20, 50, 100, 200, 500, 1000) if t >= extent * 1.05)
                 ticks = [t for t in (0.001, 0.002, 0.005, 0.01, 0.02, 0.05, 0.1, 0.2, 0.5, 0.8, 1, 1.25, 2, 5, 10,
