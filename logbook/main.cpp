@@ -91,36 +91,6 @@ std::string joined(const Names& names, size_t most = 20) {
     return out;
 }
 
-bool readWholeFile(const std::string& path, std::string& text, std::string& why) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        why = std::strerror(errno);
-        return false;
-    }
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        why = S_ISDIR(st.st_mode) ? "is a directory" : std::strerror(errno);
-        ::close(fd);
-        return false;
-    }
-    text.clear();
-    if (S_ISREG(st.st_mode)) text.reserve(static_cast<size_t>(st.st_size));
-    char buffer[1 << 16];
-    while (true) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            why = std::strerror(errno);
-            ::close(fd);
-            return false;
-        }
-        text.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return true;
-}
-
 bool endsWithJsonl(const std::string& path) {
     return path.size() >= 6 && path.compare(path.size() - 6, 6, ".jsonl") == 0;
 }
@@ -130,7 +100,7 @@ bool isRecordFile(const std::string& path, std::string_view text) {
 }
 
 // Parses a log file of either kind.
-ParseResult parseFile(const std::string& path, const std::string& text) {
+ParseResult parseFile(const std::string& path, std::string_view text) {
     if (isRecordFile(path, text)) return parseRecordLog(text, path);
     return parseTextLog(text, path);
 }
@@ -551,12 +521,13 @@ bool resolveSide(Store* store, const std::string& side, bool all, const std::str
     const auto wanted = [&](const Run& r) { return program.empty() || r.program == program; };
     std::error_code ec;
     if (std::filesystem::is_regular_file(side, ec)) {
-        std::string text, why;
-        if (!readWholeFile(side, text, why)) {
+        LogText file;
+        std::string why;
+        if (!file.open(side, why)) {
             std::fprintf(stderr, "logbook: cannot read %s: %s\n", shownText(side).c_str(), why.c_str());
             return false;
         }
-        ParseResult parsed = parseFile(side, text);
+        ParseResult parsed = parseFile(side, file.text());
         for (const Problem& p : parsed.problems) std::fprintf(stderr, "logbook: %s\n", shownText(p.text()).c_str());
         size_t complete = 0;
         for (Run& r : parsed.runs) {
