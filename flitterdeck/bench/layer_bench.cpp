@@ -223,28 +223,6 @@ bool timeSlice(FlitterdeckState& s, Direct* direct, int t, double seconds, const
     return true;
 }
 
-// Clock time of one Escape key poll, which Flitterdeck makes after every
-// timed call (outside the blits the two sides compare): a poll takes the
-// queued key events, and at most once an interval it also reads the
-// server's key map, a round trip.
-struct EscapePollCost {
-    double queueUs = 0, keymapUs = 0;
-};
-EscapePollCost escapePollCost() {
-    constexpr int kPolls = 2000, kKeymapReads = 200;
-    EscapePollCost cost;
-    support::TimerState timer;
-    platform::escapeKeyStateFromServer();  // the polls below fall within the interval
-    support::startTimer(timer);
-    for (int i = 0; i < kPolls; ++i) platform::escapeKeyState();
-    support::endTimer(timer);
-    cost.queueUs = timer.elapsedSecs * 1e6 / kPolls;
-    support::startTimer(timer);
-    for (int i = 0; i < kKeymapReads; ++i) platform::escapeKeyStateFromServer();
-    support::endTimer(timer);
-    cost.keymapUs = timer.elapsedSecs * 1e6 / kKeymapReads;
-    return cost;
-}
 
 double rateOf(FlitterdeckState& s, int t, const Tally& tally) {
     s.total = tally.total;
@@ -344,7 +322,7 @@ int main(int argc, char** argv) {
     std::printf("goal: every ratio at least %.2f: %s\n", kGoal, allMet ? "met" : "not met");
     // The calls here are about 50 ms long (the program's are 0.5 to 1 s), so
     // nearly every poll after one reads the key map.
-    const EscapePollCost poll = escapePollCost();
+    const platform::EscapePollCost poll = platform::escapePollCost();
     const double keymapPeriodMs = std::max<double>(platform::kEscapeKeymapIntervalMs, shortestCallMs);
     std::printf("Escape poll after each call (not compared above): %.1f us from the event queue; with the key "
                 "map, read at most every %d ms, %.1f us, at most %.3f%% of the test time (shortest call: test %d, "

@@ -275,28 +275,6 @@ SpanResult roundResult(PencasterState& s, const BenchTest& t, const Tally& tally
     return {t.rate(s), tally.cpuSeconds * perIteration, tally.seconds * perIteration};
 }
 
-// Clock time of one Escape key poll, which Pencaster makes after every timed
-// iteration of tests 1 to 6 (outside the drawing the two sides compare): a
-// poll takes the queued key events, and at most once an interval it also
-// reads the server's key map, a round trip.
-struct EscapePollCost {
-    double queueUs = 0, keymapUs = 0;
-};
-EscapePollCost escapePollCost() {
-    constexpr int kPolls = 2000, kKeymapReads = 200;
-    EscapePollCost cost;
-    support::TimerState timer;
-    platform::escapeKeyStateFromServer();  // the polls below fall within the interval
-    support::startTimer(timer);
-    for (int i = 0; i < kPolls; ++i) platform::escapeKeyState();
-    support::endTimer(timer);
-    cost.queueUs = timer.elapsedSecs * 1e6 / kPolls;
-    support::startTimer(timer);
-    for (int i = 0; i < kKeymapReads; ++i) platform::escapeKeyStateFromServer();
-    support::endTimer(timer);
-    cost.keymapUs = timer.elapsedSecs * 1e6 / kKeymapReads;
-    return cost;
-}
 
 // X requests one untimed iteration of the side sends.
 unsigned long requestsPerIteration(PencasterState& s, const BenchTest& t, const Side& side) {
@@ -558,7 +536,7 @@ int main(int argc, char** argv) {
     if (testsDrawnDifferently == 0) std::printf("both sides drew the same pixels in every test\n");
     // The key map is read once an interval, or once an iteration where the
     // iterations are longer.
-    const EscapePollCost poll = escapePollCost();
+    const platform::EscapePollCost poll = platform::escapePollCost();
     const double keymapPeriodMs = std::max<double>(platform::kEscapeKeymapIntervalMs, shortestIterationMs);
     std::printf("Escape poll after each iteration (not compared above): %.1f us from the event queue, %.1f%% of "
                 "the shortest iteration (test %d, %.3f ms); with the key map, read at most every %d ms, %.1f us, "

@@ -1,6 +1,7 @@
 #include "platform/x11/display.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <time.h>
@@ -289,6 +290,23 @@ int16_t escapeKeyState() {
     const uint64_t now = coarseNanoseconds();
     if (!gKeymapEverRead || now - gKeymapReadAt >= kKeymapInterval) readKeymap(now);
     return takeEscapeState();
+}
+
+EscapePollCost escapePollCost() {
+    constexpr int kPolls = 2000, kKeymapReads = 200;
+    using Clock = std::chrono::steady_clock;
+    const auto microseconds = [](Clock::duration d, int count) {
+        return std::chrono::duration<double, std::micro>(d).count() / count;
+    };
+    EscapePollCost cost;
+    escapeKeyStateFromServer();  // the polls below fall within the interval
+    auto start = Clock::now();
+    for (int i = 0; i < kPolls; ++i) escapeKeyState();
+    cost.queueUs = microseconds(Clock::now() - start, kPolls);
+    start = Clock::now();
+    for (int i = 0; i < kKeymapReads; ++i) escapeKeyStateFromServer();
+    cost.keymapUs = microseconds(Clock::now() - start, kKeymapReads);
+    return cost;
 }
 
 int16_t escapeKeyStateFromServer() {

@@ -86,6 +86,15 @@ constexpr int kEscapeKeymapIntervalMs = 50;
 // tests, when a key may already be down. Presses the event loop handled
 // before it (an Escape that closed a dialog) are forgotten, not reported.
 int16_t escapeKeyStateFromServer();
+// What one poll of escapeKeyState() costs in clock time, for the layer
+// benchmarks (the programs poll after every timed call or iteration,
+// outside the work timed): a poll that only takes the queued key events,
+// and one that also reads the server's key map, as a poll does at most
+// once an interval.
+struct EscapePollCost {
+    double queueUs = 0, keymapUs = 0;
+};
+EscapePollCost escapePollCost();
 
 // The exit status of a program that finds no X display: none is named, or
 // the one named cannot be opened.

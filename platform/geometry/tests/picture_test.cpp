@@ -62,7 +62,7 @@ void expectPixels(const Picture& p, int width, int height, int channels, const C
 // topDown, value(x, y) the pixel's stored value (a table index, 0xRRGGBB
 // for 24 bits, the 16- or 32-bit word), masks written where compression
 // 3 wants them, table entries 0xRRGGBB.
-struct BmpSpec {
+struct BmpShape {
     uint32_t headerSize = 40;
     int width = 5, height = 3;
     bool topDown = false;
@@ -73,7 +73,7 @@ struct BmpSpec {
     std::function<uint32_t(int x, int y)> value;
 };
 
-Bytes makeBmp(const BmpSpec& s) {
+Bytes makeBmp(const BmpShape& s) {
     const bool core = s.headerSize == 12;
     const size_t masksBytes = s.compression == 3 && s.headerSize == 40 ? 12 : 0;
     const size_t entry = core ? 3 : 4;
@@ -123,7 +123,7 @@ uint32_t rampAlpha(int x, int y, uint32_t a) { return ramp(x, y) << 8 | a; }
 uint32_t rampColour(int x, int y) { return rampAlpha(x, y, 255); }
 
 Bytes rampBmp(int width, int height) {
-    BmpSpec s;
+    BmpShape s;
     s.width = width;
     s.height = height;
     s.value = ramp;
@@ -143,12 +143,12 @@ TEST(Picture, BmpKindsDecodeToTheirPixels) {
     const auto six = [](uint32_t v) { return (v * 255 + 31) / 63; };
     struct Case {
         const char* name;
-        BmpSpec spec;
+        BmpShape shape;
         Colours colours;
     };
     std::vector<Case> cases;
     {
-        BmpSpec s;
+        BmpShape s;
         s.value = ramp;
         cases.push_back({"24 bits, bottom-up", s, rampColour});
         s.topDown = true;
@@ -158,7 +158,7 @@ TEST(Picture, BmpKindsDecodeToTheirPixels) {
         cases.push_back({"24 bits, core header", s, rampColour});
     }
     {
-        BmpSpec s;
+        BmpShape s;
         s.bits = 8;
         s.table = four;
         s.value = [](int x, int y) { return static_cast<uint32_t>(x + y) % 4; };
@@ -167,7 +167,7 @@ TEST(Picture, BmpKindsDecodeToTheirPixels) {
         cases.push_back({"8 bits, core header", s, [&](int x, int y) { return tableColour(four, (x + y) % 4); }});
     }
     {
-        BmpSpec s;
+        BmpShape s;
         s.bits = 4;
         s.width = 7;
         s.table = sixteen;
@@ -176,7 +176,7 @@ TEST(Picture, BmpKindsDecodeToTheirPixels) {
             {"4 bits, odd width", s, [&](int x, int y) { return tableColour(sixteen, (x * 3 + y) % 16); }});
     }
     {
-        BmpSpec s;
+        BmpShape s;
         s.bits = 1;
         s.width = 11;
         s.table = {0x000000, 0xFFFFFF};
@@ -184,7 +184,7 @@ TEST(Picture, BmpKindsDecodeToTheirPixels) {
         cases.push_back({"1 bit across bytes", s, [](int x, int y) { return (x + y) % 2 ? 0xFFFFFFFFu : 0xFFu; }});
     }
     {
-        BmpSpec s;
+        BmpShape s;
         s.bits = 16;
         s.value = [](int x, int y) { return static_cast<uint32_t>(x * 7 % 32 << 10 | y * 9 % 32 << 5 | 31); };
         cases.push_back({"16 bits, 5-5-5", s,
@@ -196,7 +196,7 @@ TEST(Picture, BmpKindsDecodeToTheirPixels) {
                          [&](int x, int y) { return rgba(five(x * 7 % 32), six(y * 13 % 64), five(3)); }});
     }
     {
-        BmpSpec s;
+        BmpShape s;
         s.bits = 32;
         s.value = [](int x, int y) { return 0x12000000 | ramp(x, y); };
         cases.push_back({"32 bits, fourth byte unused", s, rampColour});
@@ -215,12 +215,12 @@ TEST(Picture, BmpKindsDecodeToTheirPixels) {
                          }});
     }
     for (const Case& c : cases) {
-        const Bytes file = makeBmp(c.spec);
+        const Bytes file = makeBmp(c.shape);
         for (int channels : {3, 4}) {
             Picture p;
             std::string why;
             ASSERT_TRUE(decode(file, p, why, channels)) << c.name << ": " << why;
-            expectPixels(p, c.spec.width, c.spec.height, channels, c.colours, 0,
+            expectPixels(p, c.shape.width, c.shape.height, channels, c.colours, 0,
                          std::string(c.name) + ", " + std::to_string(channels) + " channels");
         }
     }
@@ -442,8 +442,8 @@ TEST(Picture, DamagedShortAndOversizedFilesAreRefusedWithAReason) {
         std::function<Bytes()> make;
         const char* reason;
     };
-    const auto bmp = [](std::function<void(BmpSpec&)> change) {
-        BmpSpec s;
+    const auto bmp = [](std::function<void(BmpShape&)> change) {
+        BmpShape s;
         s.value = ramp;
         change(s);
         return makeBmp(s);
@@ -472,7 +472,7 @@ TEST(Picture, DamagedShortAndOversizedFilesAreRefusedWithAReason) {
         {"BMP of its signature only", [] { return Bytes{'B', 'M'}; }, "too short"},
         {"BMP whose colour table ends early",
          [&] {
-             return bmp([](BmpSpec& s) {
+             return bmp([](BmpShape& s) {
                  s.bits = 8;
                  s.table = {0, 0xFFFFFF};
                  s.value = [](int x, int) { return static_cast<uint32_t>(x); };
@@ -480,11 +480,11 @@ TEST(Picture, DamagedShortAndOversizedFilesAreRefusedWithAReason) {
          },
          "colour 2 of a colour table of 2"},
         {"BMP of 8 bits without a colour table",
-         [&] { return bmp([](BmpSpec& s) { s.bits = 8; s.value = [](int, int) { return 0u; }; }); },
+         [&] { return bmp([](BmpShape& s) { s.bits = 8; s.value = [](int, int) { return 0u; }; }); },
          "no colour table"},
         {"BMP with colour masks that are not one run of bits",
          [&] {
-             return bmp([](BmpSpec& s) {
+             return bmp([](BmpShape& s) {
                  s.bits = 16;
                  s.compression = 3;
                  s.masks = {0xF00F, 0x07E0, 0x001F};
@@ -493,7 +493,7 @@ TEST(Picture, DamagedShortAndOversizedFilesAreRefusedWithAReason) {
          "colour masks"},
         {"BMP with a mask wider than its pixels",
          [&] {
-             return bmp([](BmpSpec& s) {
+             return bmp([](BmpShape& s) {
                  s.bits = 16;
                  s.compression = 3;
                  s.masks = {0xF0000, 0x07E0, 0x001F};

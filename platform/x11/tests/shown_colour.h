@@ -14,6 +14,7 @@
 #include <X11/Xutil.h>
 
 #include "platform/x11/display.h"
+#include "platform/x11/tests/colormap_entries.h"
 #include "platform/x11/draw2d.h"
 
 namespace platform::testing {
@@ -50,27 +51,8 @@ inline ::testing::AssertionResult showsColour(const ShownColour& shown, Colour w
                                          << " instead of " << r << "," << g << "," << b;
 }
 
-// Every entry of a screen's default colormap (on DirectColor, entry i of
-// each column), for telling whether anything was stored there.
-inline std::vector<XColor> defaultColormapEntries(int screen) {
-    Display* d = xDisplay();
-    const Visual* v = DefaultVisual(d, screen);
-    std::vector<XColor> entries(static_cast<size_t>(v->map_entries));
-    for (size_t i = 0; i < entries.size(); ++i) {
-        unsigned long pixel = i;
-        if (v->c_class == DirectColor || v->c_class == TrueColor) {
-            pixel = 0;
-            for (unsigned long mask : {v->red_mask, v->green_mask, v->blue_mask}) {
-                int shift = 0;
-                while (!((mask >> shift) & 1)) ++shift;
-                if ((i << shift & mask) >> shift == i) pixel |= i << shift;
-            }
-        }
-        entries[i].pixel = pixel;
-    }
-    XQueryColors(d, DefaultColormap(d, screen), entries.data(), static_cast<int>(entries.size()));
-    return entries;
-}
+// Every entry of a screen's default colormap on the layer's display.
+inline std::vector<XColor> defaultColormapEntries(int screen) { return defaultColormapEntries(xDisplay(), screen); }
 
 // The first entry that differs, as text; empty when none does.
 inline std::string changedEntry(const std::vector<XColor>& before, const std::vector<XColor>& after) {
