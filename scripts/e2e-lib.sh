@@ -35,6 +35,18 @@ press_in() {
   xdotool key "$2"
 }
 
+# refuses_device_log LOG CMD...: with LOG a link to /dev/full, the command
+# exits with status 1 and says the log is a device, not a regular file.
+refuses_device_log() {
+  local log=$1 status=0
+  shift
+  ln -s /dev/full "$log"
+  "$@" >out.txt 2>err.txt || status=$?
+  rm "$log"
+  (( status == 1 )) || fail "exit status $status with a device as the log"
+  grep -qF "$log is a character device, not a regular file" err.txt || fail "no reason: $(cat err.txt)"
+}
+
 # count_lines PATTERN FILE: how many lines of FILE match the extended regex.
 count_lines() { grep -cE -- "$1" "$2" 2>/dev/null || true; }
 

@@ -11,12 +11,7 @@ flitterdeck=$1 request_close=$2
 window=" Tarrowby's Direct Draw Function Timingf Test "
 
 note "log on a device"
-ln -s /dev/full VideoLog.txt
-"$flitterdeck" SECS 1 T3 SAVEHR >out.txt 2>err.txt
-status=$?
-(( status == 1 )) || fail "exit status $status with a device as the log"
-grep -q 'VideoLog.txt is a character device, not a regular file' err.txt || fail "no reason: $(cat err.txt)"
-rm VideoLog.txt
+refuses_device_log VideoLog.txt "$flitterdeck" SECS 1 T3 SAVEHR
 
 note "log that cannot be written"
 # The log is past the file size limit (1024 bytes): no write to it goes in.

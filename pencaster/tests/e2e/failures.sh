@@ -26,12 +26,7 @@ if [[ $(id -u) != 0 ]]; then
 fi
 
 note "log on a device"
-ln -s /dev/full VideoLog.txt
-"$pencaster" SECS 1 SAVEHR >out.txt 2>err.txt
-status=$?
-(( status == 1 )) || fail "exit status $status with a device as the log"
-grep -q 'VideoLog.txt is a character device, not a regular file' err.txt || fail "no reason: $(cat err.txt)"
-rm VideoLog.txt
+refuses_device_log VideoLog.txt "$pencaster" SECS 1 SAVEHR
 
 note "log that cannot be written"
 # The log is past the file size limit (1024 bytes): no write to it goes in.

@@ -29,12 +29,7 @@ grep -q 'Cannot open results file' err.txt || fail "no message: $(cat err.txt)"
 rmdir VideoLog.txt
 
 note "log on a device"
-ln -s /dev/full FULL.TXT
-status=0
-"$run" T 1 A S 5 L FULL.TXT >out.txt 2>err.txt || status=$?
-(( status == 1 )) || fail "exit status $status with a device as the log"
-grep -qF 'FULL.TXT is a character device, not a regular file' err.txt || fail "no message: $(cat err.txt)"
-rm FULL.TXT
+refuses_device_log FULL.TXT "$run" T 1 A S 5 L FULL.TXT
 
 note "full disk"
 # The log is past the file size limit (1024 bytes), which stands in for a
