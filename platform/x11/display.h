@@ -6,20 +6,10 @@
 
 #include <X11/Xlib.h>
 
+#include "platform/ws/window_system.h"
+
 namespace platform {
 
-// "The screen" of the programs is the primary monitor of an X screen: its
-// size is what the tests draw on and count, its origin where full-screen
-// windows go.
-struct ScreenFacts {
-    int x = 0;              // the primary monitor's origin on the X screen
-    int y = 0;
-    int width = 0;          // and its size
-    int height = 0;
-    int depth = 0;          // root window depth
-    int bitsPerPixel = 0;   // of the root depth's pixmap format (depth 24 reports 32)
-    int refreshHz = 0;      // current XRandR mode, 0 when unknown
-};
 
 // Opens the display (through FLTK, which then shares the connection) and
 // installs error handlers: a protocol error is printed on standard error,
@@ -96,9 +86,6 @@ struct EscapePollCost {
 };
 EscapePollCost escapePollCost();
 
-// The exit status of a program that finds no X display: none is named, or
-// the one named cannot be opened.
-constexpr int kNoDisplayStatus = 2;
 
 }  // namespace platform
 

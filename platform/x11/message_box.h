@@ -1,11 +1,9 @@
 // Modal message boxes with a caption, a text, buttons and an icon.
 #pragma once
+#include "platform/ws/window_system.h"
 
 namespace platform {
 
-enum class Buttons { Ok, OkCancel, YesNo };
-enum class Icon { Information, Warning, Error, Question };
-enum class Answer { Ok, Cancel, Yes, No };
 
 // Shows the box and waits for the answer. Escape or closing the box answers
 // Cancel (OkCancel), No (YesNo) or Ok (Ok).

@@ -8,18 +8,11 @@
 // the span by that serial. Pure logic: platform/x11/window.cpp feeds it
 // from the X events.
 #pragma once
+#include "platform/ws/window_system.h"
 #include "support/not_shown.h"
 
 namespace platform {
 
-// Where a program window really lies on the root window of its screen.
-struct WindowPlacement {
-    int x = 0, y = 0, width = 0, height = 0;
-    int screenWidth = 0, screenHeight = 0;  // the root's size
-    bool onScreen = true;                   // no part of the window off the root
-    bool coversMonitor = false;             // exactly the primary monitor of its screen
-    bool redirected = false;                // shown by a compositor from a pixmap
-};
 
 enum class Visibility { unknown, unobscured, partiallyObscured, fullyObscured };
 

@@ -556,7 +556,7 @@ bool windowIsPlain(Window window, std::string& reason) {
     return true;
 }
 
-int runEndStatus(const char* program, const ProgramWindow* window, int status) {
+int runEndStatus(const char* program, const ws::MainWindow* window, int status) {
     if (const int sig = terminationSignal()) {
         std::fprintf(stderr, "%s: ended by signal %d\n", program, sig);
         return 128 + sig;

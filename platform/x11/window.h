@@ -7,6 +7,7 @@
 
 #include <X11/Xlib.h>
 
+#include "platform/ws/window_system.h"
 #include "platform/x11/view_track.h"
 #include "support/run_record.h"
 
@@ -15,7 +16,7 @@ class Fl_Widget;
 
 namespace platform {
 
-class ProgramWindow {
+class ProgramWindow : public ws::MainWindow {
 public:
     // A window at (x, y) with the given size and caption. Its own drawing
     // does nothing and it has no background, so what the program draws
@@ -23,7 +24,7 @@ public:
     // so what another window covers is lost until the program paints it
     // again (platform::ExposeWatch calls its paint handler).
     ProgramWindow(int x, int y, int width, int height, const char* caption);
-    virtual ~ProgramWindow();
+    ~ProgramWindow() override;
     ProgramWindow(const ProgramWindow&) = delete;
     ProgramWindow& operator=(const ProgramWindow&) = delete;
 
@@ -46,39 +47,39 @@ public:
     void adoptMenuBar(Fl_Widget* menuBar, Fl_Window* drawingArea);
     int menuBarHeight() const;
     Fl_Widget* menuBar() const { return menuBar_; }
-    void show();
+    void show() override;
     // Waits until the window is on screen, then gives it the input focus.
-    void waitUntilMapped();
-    void setCaption(const char* caption);
+    void waitUntilMapped() override;
+    void setCaption(const char* caption) override;
     // The window's class (WM_CLASS), which window managers and tools match
     // on (before show()); the text must outlive the window.
     void setClassName(const char* name);
     // The window's icon: w x h pixels of 3 bytes (red, green, blue), copied.
     void setIcon(const unsigned char* rgb, int w, int h);
-    void setCursorHidden(bool hidden);
+    void setCursorHidden(bool hidden) override;
     Window xid() const;
-    int width() const;
-    int height() const;
+    int width() const override;
+    int height() const override;
     bool shown() const;
 
     // Called when the user or the window manager closes the window, or
     // another client destroys it; the default handler only records it
     // (closeRequested()).
-    void onClose(std::function<void()> handler);
+    void onClose(std::function<void()> handler) override;
     // A termination signal counts as a close request too (signals.h).
-    bool closeRequested() const;
+    bool closeRequested() const override;
     // closeRequested(), or a close request or destruction of the window
     // waiting in the event queue (left there for the event loop): for a
     // test that polls between its drawing batches. It reads what has
     // reached the program; it sends nothing of its own when no request is
     // waiting to be sent.
-    bool closePending() const;
+    bool closePending() const override;
     // True once another client has destroyed the window.
-    bool destroyed() const { return destroyed_; }
+    bool destroyed() const override { return destroyed_; }
 
     // Where the window lies, read once waitUntilMapped() has seen it on
     // screen (and again when a window manager moved it).
-    const WindowPlacement& placement() const { return placement_; }
+    const WindowPlacement& placement() const override { return placement_; }
 
     // A timed span of the program's drawing: beginTimedSpan() before its
     // first request (before the timer starts), endTimedSpan() after its last
@@ -94,9 +95,9 @@ public:
     // so such a span measured less than it counted. The drawing area below
     // a menu bar is on view where its window is. Afterwards viewFaultSeen()
     // is true and runEndStatus gives status 4.
-    void beginTimedSpan();
-    support::ViewFault endTimedSpan();
-    bool viewFaultSeen() const { return viewFaultSeen_; }
+    void beginTimedSpan() override;
+    support::ViewFault endTimedSpan() override;
+    bool viewFaultSeen() const override { return viewFaultSeen_; }
 
     Fl_Window* flWindow() { return win_; }
 
@@ -149,7 +150,7 @@ void closeAllProgramWindows();
 // the program has said so), also with X errors, which requests on a window
 // not on view cause; otherwise status. program names the program in the
 // message.
-int runEndStatus(const char* program, const ProgramWindow* window, int status);
+int runEndStatus(const char* program, const ws::MainWindow* window, int status);
 
 // The event loop, as the programs' message loops use it.
 bool eventsPending();        // an event is waiting (peek, nothing removed)
