@@ -76,7 +76,7 @@ void drawStartFigure(PencasterState& s, DrawContext& dc) {
 
 std::unique_ptr<platform::MemoryBitmap> copyOfScreen(PencasterState& s, DrawContext& dc, int x, int y, int w,
                                                      int h) {
-    auto bitmap = platform::MemoryBitmap::create(w, h);
+    auto bitmap = platform::x11Canvas2D().memoryBitmap(w, h);
     if (!bitmap) return nullptr;
     bitmap->dc().selectPalette(s.palette.get());
     bitmap->dc().bitBlt(0, 0, w, h, dc, x, y);
@@ -88,10 +88,10 @@ bool makeProgramPalette(PencasterState& s) {
     platform::PaletteColour colours[kPaletteSize];
     for (int i = 0; i < kPaletteSize; ++i)
         colours[i] = {s.programPalette[i].red, s.programPalette[i].green, s.programPalette[i].blue};
-    s.palette = platform::Palette::create(colours, s.paletteCount);
+    s.palette = platform::x11Canvas2D().createPalette(colours, s.paletteCount);
     if (!s.palette) return false;
     s.windowDC->selectPalette(s.palette.get());
-    s.palette->realizeFor(s.window->xid());
+    platform::x11Canvas2D().realizePalette(*s.palette, *s.window);
     return true;
 }
 
@@ -101,7 +101,7 @@ bool startRun(PencasterState& s) {
         return false;
     }
 
-    s.windowDC = std::make_unique<DrawContext>(s.window->xid());
+    s.windowDC = platform::x11Canvas2D().windowContext(*s.window);
     DrawContext& dc = *s.windowDC;
     s.clientRect = Rect{0, 0, s.window->width(), s.window->height()};
 

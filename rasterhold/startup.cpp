@@ -156,7 +156,7 @@ void showMainWindow(RasterholdState& s) {
     s.window->show();
     s.window->waitUntilMapped();
     requestMaximised(s);
-    s.windowDC = std::make_unique<platform::DrawContext>(s.window->xid());
+    s.windowDC = std::make_unique<platform::X11DrawContext>(s.window->xid());
     s.pixelDrawer = std::make_unique<platform::PixelDrawer>(s.window->xid());
     s.exposeWatch = std::make_unique<platform::ExposeWatch>(s.window->xid(), onExpose, &s);
 }

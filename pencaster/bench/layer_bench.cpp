@@ -76,7 +76,7 @@ struct Direct {
     unsigned long readBack = 0;   // the colour flushAndCheck writes at (2, 1)
     unsigned long pixelErrors = 0;
 
-    Direct(Display* display, Window w, Drawable img, const platform::Palette& palette, unsigned long blackPen,
+    Direct(Display* display, Window w, Drawable img, const platform::X11Palette& palette, unsigned long blackPen,
            unsigned long readBackPixel)
         : d(display), window(w), image(img), penPixel(blackPen), readBack(readBackPixel) {
         XGCValues v;
@@ -388,7 +388,7 @@ int main(int argc, char** argv) {
     std::printf("window: plain (no backing store, not redirected)\n");
     s.clientRect = Rect{0, 0, s.window->width(), s.window->height()};
 
-    s.windowDC = std::make_unique<DrawContext>(s.window->xid());
+    s.windowDC = platform::x11Canvas2D().windowContext(*s.window);
     DrawContext& dc = *s.windowDC;
     if (!makeProgramPalette(s)) {
         std::fprintf(stderr, "pencaster_layer_bench: the palette cannot be made\n");
@@ -417,7 +417,9 @@ int main(int argc, char** argv) {
     // The window context's pen is still its first one (black, one pixel);
     // the direct pen GC starts with the same colour.
     const unsigned long blackPen = BlackPixel(d, DefaultScreen(d));
-    Direct direct(d, s.window->xid(), s.imageDC->dc().drawable(), *s.palette, blackPen,
+    // The raw side reads the X objects behind the layer's.
+    Direct direct(d, s.window->xid(), static_cast<platform::X11DrawContext&>(s.imageDC->dc()).drawable(),
+                  static_cast<const platform::X11Palette&>(*s.palette), blackPen,
                   dc.pixelOf(platform::rgb(0, 0, 0)));
 
     const Window win = s.window->xid();

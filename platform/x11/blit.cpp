@@ -386,7 +386,7 @@ std::unique_ptr<BlitSurface> BlitDevice::drawableSurface(Drawable drawable, int 
             s->picture_ = XRenderCreatePicture(d, drawable, format, CPRepeat, &attrs);
         }
     }
-    s->dc_ = std::make_unique<DrawContext>(drawable);
+    s->dc_ = std::make_unique<X11DrawContext>(drawable);
     return s;
 }
 
@@ -398,7 +398,7 @@ BlitResult BlitDevice::CreatePalette(uint32_t caps, const PaletteColour entries[
     if (BlitResult r = seam(BlitCall::CreatePalette)) return r;
     if (!(caps & DDPCAPS_8BIT) || !entries) return DDERR_INVALIDPARAMS;
     std::unique_ptr<BlitPalette> p(new BlitPalette());
-    p->palette_ = Palette::create(entries, 256);
+    p->palette_ = X11Palette::create(entries, 256);
     if (!p->palette_) return DDERR_OUTOFMEMORY;
     out = std::move(p);
     return DD_OK;

@@ -50,12 +50,12 @@ class BlitSurface;
 class BlitPalette {
 public:
     ~BlitPalette();
-    const Palette& palette() const { return *palette_; }
+    const X11Palette& palette() const { return *palette_; }
 
 private:
     friend class BlitDevice;
     friend class BlitSurface;
-    std::unique_ptr<Palette> palette_;
+    std::unique_ptr<X11Palette> palette_;
 };
 
 class BlitDevice {
@@ -79,7 +79,7 @@ public:
     BlitResult WaitForVerticalBlank(uint32_t flags);
 
     int bitsPerPixel() const { return bitsPerPixel_; }
-    const Palette* palette() const { return palette_; }
+    const X11Palette* palette() const { return palette_; }
 
 private:
     friend class BlitSurface;
@@ -95,10 +95,10 @@ private:
     int bitsPerPixel_ = 0;
     Window window_ = 0;
     int windowWidth_ = 0, windowHeight_ = 0;
-    const Palette* palette_ = nullptr;  // attached to the primary surface
+    const X11Palette* palette_ = nullptr;  // attached to the primary surface
     // The palette whose pixels 8-bit fills go through: one without a
     // colormap of its own, in which pixel n is not entry n.
-    const Palette* fillPalette_ = nullptr;
+    const X11Palette* fillPalette_ = nullptr;
     struct VblankHolder;
     std::unique_ptr<VblankHolder> vblank_;
     DriverCaps caps_;
@@ -179,7 +179,7 @@ private:
     bool shared_ = false;       // image_ lives in a shared segment
     void* shmInfo_ = nullptr;
     GC gc_ = nullptr;
-    std::unique_ptr<DrawContext> dc_;
+    std::unique_ptr<X11DrawContext> dc_;
     uint32_t keyLow_ = 0, keyHigh_ = 0;
     bool hasKey_ = false;
     bool locked_ = false;

@@ -1,4 +1,5 @@
 #include "platform/x11/draw2d.h"
+#include "platform/x11/window.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -96,8 +97,8 @@ unsigned long trueColourPixel(uint8_t red, uint8_t green, uint8_t blue) {
 
 // ---- Palette ----
 
-std::unique_ptr<Palette> Palette::create(const PaletteColour* entries, int count) {
-    std::unique_ptr<Palette> p(new Palette());
+std::unique_ptr<X11Palette> X11Palette::create(const PaletteColour* entries, int count) {
+    std::unique_ptr<X11Palette> p(new X11Palette());
     count = std::clamp(count, 0, 256);
     std::copy(entries, entries + count, p->entries_);
     Display* d = xDisplay();
@@ -131,12 +132,12 @@ std::unique_ptr<Palette> Palette::create(const PaletteColour* entries, int count
     return p;
 }
 
-Palette::~Palette() {
+X11Palette::~X11Palette() {
     restore();
     if (colormap_) XFreeColormap(xDisplay(), colormap_);
 }
 
-unsigned long Palette::nearestPixel(Colour c) const {
+unsigned long X11Palette::nearestPixel(Colour c) const {
     if (c == lastColour_) return lastPixel_;
     const int r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
     int best = 0, bestDistance = 1 << 30;
@@ -153,7 +154,7 @@ unsigned long Palette::nearestPixel(Colour c) const {
     return lastPixel_;
 }
 
-void Palette::realizeFor(Window window) {
+void X11Palette::realizeFor(Window window) {
     if (!colormap_ || window_) return;
     Display* d = xDisplay();
     XWindowAttributes attrs;
@@ -164,7 +165,7 @@ void Palette::realizeFor(Window window) {
     XInstallColormap(d, colormap_);
 }
 
-void Palette::restore() {
+void X11Palette::restore() {
     if (!window_) return;
     Display* d = xDisplay();
     XSetWindowColormap(d, window_, previous_);
@@ -191,7 +192,7 @@ int screenOfDrawable(Display* d, Drawable drawable) {
 
 }  // namespace
 
-DrawContext::DrawContext(Drawable drawable) : display_(xDisplay()), drawable_(drawable) {
+X11DrawContext::X11DrawContext(Drawable drawable) : display_(xDisplay()), drawable_(drawable) {
     Display* d = xDisplay();
     screen_ = screenOfDrawable(d, drawable);
     visual_ = DefaultVisual(d, screen_);
@@ -221,18 +222,19 @@ DrawContext::DrawContext(Drawable drawable) : display_(xDisplay()), drawable_(dr
     backPixel_ = values.background;
 }
 
-DrawContext::~DrawContext() {
+X11DrawContext::~X11DrawContext() {
     Display* d = display_;
     for (GC gc : {fillGC_, penGC_, pointGC_, copyGC_, textGC_}) XFreeGC(d, gc);
 }
 
-const Palette* DrawContext::selectPalette(const Palette* palette) {
+const Palette* X11DrawContext::selectPalette(const Palette* palette) {
     const Palette* old = palette_;
-    palette_ = palette;
+    // Contexts of this back end are given palettes of this back end.
+    palette_ = static_cast<const X11Palette*>(palette);
     return old;
 }
 
-unsigned long DrawContext::otherPixelOf(Colour c) const {
+unsigned long X11DrawContext::otherPixelOf(Colour c) const {
     if (c & 0x01000000u) return blackPixelOf(screen_);  // no palette selected
     // A window showing the palette's own colours draws an RGB colour in the
     // nearest of them.
@@ -240,7 +242,7 @@ unsigned long DrawContext::otherPixelOf(Colour c) const {
     return rgbPixel(screen_, packed_, c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }
 
-Colour DrawContext::colourOfPixel(unsigned long pixel) const {
+Colour X11DrawContext::colourOfPixel(unsigned long pixel) const {
     const Visual* v = visual_;
     if (packed_) {
         return rgb(unpackChannel(pixel, maskField(v->red_mask)), unpackChannel(pixel, maskField(v->green_mask)),
@@ -263,14 +265,14 @@ Colour DrawContext::colourOfPixel(unsigned long pixel) const {
     return rgb(c.red >> 8, c.green >> 8, c.blue >> 8);
 }
 
-Pen DrawContext::selectPen(const Pen& pen) {
+Pen X11DrawContext::selectPen(const Pen& pen) {
     Pen old = pen_;
     pen_ = pen;
     applyPen();
     return old;
 }
 
-void DrawContext::applyPen() {
+void X11DrawContext::applyPen() {
     XGCValues values;
     values.foreground = pen_.pixel;
     // A pen one pixel wide is drawn with the server's thin-line algorithm.
@@ -278,14 +280,14 @@ void DrawContext::applyPen() {
     XChangeGC(display_, penGC_, GCForeground | GCLineWidth, &values);
 }
 
-Brush DrawContext::selectBrush(const Brush& brush) {
+Brush X11DrawContext::selectBrush(const Brush& brush) {
     Brush old = brush_;
     brush_ = brush;
     XSetForeground(display_, fillGC_, brush_.pixel);
     return old;
 }
 
-void DrawContext::rectangle(int left, int top, int right, int bottom) {
+void X11DrawContext::rectangle(int left, int top, int right, int bottom) {
     const int w = right - left, h = bottom - top;
     if (w <= 0 || h <= 0) return;
     Display* d = display_;
@@ -293,7 +295,7 @@ void DrawContext::rectangle(int left, int top, int right, int bottom) {
     XDrawRectangle(d, drawable_, penGC_, left, top, w - 1, h - 1);
 }
 
-void DrawContext::ellipse(int left, int top, int right, int bottom) {
+void X11DrawContext::ellipse(int left, int top, int right, int bottom) {
     const int w = right - left, h = bottom - top;
     if (w <= 0 || h <= 0) return;
     Display* d = display_;
@@ -301,7 +303,7 @@ void DrawContext::ellipse(int left, int top, int right, int bottom) {
     XDrawArc(d, drawable_, penGC_, left, top, w - 1, h - 1, 0, 360 * 64);
 }
 
-void DrawContext::fillRect(int left, int top, int right, int bottom, const Brush& brush) {
+void X11DrawContext::fillRect(int left, int top, int right, int bottom, const Brush& brush) {
     const int w = right - left, h = bottom - top;
     if (w <= 0 || h <= 0) return;
     Display* d = display_;
@@ -310,7 +312,7 @@ void DrawContext::fillRect(int left, int top, int right, int bottom, const Brush
     if (brush.pixel != brush_.pixel) XSetForeground(d, fillGC_, brush_.pixel);
 }
 
-Colour DrawContext::getPixel(int x, int y) {
+Colour X11DrawContext::getPixel(int x, int y) {
     // One round trip and nothing more: a point outside the drawable gives no
     // image (the error is reported by the display's error handler).
     XImage* image = XGetImage(display_, drawable_, x, y, 1, 1, AllPlanes, ZPixmap);
@@ -320,14 +322,16 @@ Colour DrawContext::getPixel(int x, int y) {
     return colourOfPixel(pixel);
 }
 
-void DrawContext::bitBlt(int destX, int destY, int width, int height, const DrawContext& source, int srcX,
+void X11DrawContext::bitBlt(int destX, int destY, int width, int height, const DrawContext& source, int srcX,
                          int srcY) {
     if (width <= 0 || height <= 0) return;
-    XCopyArea(display_, source.drawable_, drawable_, copyGC_, srcX, srcY, static_cast<unsigned>(width),
+    // Contexts of this back end copy from contexts of this back end.
+    const auto& from = static_cast<const X11DrawContext&>(source);
+    XCopyArea(display_, from.drawable_, drawable_, copyGC_, srcX, srcY, static_cast<unsigned>(width),
               static_cast<unsigned>(height), destX, destY);
 }
 
-void DrawContext::putColours(int x, int y, int width, int height, const Colour* colours) {
+void X11DrawContext::putColours(int x, int y, int width, int height, const Colour* colours) {
     if (width <= 0 || height <= 0) return;
     Display* d = display_;
     XImage* image = XCreateImage(d, visual_, static_cast<unsigned>(depth_), ZPixmap, 0, nullptr,
@@ -354,19 +358,19 @@ void DrawContext::putColours(int x, int y, int width, int height, const Colour* 
     XDestroyImage(image);  // frees the pixels too
 }
 
-void DrawContext::setTextColour(Colour c) {
+void X11DrawContext::setTextColour(Colour c) {
     const unsigned long pixel = pixelOf(c);
     if (pixel != textPixel_) XSetForeground(display_, textGC_, pixel);
     textPixel_ = pixel;
 }
 
-void DrawContext::setBackgroundColour(Colour c) {
+void X11DrawContext::setBackgroundColour(Colour c) {
     const unsigned long pixel = pixelOf(c);
     if (pixel != backPixel_) XSetBackground(display_, textGC_, pixel);
     backPixel_ = pixel;
 }
 
-void DrawContext::textOut(int x, int y, const char* text, int count, int clipLeft, int clipTop, int clipRight,
+void X11DrawContext::textOut(int x, int y, const char* text, int count, int clipLeft, int clipTop, int clipRight,
                           int clipBottom) {
     if (count <= 0 || !font_) return;
     char line[512];
@@ -384,14 +388,14 @@ void DrawContext::textOut(int x, int y, const char* text, int count, int clipLef
     XDrawImageString(d, drawable_, textGC_, x, y + font_->ascent, line, count);
 }
 
-void DrawContext::flush() { XFlush(display_); }
+void X11DrawContext::flush() { XFlush(display_); }
 
 // ---- MemoryBitmap ----
 
-std::unique_ptr<MemoryBitmap> MemoryBitmap::create(int width, int height) {
+std::unique_ptr<X11MemoryBitmap> X11MemoryBitmap::create(int width, int height) {
     if (width <= 0 || height <= 0) return nullptr;
     Display* d = xDisplay();
-    std::unique_ptr<MemoryBitmap> b(new MemoryBitmap());
+    std::unique_ptr<X11MemoryBitmap> b(new X11MemoryBitmap());
     {
         XErrorTrap trap;
         b->pixmap_ = XCreatePixmap(d, RootWindow(d, xScreen()), static_cast<unsigned>(width),
@@ -403,13 +407,43 @@ std::unique_ptr<MemoryBitmap> MemoryBitmap::create(int width, int height) {
     }
     b->width_ = width;
     b->height_ = height;
-    b->dc_ = std::make_unique<DrawContext>(b->pixmap_);
+    b->dc_ = std::make_unique<X11DrawContext>(b->pixmap_);
     return b;
 }
 
-MemoryBitmap::~MemoryBitmap() {
+X11MemoryBitmap::~X11MemoryBitmap() {
     dc_.reset();
     if (pixmap_) XFreePixmap(xDisplay(), pixmap_);
+}
+
+// ---- The interface ----
+
+namespace {
+
+Window windowOf(ws::MainWindow& window) { return dynamic_cast<ProgramWindow&>(window).xid(); }
+
+class X11Canvas2D final : public ws::Canvas2D {
+public:
+    std::unique_ptr<DrawContext> windowContext(ws::MainWindow& window) override {
+        return std::make_unique<X11DrawContext>(windowOf(window));
+    }
+    std::unique_ptr<MemoryBitmap> memoryBitmap(int width, int height) override {
+        return X11MemoryBitmap::create(width, height);
+    }
+    std::unique_ptr<Palette> createPalette(const PaletteColour* entries, int count) override {
+        return X11Palette::create(entries, count);
+    }
+    void realizePalette(Palette& palette, ws::MainWindow& window) override {
+        static_cast<X11Palette&>(palette).realizeFor(windowOf(window));
+    }
+    bool textCellSize(int& width, int& height) override { return platform::textCellSize(width, height); }
+};
+
+}  // namespace
+
+ws::Canvas2D& x11Canvas2D() {
+    static X11Canvas2D canvas;
+    return canvas;
 }
 
 }  // namespace platform

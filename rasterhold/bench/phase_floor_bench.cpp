@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
                                                          "rasterhold phase bench");
     s.window->show();
     s.window->waitUntilMapped();
-    s.windowDC = std::make_unique<platform::DrawContext>(s.window->xid());
+    s.windowDC = std::make_unique<platform::X11DrawContext>(s.window->xid());
     s.pixelDrawer = std::make_unique<platform::PixelDrawer>(s.window->xid());
     s.settings.autoRun = true;
     std::printf("pictures through %s\n", platform::sharedMemoryImages() ? "MIT-SHM" : "XPutImage (no MIT-SHM)");

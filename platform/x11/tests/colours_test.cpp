@@ -45,7 +45,7 @@ protected:
         window_ = std::make_unique<ProgramWindow>(0, 0, 200, 120, "colours test");
         window_->show();
         window_->waitUntilMapped();
-        dc_ = std::make_unique<DrawContext>(window_->xid());
+        dc_ = std::make_unique<X11DrawContext>(window_->xid());
     }
     void TearDown() override {
         EXPECT_EQ(testing::changedEntry(defaultBefore, testing::defaultColormapEntries(xScreen())), "")
@@ -55,7 +55,7 @@ protected:
 
     static std::vector<XColor> defaultBefore;
     std::unique_ptr<ProgramWindow> window_;
-    std::unique_ptr<DrawContext> dc_;
+    std::unique_ptr<X11DrawContext> dc_;
 };
 std::vector<XColor> Colours::defaultBefore;
 
@@ -80,9 +80,9 @@ TEST_F(Colours, FillsPointsAndPicturesOnTheWindow) {
 }
 
 TEST_F(Colours, PicturesCopiedFromAPixmap) {
-    auto bitmap = MemoryBitmap::create(10 * kCount, 10);
+    auto bitmap = X11MemoryBitmap::create(10 * kCount, 10);
     ASSERT_NE(bitmap, nullptr);
-    DrawContext& pixmap = bitmap->dc();
+    X11DrawContext& pixmap = bitmap->dc();
     for (int k = 0; k < kCount; ++k) pixmap.fillRect(10 * k, 0, 10 * k + 10, 10, pixmap.createSolidBrush(kColours[k].colour));
     dc_->bitBlt(0, 60, 10 * kCount, 10, bitmap->dc(), 0, 0);
     for (int k = 0; k < kCount; ++k)
@@ -111,7 +111,7 @@ TEST_F(Colours, AWindowWithAnEmptyDirectColorColormapIsGivenALinearOne) {
     EXPECT_FALSE(showsPackedPixels(w));
     adoptLinearColours(w);
     EXPECT_TRUE(showsPackedPixels(w));
-    DrawContext dc(w);
+    X11DrawContext dc(w);
     for (int k = 0; k < kCount; ++k) dc.fillRect(10 * k, 0, 10 * k + 10, 20, dc.createSolidBrush(kColours[k].colour));
     for (int k = 0; k < kCount; ++k)
         EXPECT_TRUE(showsColour(shownColour(w, 10 * k + 5, 10), kColours[k].colour)) << kColours[k].name;

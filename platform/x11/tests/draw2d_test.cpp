@@ -30,7 +30,7 @@ protected:
         window = new ProgramWindow(0, 0, 200, 150, "draw2d test");
         window->show();
         window->waitUntilMapped();
-        palette = Palette::create(testEntries, 256).release();
+        palette = X11Palette::create(testEntries, 256).release();
         ASSERT_NE(palette, nullptr);
         palette->realizeFor(window->xid());
     }
@@ -39,16 +39,16 @@ protected:
         delete window;
     }
     void SetUp() override {
-        dc = std::make_unique<DrawContext>(window->xid());
+        dc = std::make_unique<X11DrawContext>(window->xid());
         dc->selectPalette(palette);
         dc->fillRect(0, 0, 200, 150, dc->createSolidBrush(paletteIndex(0)));
     }
     static ProgramWindow* window;
-    static Palette* palette;
-    std::unique_ptr<DrawContext> dc;
+    static X11Palette* palette;
+    std::unique_ptr<X11DrawContext> dc;
 };
 ProgramWindow* Draw2D::window = nullptr;
-Palette* Draw2D::palette = nullptr;
+X11Palette* Draw2D::palette = nullptr;
 
 constexpr Colour kBlack = 0, kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000;
 
@@ -114,7 +114,7 @@ TEST_F(Draw2D, RgbColoursDrawAsTheNearestColourTheWindowShows) {
 }
 
 TEST_F(Draw2D, BlockCopiesMoveBetweenMemoryBitmapAndWindow) {
-    auto bitmap = MemoryBitmap::create(16, 16);
+    auto bitmap = X11MemoryBitmap::create(16, 16);
     ASSERT_NE(bitmap, nullptr);
     bitmap->dc().selectPalette(palette);
     bitmap->dc().fillRect(0, 0, 16, 16, bitmap->dc().createSolidBrush(paletteIndex(3)));

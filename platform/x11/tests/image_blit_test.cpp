@@ -62,7 +62,7 @@ protected:
         window_ = std::make_unique<ProgramWindow>(0, 0, 100, 60, "image blit test");
         window_->show();
         window_->waitUntilMapped();
-        dc_ = std::make_unique<DrawContext>(window_->xid());
+        dc_ = std::make_unique<X11DrawContext>(window_->xid());
         dc_->fillRect(0, 0, 100, 60, dc_->createSolidBrush(rgb(0, 0, 0)));
     }
     void expectPicture(int left, int rows, int firstTop) {
@@ -77,7 +77,7 @@ protected:
         return significant(rgb(static_cast<uint8_t>(c.red), static_cast<uint8_t>(c.green), static_cast<uint8_t>(c.blue)));
     }
     std::unique_ptr<ProgramWindow> window_;
-    std::unique_ptr<DrawContext> dc_;
+    std::unique_ptr<X11DrawContext> dc_;
 };
 
 TEST_F(ImageBlit, PixmapAndPixelArrayShowThePictureUpright) {
