@@ -181,7 +181,8 @@ void filePalette(const char* name, platform::PaletteColour (&entries)[256]) {
     for (size_t i = 0; i < tableBytes / 4; ++i)
         entries[i] = platform::PaletteColour{table[4 * i], table[4 * i + 1], table[4 * i + 2]};
     const uint32_t headerSize = support::readU32(info);
-    const uint32_t n = headerSize == 40 ? colourCount(headerSize, support::readU16(info + 14), support::readU32(info + 32)) : 0;
+    const uint32_t n =
+        headerSize == 40 ? colourCount(headerSize, support::readU16(info + 14), support::readU32(info + 32)) : 0;
     for (uint32_t i = 0; i < n; ++i) std::swap(entries[i].red, entries[i].blue);
 }
 

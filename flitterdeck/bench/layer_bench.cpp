@@ -300,6 +300,8 @@ int main(int argc, char** argv) {
                                  tally);
             },
             [&](const Tally& layer, const Tally& direct_) {
+                // No processor time is taken here; the layer's call time
+                // gives the shortest call for the Escape poll's share.
                 const double layerMs = layer.calls > 0 ? layer.seconds * 1000 / layer.calls : 1e300;
                 layerRounds.add(rateOf(s, t, layer), 0, layerMs);
                 directRounds.add(rateOf(s, t, direct_), 0, 0);

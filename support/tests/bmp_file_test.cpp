@@ -53,7 +53,8 @@ TEST(BmpFile, TableTopDownRowsAndWherePixelsStart) {
     ASSERT_EQ(file.size(), 54u + 12 + 2 * 8);
     EXPECT_EQ(readU32(&file[10]), 66u);
     EXPECT_EQ(static_cast<int32_t>(readU32(&file[22])), -2);
-    EXPECT_EQ(Bytes(file.begin() + 54, file.begin() + 66), (Bytes{0x33, 0x22, 0x11, 0, 0xFF, 0xFF, 0xFF, 0, 1, 0, 0, 0}))
+    EXPECT_EQ(Bytes(file.begin() + 54, file.begin() + 66),
+              (Bytes{0x33, 0x22, 0x11, 0, 0xFF, 0xFF, 0xFF, 0, 1, 0, 0, 0}))
         << "entries blue, green, red, then a zero byte";
     EXPECT_EQ(Bytes(file.begin() + 66, file.end()), (Bytes{0, 1, 2, 3, 4, 0, 0, 0, 10, 11, 12, 13, 14, 0, 0, 0}));
 

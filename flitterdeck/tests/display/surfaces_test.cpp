@@ -39,7 +39,8 @@ void writeBmp(const char* path, int w, int h, const std::vector<uint32_t>& table
     info.pixelsPerMetre = 2835;
     info.coloursUsed = static_cast<uint32_t>(table.size());
     const std::vector<uint8_t> file = support::bmpFile(info, table, [&](int y, uint8_t* row) {
-        for (int x = 0; x < w; ++x) support::storeBmpPixel(row, x, info.bitCount, pixels[static_cast<size_t>(y) * w + x]);
+        for (int x = 0; x < w; ++x)
+            support::storeBmpPixel(row, x, info.bitCount, pixels[static_cast<size_t>(y) * w + x]);
     });
     ASSERT_TRUE(support::writeFileBytes(path, file)) << path;
 }
