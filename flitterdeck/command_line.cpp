@@ -3,15 +3,16 @@
 #include <strings.h>
 
 #include "support/command_text.h"
+#include "support/log_switches.h"
 
 namespace flitterdeck {
 
 namespace {
 
-void setLogSwitches(FlitterdeckState& s, bool header, bool resultLine, bool systemInfo) {
-    s.writeHeader = header;
-    s.writeResultLine = resultLine;
-    s.writeSystemInfo = systemInfo;
+void setLogSwitches(FlitterdeckState& s, const support::LogSwitches& switches) {
+    s.writeHeader = switches.header;
+    s.writeResultLine = switches.resultLine;
+    s.writeSystemInfo = switches.systemInfo;
     s.unattended = true;
 }
 
@@ -29,9 +30,7 @@ void readCommandLine(FlitterdeckState& s, const char* commandLine) {
         if (strncasecmp(at, "RUN", 3) == 0) s.unattended = true;
         if (strncasecmp(at, "G2", 2) == 0 && s.driverCount >= 2) s.driverIndex = 1;
         if (at[0] == 'T' && at[1] >= '1' && at[1] <= '5') s.firstTest = s.lastTest = at[1] - '1';
-        if (strncasecmp(at, "SAVEHR", 6) == 0) setLogSwitches(s, true, true, false);
-        if (strncasecmp(at, "SAVER", 5) == 0) setLogSwitches(s, false, true, false);
-        if (strncasecmp(at, "SAVERE", 6) == 0) setLogSwitches(s, false, true, true);
+        if (const support::LogSwitches* k = support::saveKeywordAt(at)) setLogSwitches(s, *k);
     }
 }
 

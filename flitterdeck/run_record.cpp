@@ -5,6 +5,7 @@
 #include "platform/x11/display.h"
 #include "platform/x11/signals.h"
 #include "platform/x11/window.h"
+#include "support/log_switches.h"
 #include "support/run_record_x11.h"
 
 namespace flitterdeck {
@@ -52,9 +53,9 @@ support::RunRecord buildRunRecord(const FlitterdeckState& s) {
                                  {"description", s.driverIndex < s.driverCount
                                                      ? s.driverTable[s.driverIndex].description
                                                      : ""}});
-    record.setSetting("write_header", s.writeHeader);
-    record.setSetting("write_result_line", s.writeResultLine);
-    record.setSetting("write_system_info", s.writeSystemInfo);
+    record.setSetting(support::kHeaderSetting, s.writeHeader);
+    record.setSetting(support::kResultLineSetting, s.writeResultLine);
+    record.setSetting(support::kSystemInfoSetting, s.writeSystemInfo);
     record.setSetting("unattended", s.unattended);
     record.setSetting("log", s.logName);
 

@@ -11,6 +11,7 @@
 #include "flitterdeck/startup.h"
 #include "flitterdeck/texts.h"
 #include "platform/geometry/picture.h"
+#include "support/bmp_file.h"
 #include "support/file_names.h"
 
 namespace flitterdeck {
@@ -24,12 +25,6 @@ using platform::DrawContext;
 namespace {
 
 void debugOutput(const char* text) { std::fprintf(stderr, "flitterdeck: %s", text); }
-
-uint32_t read32(const unsigned char* p) {
-    return p[0] | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-uint16_t read16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 // The decoded picture as colours; null (the reason on standard error) when
 // the file was refused, so a damaged picture takes the missing-picture path.
@@ -51,21 +46,7 @@ std::unique_ptr<LoadedPicture> fromDecoded(bool decoded, const platform::Picture
 // gets the 14-byte file header in front.
 std::unique_ptr<LoadedPicture> decodeResource(const BitmapResource& r) {
     if (r.size < 40) return nullptr;
-    const uint32_t headerSize = read32(r.dib);
-    const uint16_t bitCount = read16(r.dib + 14);
-    uint32_t colours = read32(r.dib + 32);
-    if (colours == 0 && bitCount <= 8) colours = 1u << bitCount;
-    if (bitCount > 8) colours = 0;
-    const uint32_t pixelOffset = 14 + headerSize + colours * 4;
-    std::vector<unsigned char> file(14 + r.size);
-    file[0] = 'B';
-    file[1] = 'M';
-    const uint32_t fileSize = static_cast<uint32_t>(file.size());
-    for (int i = 0; i < 4; ++i) {
-        file[2 + i] = static_cast<unsigned char>(fileSize >> (8 * i));
-        file[10 + i] = static_cast<unsigned char>(pixelOffset >> (8 * i));
-    }
-    std::memcpy(file.data() + 14, r.dib, r.size);
+    const std::vector<unsigned char> file = support::bmpFileOf(r.dib, r.size);
     platform::Picture rgb;
     std::string why;
     const bool decoded = platform::decodePicture(file.data(), file.size(), 3, rgb, why);
@@ -177,8 +158,8 @@ void defaultPalette(platform::PaletteColour (&entries)[256]) {
 
 // The colour table of a built-in picture over the first entries.
 void resourcePalette(const BitmapResource& r, platform::PaletteColour (&entries)[256]) {
-    const uint32_t headerSize = read32(r.dib);
-    const uint32_t n = colourCount(headerSize, read16(r.dib + 14), read32(r.dib + 32));
+    const uint32_t headerSize = support::readU32(r.dib);
+    const uint32_t n = colourCount(headerSize, support::readU16(r.dib + 14), support::readU32(r.dib + 32));
     for (uint32_t i = 0; i < n && headerSize + 4 * (i + 1) <= r.size; ++i) {
         const unsigned char* q = r.dib + headerSize + 4 * i;
         entries[i] = platform::PaletteColour{q[2], q[1], q[0]};
@@ -199,8 +180,9 @@ void filePalette(const char* name, platform::PaletteColour (&entries)[256]) {
     if (!headerRead) return;
     for (size_t i = 0; i < tableBytes / 4; ++i)
         entries[i] = platform::PaletteColour{table[4 * i], table[4 * i + 1], table[4 * i + 2]};
-    const uint32_t headerSize = read32(info);
-    const uint32_t n = headerSize == 40 ? colourCount(headerSize, read16(info + 14), read32(info + 32)) : 0;
+    const uint32_t headerSize = support::readU32(info);
+    const uint32_t n =
+        headerSize == 40 ? colourCount(headerSize, support::readU16(info + 14), support::readU32(info + 32)) : 0;
     for (uint32_t i = 0; i < n; ++i) std::swap(entries[i].red, entries[i].blue);
 }
 

@@ -1,10 +1,17 @@
 // What flitterdeck --help and --version print.
 #include "flitterdeck/usage.h"
 
+#include <string>
+
+#include "support/log_switches.h"
+
 namespace flitterdeck {
 
-const support::ProgramDescription kProgramDescription{
-    "flitterdeck", "Direct Draw Test Version 4.1x",
+namespace {
+
+// The SAVE keywords' lines come from their table, shared with the other
+// programs that log by them.
+const std::string kUsage =
     "Usage: flitterdeck [KEYWORD]...\n"
     "Times blits on the X server in the current display mode and appends the\n"
     "rates to VideoLog.txt in the current directory.\n"
@@ -14,10 +21,8 @@ const support::ProgramDescription kProgramDescription{
     "  SECS n     n seconds per test, 1 to 900 (default 5; the vertical-blank\n"
     "             test always runs 2 seconds)\n"
     "  T1 ... T5  run only that test\n"
-    "  G2         use the second display driver (another X screen or GPU)\n"
-    "  SAVEHR     log the header and the result line only; unattended\n"
-    "  SAVER      log the result line only; unattended\n"
-    "  SAVERE     log the result line and the system information; unattended\n"
+    "  G2         use the second display driver (another X screen or GPU)\n" +
+    support::saveKeywordHelp() +
     "\n"
     "Tests:\n"
     "  1  64 x 64 tiles from off-screen pixmaps   MP/s and frames/s\n"
@@ -31,7 +36,11 @@ const support::ProgramDescription kProgramDescription{
     "of it, or it is hidden or partly off the screen, ends the run without\n"
     "rates (exit status 4), as the X server skips that drawing; a compositing\n"
     "desktop draws covered windows whole, so there covering does not matter.\n"
-    "\n",
-    "flitterdeck"};
+    "\n";
+
+}  // namespace
+
+const support::ProgramDescription kProgramDescription{"flitterdeck", "Direct Draw Test Version 4.1x", kUsage.c_str(),
+                                                       "flitterdeck"};
 
 }  // namespace flitterdeck

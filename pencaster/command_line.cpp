@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include "support/command_text.h"
+#include "support/log_switches.h"
 
 namespace pencaster {
 
@@ -20,10 +21,10 @@ void applySeconds(PencasterState& s, const char* afterKeyword) {
     if (s.testSeconds > 900) s.testSeconds = 900;
 }
 
-void setLogSwitches(PencasterState& s, bool header, bool resultLine, bool systemInfo) {
-    s.writeHeader = header;
-    s.writeResultLine = resultLine;
-    s.writeSystemInfo = systemInfo;
+void setLogSwitches(PencasterState& s, const support::LogSwitches& switches) {
+    s.writeHeader = switches.header;
+    s.writeResultLine = switches.resultLine;
+    s.writeSystemInfo = switches.systemInfo;
     s.skipConfirm = true;
 }
 
@@ -41,9 +42,7 @@ void readCommandLine(PencasterState& s, const char* commandLine) {
         const char* at = text + i;
         if (strncasecmp(at, "RUN", 3) == 0) s.skipConfirm = true;
         if (strncasecmp(at, "secs ", 5) == 0) applySeconds(s, at + 5);
-        if (strncasecmp(at, "SAVEHR", 6) == 0) setLogSwitches(s, true, true, false);
-        if (strncasecmp(at, "SAVER", 5) == 0) setLogSwitches(s, false, true, false);
-        if (strncasecmp(at, "SAVERE", 6) == 0) setLogSwitches(s, false, true, true);
+        if (const support::LogSwitches* k = support::saveKeywordAt(at)) setLogSwitches(s, *k);
     }
 }
 

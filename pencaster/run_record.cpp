@@ -7,6 +7,7 @@
 #include "platform/x11/display.h"
 #include "platform/x11/signals.h"
 #include "platform/x11/window.h"
+#include "support/log_switches.h"
 #include "support/run_record_x11.h"
 
 namespace pencaster {
@@ -69,9 +70,9 @@ support::RunRecord buildRunRecord(const PencasterState& s) {
     record.setSetting("test_seconds", s.testSeconds);
     record.setSetting("tests", "1-8");
     record.setSetting("window", windowSetting(s));
-    record.setSetting("write_header", s.headerWanted);
-    record.setSetting("write_result_line", s.writeResultLine);
-    record.setSetting("write_system_info", s.writeSystemInfo);
+    record.setSetting(support::kHeaderSetting, s.headerWanted);
+    record.setSetting(support::kResultLineSetting, s.writeResultLine);
+    record.setSetting(support::kSystemInfoSetting, s.writeSystemInfo);
     record.setSetting("unattended", s.skipConfirm);
     record.setSetting("log", s.logPath);
 

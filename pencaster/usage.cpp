@@ -1,10 +1,17 @@
 // What pencaster --help and --version print.
 #include "pencaster/usage.h"
 
+#include <string>
+
+#include "support/log_switches.h"
+
 namespace pencaster {
 
-const support::ProgramDescription kProgramDescription{
-    "pencaster", "Windows Video Test Version 3.2x",
+namespace {
+
+// The SAVE keywords' lines come from their table, shared with the other
+// programs that log by them.
+const std::string kUsage =
     "Usage: pencaster [KEYWORD]...\n"
     "Times the X server's 2D drawing on the whole primary monitor and appends\n"
     "the rates to VideoLog.txt in the current directory.\n"
@@ -12,10 +19,8 @@ const support::ProgramDescription kProgramDescription{
     "Keywords may stand anywhere, in any case, also inside longer words\n"
     "(RUNSECS 10 is RUN and SECS 10):\n"
     "  RUN        run unattended: no confirmation box\n"
-    "  SECS n     n seconds per test, 1 to 900 (default 5); also unattended\n"
-    "  SAVEHR     log the header and the result line only; unattended\n"
-    "  SAVER      log the result line only; unattended\n"
-    "  SAVERE     log the result line and the system information; unattended\n"
+    "  SECS n     n seconds per test, 1 to 900 (default 5); also unattended\n" +
+    support::saveKeywordHelp() +
     "\n"
     "Tests:\n"
     "  1  BitBlt from memory     MP/s     5  LineTo                MP/s\n"
@@ -28,7 +33,11 @@ const support::ProgramDescription kProgramDescription{
     "of it, or it is hidden or partly off the screen, ends the run without\n"
     "rates (exit status 4), as the X server skips that drawing; a compositing\n"
     "desktop draws covered windows whole, so there covering does not matter.\n"
-    "\n",
-    "pencaster"};
+    "\n";
+
+}  // namespace
+
+const support::ProgramDescription kProgramDescription{"pencaster", "Windows Video Test Version 3.2x", kUsage.c_str(),
+                                                       "pencaster"};
 
 }  // namespace pencaster

@@ -3,44 +3,19 @@
 #include <cstring>
 
 #include "rasterhold/size_ladder.h"
+#include "support/bmp_file.h"
 
 namespace rasterhold {
 
-uint32_t readU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-uint16_t readU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-void writeU32(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}
-void writeU16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-
 void writeInfoHeader(uint8_t* block, int32_t n) {
-    uint8_t* h = block + kInfoHeaderOffset;
-    std::memset(h, 0, 40);
-    writeU32(h, 40);
-    writeU32(h + 4, static_cast<uint32_t>(n));
-    writeU32(h + 8, static_cast<uint32_t>(n));
-    writeU16(h + 12, 1);
-    writeU16(h + 14, 24);
-    writeU32(h + 16, 0);
-    writeU32(h + 20, static_cast<uint32_t>(n) * static_cast<uint32_t>(n) * 3u);
+    support::BmpInfo info;
+    info.width = info.height = n;
+    info.imageBytes = static_cast<uint32_t>(n) * static_cast<uint32_t>(n) * 3u;  // rows unpadded
+    support::writeBmpInfoHeader(block + kInfoHeaderOffset, info);
 }
 
 void writeBmpHeaders(uint8_t* block, int32_t n) {
-    block[0] = 'B';
-    block[1] = 'M';
-    writeU32(block + 2, bmpLength(n));
-    writeU16(block + 6, 0);
-    writeU16(block + 8, 0);
-    writeU32(block + 10, kPixelOffset);
+    support::writeBmpFileHeader(block, bmpLength(n), kPixelOffset);
     writeInfoHeader(block, n);
 }
 

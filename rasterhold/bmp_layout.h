@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "support/bmp_file.h"
+
 namespace rasterhold {
 
 constexpr uint32_t kPixelOffset = 54;
@@ -28,10 +30,10 @@ bool headersMatch(const uint8_t* block, size_t size, int32_t n);
 const uint8_t* bmpPixels(const unsigned char* file, unsigned long size, int n);
 
 // Little-endian fields of a block.
-uint32_t readU32(const uint8_t* p);
-uint16_t readU16(const uint8_t* p);
-void writeU32(uint8_t* p, uint32_t v);
-void writeU16(uint8_t* p, uint16_t v);
+using support::readU16;
+using support::readU32;
+using support::writeU16;
+using support::writeU32;
 
 // The info header's height and image-size fields, which the drawing of a
 // part of an image changes.

@@ -1,41 +1,38 @@
 #include "support/cgroup_memory.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include "support/text_lines.h"
 
 namespace support {
 
 std::optional<std::string> cgroupPathFrom(std::string_view text, int version) {
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        start = end + 1;
+    std::optional<std::string> found;
+    forEachLine(text, [&](std::string_view line) {
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         // hierarchy-id:controller-list:path
         const size_t first = line.find(':');
-        if (first == std::string_view::npos) continue;
+        if (first == std::string_view::npos) return true;
         const size_t second = line.find(':', first + 1);
-        if (second == std::string_view::npos) continue;
+        if (second == std::string_view::npos) return true;
         const std::string_view id = line.substr(0, first);
         const std::string_view controllers = line.substr(first + 1, second - first - 1);
         const std::string_view path = line.substr(second + 1);
         if (version == 2) {
-            if (id == "0" && controllers.empty()) return std::string(path);
-            continue;
+            if (id == "0" && controllers.empty()) found = std::string(path);
+            return !found;
         }
         size_t pos = 0;
         while (pos <= controllers.size()) {
             size_t comma = controllers.find(',', pos);
             if (comma == std::string_view::npos) comma = controllers.size();
-            if (controllers.substr(pos, comma - pos) == "memory") return std::string(path);
+            if (controllers.substr(pos, comma - pos) == "memory") {
+                found = std::string(path);
+                return false;
+            }
             pos = comma + 1;
         }
-    }
-    return std::nullopt;
+        return true;
+    });
+    return found;
 }
 
 std::optional<uint64_t> cgroupLimitFrom(std::string_view text, bool& ok) {
@@ -59,33 +56,15 @@ std::optional<uint64_t> cgroupLimitFrom(std::string_view text, bool& ok) {
 
 namespace {
 
-// A small file's text; false when it cannot be opened.
-bool readSmallFile(const std::string& path, std::string& text) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    char buf[256];
-    text.clear();
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;  // a signal; the file is read on
-        if (n <= 0) break;
-        text.append(buf, static_cast<size_t>(n));
-        if (text.size() > 4096) break;
-    }
-    ::close(fd);
-    return true;
-}
-
 // Looks at the limit files of the group at path and the groups above it
 // under base; found tells whether any of them could be read.
 void lowestLimit(const std::string& base, std::string path, const char* limitName, const char* usageName,
                  int version, CgroupMemory& out, bool& found) {
-    std::string text;
     for (;;) {
         const std::string dir = base + (path == "/" ? "" : path);
         bool ok = false;
-        if (readSmallFile(dir + "/" + limitName, text)) {
-            const auto limit = cgroupLimitFrom(text, ok);
+        if (const std::optional<std::string> text = readSmallFile(dir + "/" + limitName, 4096)) {
+            const auto limit = cgroupLimitFrom(*text, ok);
             if (ok) {
                 found = true;
                 if (limit && (!out.limit || *limit < *out.limit)) {

@@ -12,12 +12,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
 #include "support/file_names.h"
 #include "support/text_format.h"
+#include "support/text_lines.h"
 
 namespace support {
 
@@ -40,10 +40,7 @@ std::string refusalText(const std::string& path, const char* kind) {
 std::optional<pid_t> lockHolder(int fd) {
     struct stat st;
     if (fstat(fd, &st) != 0) return std::nullopt;
-    std::ifstream in("/proc/locks");
-    std::stringstream text;
-    text << in.rdbuf();
-    return flockHolderFrom(text.str(), major(st.st_dev), minor(st.st_dev), st.st_ino);
+    return flockHolderFrom(readSmallFile("/proc/locks").value_or(""), major(st.st_dev), minor(st.st_dev), st.st_ino);
 }
 
 void pause10ms() {
@@ -68,26 +65,22 @@ std::optional<pid_t> flockHolderFrom(std::string_view procLocks, unsigned major,
     // has "->" after the number.
     std::optional<pid_t> exact, sameInode;
     int sameInodeCount = 0;
-    size_t at = 0;
-    while (at < procLocks.size()) {
-        size_t end = procLocks.find('\n', at);
-        if (end == std::string_view::npos) end = procLocks.size();
-        std::istringstream line{std::string(procLocks.substr(at, end - at))};
-        at = end + 1;
+    forEachLine(procLocks, [&](std::string_view text) {
+        std::istringstream line{std::string(text)};
         std::vector<std::string> f;
         for (std::string word; line >> word;) f.push_back(word);
-        if (f.size() < 6 || f[1] != "FLOCK") continue;
+        if (f.size() < 6 || f[1] != "FLOCK") return;
         unsigned lockMajor = 0, lockMinor = 0;
         unsigned long long lockInode = 0;
         long pid = 0;
-        if (std::sscanf(f[5].c_str(), "%x:%x:%llu", &lockMajor, &lockMinor, &lockInode) != 3) continue;
+        if (std::sscanf(f[5].c_str(), "%x:%x:%llu", &lockMajor, &lockMinor, &lockInode) != 3) return;
         char* pidEnd = nullptr;
         pid = std::strtol(f[4].c_str(), &pidEnd, 10);
-        if (*pidEnd != '\0' || pid <= 0 || lockInode != static_cast<unsigned long long>(inode)) continue;
+        if (*pidEnd != '\0' || pid <= 0 || lockInode != static_cast<unsigned long long>(inode)) return;
         if (lockMajor == major && lockMinor == minor) exact = static_cast<pid_t>(pid);
         sameInode = static_cast<pid_t>(pid);
         ++sameInodeCount;
-    }
+    });
     if (exact) return exact;
     if (sameInodeCount == 1) return sameInode;
     return std::nullopt;

@@ -11,10 +11,9 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <sstream>
 
 #include "support/results_log.h"
+#include "support/text_lines.h"
 
 namespace support {
 
@@ -131,14 +130,6 @@ std::optional<uint64_t> MemoryLimits::effective() const {
 
 namespace {
 
-std::optional<std::string> readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::optional<uint64_t> resourceLimit(int resource) {
     struct rlimit limit {};
     if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return std::nullopt;
@@ -149,7 +140,7 @@ std::optional<uint64_t> resourceLimit(int resource) {
 
 MemoryLimits readMemoryLimits(const std::string& cgroupRoot, const std::string& procSelfCgroup) {
     MemoryLimits limits;
-    const CgroupMemory cgroup = cgroupMemory(cgroupRoot, readText(procSelfCgroup).value_or(""));
+    const CgroupMemory cgroup = cgroupMemory(cgroupRoot, readSmallFile(procSelfCgroup).value_or(""));
     limits.cgroup = cgroup.limit;
     limits.cgroupVersion = cgroup.version;
     limits.addressSpace = resourceLimit(RLIMIT_AS);
@@ -202,7 +193,7 @@ nlohmann::json machineSetup(const SystemInfo& info) {
         setup["kernel"] = names.release;
         setup["machine"] = names.machine;
     }
-    if (auto osRelease = readText("/etc/os-release")) {
+    if (auto osRelease = readSmallFile("/etc/os-release")) {
         char pretty[128];
         parsePrettyName(*osRelease, pretty, sizeof pretty);
         if (pretty[0]) setup["distribution"] = pretty;
@@ -213,7 +204,7 @@ nlohmann::json machineSetup(const SystemInfo& info) {
     if (auto mhz = measuredMHzFrom(brand)) setup["cpu_mhz"] = *mhz;
     const long cores = sysconf(_SC_NPROCESSORS_ONLN);
     if (cores > 0) setup["cores"] = cores;
-    if (auto meminfo = readText("/proc/meminfo")) {
+    if (auto meminfo = readSmallFile("/proc/meminfo")) {
         bool found = false;
         const uint64_t total = parseKilobyteField(*meminfo, "MemTotal", found);
         if (found) setup["memory_bytes"] = total;
@@ -246,12 +237,7 @@ std::string fileSystemTypeFrom(std::string_view mountinfo, std::string_view path
         return out;
     };
     std::string best, bestType;
-    size_t start = 0;
-    while (start < mountinfo.size()) {
-        size_t end = mountinfo.find('\n', start);
-        if (end == std::string_view::npos) end = mountinfo.size();
-        const std::string_view line = mountinfo.substr(start, end - start);
-        start = end + 1;
+    forEachLine(mountinfo, [&](std::string_view line) {
         std::vector<std::string_view> fields;
         size_t pos = 0;
         while (pos < line.size()) {
@@ -266,7 +252,7 @@ std::string fileSystemTypeFrom(std::string_view mountinfo, std::string_view path
                 dash = i;
                 break;
             }
-        if (fields.size() < 5 || dash == 0 || dash + 1 >= fields.size()) continue;
+        if (fields.size() < 5 || dash == 0 || dash + 1 >= fields.size()) return;
         const std::string mountPoint = unescape(fields[4]);
         const bool under = mountPoint == "/" ||
                            (path.substr(0, mountPoint.size()) == mountPoint &&
@@ -276,14 +262,14 @@ std::string fileSystemTypeFrom(std::string_view mountinfo, std::string_view path
             best = mountPoint;
             bestType = std::string(fields[dash + 1]);
         }
-    }
+    });
     return bestType;
 }
 
 nlohmann::json storageSetup(const std::string& folder, bool cacheBypassed) {
     char resolved[PATH_MAX];
     const std::string path = realpath(folder.c_str(), resolved) ? resolved : folder;
-    const std::string type = fileSystemTypeFrom(readText("/proc/self/mountinfo").value_or(""), path);
+    const std::string type = fileSystemTypeFrom(readSmallFile("/proc/self/mountinfo").value_or(""), path);
     return {
         {"folder", path},
         {"file_system", type.empty() ? nlohmann::json(nullptr) : nlohmann::json(type)},

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "support/sysinfo.h"
+#include "support/text_lines.h"
 
 #if defined(__i386__) || defined(__x86_64__)
 #include <cpuid.h>
@@ -18,20 +19,6 @@
 namespace support {
 
 namespace {
-
-// The whole of a small text file; empty when it cannot be read.
-std::string readSmallFile(const char* path) {
-    std::string text;
-    FILE* file = std::fopen(path, "r");
-    if (file == nullptr) return text;
-    char buffer[4096];
-    size_t count;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0 && text.size() < (1u << 20)) {
-        text.append(buffer, count);
-    }
-    std::fclose(file);
-    return text;
-}
 
 // Reads one unsigned decimal number at text[pos]; pos moves past it.
 uint32_t readNumber(const char* text, size_t& pos, bool& any) {
@@ -76,13 +63,8 @@ void parsePrettyName(std::string_view osRelease, char* out, size_t size) {
     if (size == 0) return;
     out[0] = '\0';
     constexpr std::string_view key = "PRETTY_NAME=";
-    size_t lineStart = 0;
-    while (lineStart < osRelease.size()) {
-        size_t lineEnd = osRelease.find('\n', lineStart);
-        if (lineEnd == std::string_view::npos) lineEnd = osRelease.size();
-        std::string_view line = osRelease.substr(lineStart, lineEnd - lineStart);
-        lineStart = lineEnd + 1;
-        if (line.substr(0, key.size()) != key) continue;
+    forEachLine(osRelease, [&](std::string_view line) {
+        if (line.substr(0, key.size()) != key) return;
         std::string_view value = line.substr(key.size());
         while (!value.empty() && (value.back() == '\r' || value.back() == ' ' || value.back() == '\t')) {
             value.remove_suffix(1);
@@ -97,19 +79,14 @@ void parsePrettyName(std::string_view osRelease, char* out, size_t size) {
             out[used++] = c;
         }
         out[used] = '\0';
-    }
+    });
 }
 
 uint64_t parseKilobyteField(std::string_view text, std::string_view key, bool& found) {
     found = false;
     uint64_t result = 0;
-    size_t lineStart = 0;
-    while (lineStart < text.size()) {
-        size_t lineEnd = text.find('\n', lineStart);
-        if (lineEnd == std::string_view::npos) lineEnd = text.size();
-        const std::string_view line = text.substr(lineStart, lineEnd - lineStart);
-        lineStart = lineEnd + 1;
-        if (line.size() <= key.size() || line.substr(0, key.size()) != key || line[key.size()] != ':') continue;
+    forEachLine(text, [&](std::string_view line) {
+        if (line.size() <= key.size() || line.substr(0, key.size()) != key || line[key.size()] != ':') return true;
         size_t pos = key.size() + 1;
         while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
         uint64_t kilobytes = 0;
@@ -119,11 +96,11 @@ uint64_t parseKilobyteField(std::string_view text, std::string_view key, bool& f
             kilobytes = kilobytes > (UINT64_MAX / 1024 - digit) / 10 ? UINT64_MAX / 1024 : kilobytes * 10 + digit;
             any = true;
         }
-        if (!any) continue;
+        if (!any) return true;
         found = true;
         result = kilobytes * 1024;
-        break;
-    }
+        return false;
+    });
     return result;
 }
 
@@ -135,8 +112,8 @@ PlatformFacts readPlatformFacts() {
     if (uname(&names) == 0) {
         parseKernelRelease(names.release, facts.majorVersion, facts.minorVersion, facts.buildNumber);
     }
-    std::string osRelease = readSmallFile("/etc/os-release");
-    if (osRelease.empty()) osRelease = readSmallFile("/usr/lib/os-release");
+    std::string osRelease = readSmallFile("/etc/os-release", 1u << 20).value_or("");
+    if (osRelease.empty()) osRelease = readSmallFile("/usr/lib/os-release", 1u << 20).value_or("");
     parsePrettyName(osRelease, facts.servicePack, sizeof facts.servicePack);
 
 #if defined(__x86_64__)
@@ -154,7 +131,7 @@ PlatformFacts readPlatformFacts() {
     const long online = sysconf(_SC_NPROCESSORS_ONLN);
     facts.processorCount = online > 0 ? static_cast<uint32_t>(online) : 0;
 
-    const std::string meminfo = readSmallFile("/proc/meminfo");
+    const std::string meminfo = readSmallFile("/proc/meminfo").value_or("");
     bool found = false;
     facts.totalPhysical = parseKilobyteField(meminfo, "MemTotal", found);
     facts.availablePhysical = parseKilobyteField(meminfo, "MemAvailable", found);
@@ -163,7 +140,7 @@ PlatformFacts readPlatformFacts() {
 
     // Free user address space is what this process has not mapped.
     facts.totalVirtual = userAddressSpace();
-    const uint64_t mapped = parseKilobyteField(readSmallFile("/proc/self/status"), "VmSize", found);
+    const uint64_t mapped = parseKilobyteField(readSmallFile("/proc/self/status").value_or(""), "VmSize", found);
     facts.availableVirtual = facts.totalVirtual > mapped ? facts.totalVirtual - mapped : 0;
 
     // The 32-bit build keeps 32-bit byte counts, capped rather than wrapped.

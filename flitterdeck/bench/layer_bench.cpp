@@ -43,15 +43,13 @@
 #include "platform/x11/display.h"
 #include "platform/x11/vblank.h"
 #include "platform/x11/window.h"
+#include "support/bench_ab.h"
 #include "support/bench_arguments.h"
 #include "support/timer.h"
 
 using namespace flitterdeck;
 
 namespace {
-
-constexpr double kGoal = 0.95;
-constexpr int kSlicesPerRound = 8;
 
 // The direct side: its own GC on the window and the X objects of the
 // program's surfaces.
@@ -271,7 +269,7 @@ int main(int argc, char** argv) {
     std::printf("Flitterdeck blit layer against direct X requests, %dx%dx%d, %.1f s per side per round, %d rounds\n",
                 s.screenWidth, s.screenHeight, s.screenBits, seconds, rounds);
     std::printf("%-14s %8s %12s %12s %7s\n", "test", "passes", "layer MP/s", "direct MP/s", "ratio");
-    bool allMet = true;
+    support::BenchRatios ratios;
     double shortestCallMs = 1e9;
     int shortestTest = 0;
     for (int t = 0; t < kTestCount; ++t) {
@@ -293,41 +291,41 @@ int main(int argc, char** argv) {
             support::startTimer(s.timer);
         }
         const Working start = Working::of(s);
-        double bestLayer = 0, bestDirect = 0;
-        for (int round = 0; round < rounds; ++round) {
-            Tally layer, direct_;
-            for (int slice = 0; slice < kSlicesPerRound; ++slice) {
-                const bool layerFirst = (slice % 2) == 0;
-                for (int side = 0; side < 2; ++side) {
-                    const bool isLayer = (side == 0) == layerFirst;
-                    if (!timeSlice(s, isLayer ? nullptr : &direct, t, seconds / kSlicesPerRound, start,
-                                   isLayer ? layer : direct_))
-                        return 1;
-                }
-            }
-            if (layer.calls > 0 && layer.seconds * 1000 / layer.calls < shortestCallMs) {
-                shortestCallMs = layer.seconds * 1000 / layer.calls;
-                shortestTest = t + 1;
-            }
-            bestLayer = std::max(bestLayer, rateOf(s, t, layer));
-            bestDirect = std::max(bestDirect, rateOf(s, t, direct_));
+        support::BenchRounds layerRounds, directRounds;
+        const bool ran = support::runAlternatingRounds<Tally>(
+            rounds,
+            [&](support::BenchSide side, Tally& tally) {
+                const bool isLayer = side == support::BenchSide::layer;
+                return timeSlice(s, isLayer ? nullptr : &direct, t, seconds / support::kBenchSlicesPerRound, start,
+                                 tally);
+            },
+            [&](const Tally& layer, const Tally& direct_) {
+                // No processor time is taken here; the layer's call time
+                // gives the shortest call for the Escape poll's share.
+                const double layerMs = layer.calls > 0 ? layer.seconds * 1000 / layer.calls : 1e300;
+                layerRounds.add(rateOf(s, t, layer), 0, layerMs);
+                directRounds.add(rateOf(s, t, direct_), 0, 0);
+            });
+        if (!ran) return 1;
+        if (layerRounds.leastMs < shortestCallMs) {
+            shortestCallMs = layerRounds.leastMs;
+            shortestTest = t + 1;
         }
-        const double ratio = bestDirect > 0 ? bestLayer / bestDirect : 0;
-        allMet = allMet && ratio >= kGoal;
-        std::printf("%-14s %8d %12.1f %12.1f %7.3f%s\n", s.testName[t], s.passes, bestLayer, bestDirect, ratio,
-                    ratio >= kGoal ? "" : "  below the goal");
+        const double ratio = ratios.add(t + 1, layerRounds.best, directRounds.best);
+        std::printf("%-14s %8d %12.1f %12.1f %7.3f%s\n", s.testName[t], s.passes, layerRounds.best, directRounds.best,
+                    ratio, ratio >= support::kLayerBenchGoal ? "" : "  below the goal");
         std::fflush(stdout);
     }
     releaseAll(s);
-    std::printf("goal: every ratio at least %.2f: %s\n", kGoal, allMet ? "met" : "not met");
+    std::printf("goal: every ratio at least %.2f: %s\n", support::kLayerBenchGoal, ratios.allMet ? "met" : "not met");
     // The calls here are about 50 ms long (the program's are 0.5 to 1 s), so
     // nearly every poll after one reads the key map.
     const platform::EscapePollCost poll = platform::escapePollCost();
-    const double keymapPeriodMs = std::max<double>(platform::kEscapeKeymapIntervalMs, shortestCallMs);
+    const double keymapPeriodMs = support::keymapPeriodMs(platform::kEscapeKeymapIntervalMs, shortestCallMs);
     std::printf("Escape poll after each call (not compared above): %.1f us from the event queue; with the key "
                 "map, read at most every %d ms, %.1f us, at most %.3f%% of the test time (shortest call: test %d, "
                 "%.1f ms)\n",
                 poll.queueUs, platform::kEscapeKeymapIntervalMs, poll.keymapUs,
-                100.0 * poll.keymapUs / 1000.0 / keymapPeriodMs, shortestTest, shortestCallMs);
-    return allMet ? 0 : 3;
+                support::percentOfPeriod(poll.keymapUs, keymapPeriodMs), shortestTest, shortestCallMs);
+    return ratios.allMet ? 0 : 3;
 }

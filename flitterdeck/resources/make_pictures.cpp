@@ -15,18 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "support/bmp_file.h"
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-void put16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(v & 0xFF);
-    out.push_back((v >> 8) & 0xFF);
-}
-void put32(std::vector<uint8_t>& out, uint32_t v) {
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
 
 struct Rgb {
     uint8_t r, g, b;
@@ -59,28 +52,17 @@ std::vector<Rgb> colourTable() {
 
 // pixels[y][x] with y = 0 the top row.
 std::vector<uint8_t> packedDib(int width, int height, const std::vector<std::vector<uint8_t>>& pixels) {
-    std::vector<uint8_t> out;
-    const uint32_t imageSize = static_cast<uint32_t>(width * height);
-    put32(out, 40);
-    put32(out, static_cast<uint32_t>(width));
-    put32(out, static_cast<uint32_t>(height));
-    put16(out, 1);
-    put16(out, 8);
-    put32(out, 0);
-    put32(out, imageSize);
-    put32(out, 2835);
-    put32(out, 2835);
-    put32(out, 0);
-    put32(out, 0);
-    for (const Rgb& c : colourTable()) {
-        out.push_back(c.b);
-        out.push_back(c.g);
-        out.push_back(c.r);
-        out.push_back(0);
-    }
-    for (int y = height - 1; y >= 0; --y)
-        for (int x = 0; x < width; ++x) out.push_back(pixels[y][x]);
-    return out;
+    support::BmpInfo info;
+    info.width = width;
+    info.height = height;
+    info.bitCount = 8;
+    info.imageBytes = static_cast<uint32_t>(width * height);  // both widths are multiples of four
+    info.pixelsPerMetre = 2835;
+    std::vector<uint32_t> table;
+    for (const Rgb& c : colourTable()) table.push_back(static_cast<uint32_t>(c.r) << 16 | c.g << 8 | c.b);
+    return support::bmpPackedBitmap(info, table, [&](int y, uint8_t* row) {
+        for (int x = 0; x < width; ++x) row[x] = pixels[y][x];
+    });
 }
 
 std::vector<uint8_t> tilesPicture() {
@@ -119,17 +101,7 @@ void writeArray(FILE* out, const char* name, const std::vector<uint8_t>& bytes) 
 }
 
 bool writeBmpFile(const std::string& path, const std::vector<uint8_t>& dib) {
-    std::vector<uint8_t> file;
-    file.push_back('B');
-    file.push_back('M');
-    put32(file, static_cast<uint32_t>(14 + dib.size()));
-    put32(file, 0);
-    put32(file, 14 + 40 + 1024);
-    file.insert(file.end(), dib.begin(), dib.end());
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    const bool ok = std::fwrite(file.data(), 1, file.size(), f) == file.size();
-    return std::fclose(f) == 0 && ok;
+    return support::writeFileBytes(path, support::bmpFileOf(dib.data(), dib.size()));
 }
 
 }  // namespace

@@ -48,6 +48,7 @@
 #include "platform/x11/display.h"
 #include "platform/x11/draw2d.h"
 #include "platform/x11/window.h"
+#include "support/bench_ab.h"
 #include "support/bench_arguments.h"
 #include "support/timer.h"
 
@@ -56,12 +57,6 @@ using platform::DrawContext;
 using platform::paletteIndex;
 
 namespace {
-
-constexpr double kGoal = 0.95;
-// Each side's time in a round is cut into slices that alternate with the
-// other side's, so that both see the same share of whatever else the
-// machine is doing.
-constexpr int kSlicesPerRound = 8;
 
 // The direct side: its own GCs on the window, made with the layer's settings
 // (no graphics exposures; thin lines of width 0 with CapNotLast and mitred
@@ -231,19 +226,6 @@ double threadCpuSeconds() {
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
 }
-
-// Best and worst of the rounds of one side, and its cheapest iteration.
-struct Rounds {
-    double best = 0, worst = 1e300, leastCpuMs = 1e300, leastMs = 1e300;
-    void add(const SpanResult& r) {
-        best = std::max(best, r.rate);
-        worst = std::min(worst, r.rate);
-        leastCpuMs = std::min(leastCpuMs, r.cpuMsPerIteration);
-        leastMs = std::min(leastMs, r.msPerIteration);
-    }
-    // How far the slowest round fell below the fastest, in per cent.
-    double spreadPercent() const { return best > 0 ? 100.0 * (best - worst) / best : 0.0; }
-};
 
 // Iterations of `repeats` bodies each, every one ended by the read-back,
 // until `seconds` have passed, added to the side's tally.
@@ -479,15 +461,14 @@ int main(int argc, char** argv) {
     std::printf("Pencaster drawing layer against direct Xlib on %d x %d, %d bits/pixel\n", screen.width,
                 screen.height, screen.bitsPerPixel);
     std::printf("%.1f s per side per round in %d alternating slices, %d round%s, best round of each\n\n",
-                seconds, kSlicesPerRound, rounds, rounds == 1 ? "" : "s");
+                seconds, support::kBenchSlicesPerRound, rounds, rounds == 1 ? "" : "s");
     std::printf("%-20s %11s %11s %7s | %-11s %-17s %s\n", "", "", "", "", "round", "client CPU", "X requests");
     std::printf("%-20s %11s %11s %7s | %-11s %-17s %s\n", "test", "layer MP/s", "direct MP/s", "ratio",
                 "spread %", "ms/iteration", "per iteration");
     std::fflush(stdout);
 
-    const double sliceSeconds = seconds / kSlicesPerRound;
-    double lowest = 1e300;
-    int lowestTest = 0;
+    const double sliceSeconds = seconds / support::kBenchSlicesPerRound;
+    support::BenchRatios ratios;
     int testsDrawnDifferently = 0;
     double shortestIterationMs = 1e300;
     int shortestTest = 0;
@@ -499,30 +480,26 @@ int main(int argc, char** argv) {
             std::printf("test %d: the two sides drew different pictures (%ld pixels differ)\n", t.number,
                         check.differing);
         }
-        Rounds layerRounds, directRounds;
-        for (int round = 0; round < rounds; ++round) {
-            Tally a, b;
-            for (int slice = 0; slice < kSlicesPerRound; ++slice) {
-                if ((round * kSlicesPerRound + slice) % 2 == 0) {
-                    timeSlice(s, t, t.layer, sliceSeconds, a);
-                    timeSlice(s, t, t.direct, sliceSeconds, b);
-                } else {
-                    timeSlice(s, t, t.direct, sliceSeconds, b);
-                    timeSlice(s, t, t.layer, sliceSeconds, a);
-                }
-            }
-            layerRounds.add(roundResult(s, t, a));
-            directRounds.add(roundResult(s, t, b));
-        }
+        support::BenchRounds layerRounds, directRounds;
+        const auto addRound = [&](support::BenchRounds& side, const Tally& tally) {
+            const SpanResult r = roundResult(s, t, tally);
+            side.add(r.rate, r.cpuMsPerIteration, r.msPerIteration);
+        };
+        support::runAlternatingRounds<Tally>(
+            rounds,
+            [&](support::BenchSide side, Tally& tally) {
+                timeSlice(s, t, side == support::BenchSide::layer ? t.layer : t.direct, sliceSeconds, tally);
+                return true;
+            },
+            [&](const Tally& a, const Tally& b) {
+                addRound(layerRounds, a);
+                addRound(directRounds, b);
+            });
         if (layerRounds.leastMs < shortestIterationMs) {
             shortestIterationMs = layerRounds.leastMs;
             shortestTest = t.number;
         }
-        const double ratio = layerRounds.best / directRounds.best;
-        if (ratio < lowest) {
-            lowest = ratio;
-            lowestTest = t.number;
-        }
+        const double ratio = ratios.add(t.number, layerRounds.best, directRounds.best);
         char label[32];
         std::snprintf(label, sizeof label, "%d %s", t.number, t.name);
         char spread[24], cpu[40];
@@ -533,18 +510,19 @@ int main(int argc, char** argv) {
                     directRounds.best, ratio, spread, cpu, check.layerRequests, check.directRequests);
         std::fflush(stdout);
     }
-    std::printf("\nlowest ratio %.3f (test %d); goal %.2f %s\n", lowest, lowestTest, kGoal,
-                lowest >= kGoal ? "met" : "NOT met");
+    std::printf("\nlowest ratio %.3f (test %d); goal %.2f %s\n", ratios.lowest, ratios.lowestTest,
+                support::kLayerBenchGoal, ratios.allMet ? "met" : "NOT met");
     if (testsDrawnDifferently == 0) std::printf("both sides drew the same pixels in every test\n");
     // The key map is read once an interval, or once an iteration where the
     // iterations are longer.
     const platform::EscapePollCost poll = platform::escapePollCost();
-    const double keymapPeriodMs = std::max<double>(platform::kEscapeKeymapIntervalMs, shortestIterationMs);
+    const double keymapPeriodMs = support::keymapPeriodMs(platform::kEscapeKeymapIntervalMs, shortestIterationMs);
     std::printf("Escape poll after each iteration (not compared above): %.1f us from the event queue, %.1f%% of "
                 "the shortest iteration (test %d, %.3f ms); with the key map, read at most every %d ms, %.1f us, "
                 "at most %.2f%% of the test time\n",
-                poll.queueUs, 100.0 * poll.queueUs / 1000.0 / shortestIterationMs, shortestTest, shortestIterationMs,
-                platform::kEscapeKeymapIntervalMs, poll.keymapUs, 100.0 * poll.keymapUs / 1000.0 / keymapPeriodMs);
+                poll.queueUs, support::percentOfPeriod(poll.queueUs, shortestIterationMs), shortestTest,
+                shortestIterationMs, platform::kEscapeKeymapIntervalMs, poll.keymapUs,
+                support::percentOfPeriod(poll.keymapUs, keymapPeriodMs));
     if (s.pixelErrors || direct.pixelErrors)
         std::printf("read-back was not black: layer 0x%x, direct 0x%lx\n", s.pixelErrors, direct.pixelErrors);
     if (platform::xErrorCount())

@@ -1,32 +1,14 @@
 #include "platform/io/memory_status.h"
 
-#include <fcntl.h>
 #include <sys/resource.h>
-#include <unistd.h>
-
-#include <cerrno>
 
 #include "support/cgroup_memory.h"
 #include "support/sysinfo.h"
+#include "support/text_lines.h"
 
 namespace platform {
 
 namespace {
-
-// Reads a small /proc file into buf without allocating; returns its text.
-std::string_view readProcFile(const char* path, char* buf, size_t size) {
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {};
-    size_t used = 0;
-    while (used < size) {
-        const ssize_t n = ::read(fd, buf + used, size - used);
-        if (n < 0 && errno == EINTR) continue;  // a signal; the file is read on
-        if (n <= 0) break;
-        used += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    return std::string_view(buf, used);
-}
 
 uint64_t field(std::string_view text, std::string_view key) {
     bool found = false;
@@ -54,7 +36,7 @@ namespace {
 // A usage file's byte count, read without allocating.
 bool readCountFile(const std::string& path, uint64_t& value) {
     char buf[64];
-    const std::string_view text = readProcFile(path.c_str(), buf, sizeof buf - 1);
+    const std::string_view text = support::readSmallFile(path.c_str(), buf, sizeof buf - 1);
     if (text.empty() || text[0] < '0' || text[0] > '9') return false;
     uint64_t v = 0;
     for (char c : text) {
@@ -95,7 +77,7 @@ const CgroupLimit& processCgroupLimit() {
     static const CgroupLimit cached = [] {
         CgroupLimit c;
         char text[4096];
-        const std::string_view self = readProcFile("/proc/self/cgroup", text, sizeof text);
+        const std::string_view self = support::readSmallFile("/proc/self/cgroup", text, sizeof text);
         c.found = cgroupMemoryLimit("", self, c.limit, c.usagePath);
         return c;
     }();
@@ -118,7 +100,7 @@ MemoryLimits readMemoryLimits() {
         m.cgroupUsage = cgroupUsage(cg.usagePath);
     }
     char status[4096];
-    const std::string_view s = readProcFile("/proc/self/status", status, sizeof status);
+    const std::string_view s = support::readSmallFile("/proc/self/status", status, sizeof status);
     m.addressLimit = softLimit(RLIMIT_AS);
     m.addressUsed = field(s, "VmSize");
     m.dataLimit = softLimit(RLIMIT_DATA);
@@ -129,8 +111,8 @@ MemoryLimits readMemoryLimits() {
 MemoryFigures readMemoryFigures() {
     char meminfo[8192];
     char status[4096];
-    const std::string_view m = readProcFile("/proc/meminfo", meminfo, sizeof meminfo);
-    const std::string_view s = readProcFile("/proc/self/status", status, sizeof status);
+    const std::string_view m = support::readSmallFile("/proc/meminfo", meminfo, sizeof meminfo);
+    const std::string_view s = support::readSmallFile("/proc/self/status", status, sizeof status);
     MemoryFigures f = memoryFiguresFrom(m, s, support::userAddressSpace());
     const CgroupLimit& cg = processCgroupLimit();
     if (cg.found && cg.limit < f.totalPhysical) {

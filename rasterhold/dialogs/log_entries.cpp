@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <sstream>
+#include <string_view>
+
+#include "support/text_lines.h"
 
 namespace rasterhold {
 
@@ -36,21 +38,20 @@ std::string startText(const std::string& line) {
 
 std::vector<LogEntry> findLogEntries(const std::string& text) {
     std::vector<LogEntry> entries;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
+    support::forEachLine(text, [&](std::string_view raw) {
+        std::string line(raw);
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.rfind(kHeaderStart, 0) == 0) {
             entries.push_back(LogEntry{startText(line), {}, false});
-            continue;
+            return;
         }
-        if (entries.empty()) continue;
+        if (entries.empty()) return;
         LogResultRow row;
         if (parseRow(line, row))
             entries.back().rows.push_back(row);
         else if (line.rfind("  ERROR MESSAGE ", 0) == 0)
             entries.back().failed = true;
-    }
+    });
     return entries;
 }
 

@@ -9,29 +9,19 @@
 #include <utility>
 #include <vector>
 
+#include "support/bmp_file.h"
+
 namespace {
 
-void put32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
-    for (int i = 0; i < 4; ++i) v[at + i] = static_cast<uint8_t>(x >> (8 * i));
-}
-
+// Both sizes are multiples of four, so the rows need no padding and the file
+// is also the unpadded image block that the program draws from.
 std::vector<uint8_t> picture(int n, int variant) {
-    const size_t pixels = static_cast<size_t>(n) * n * 3;
-    std::vector<uint8_t> bmp(54 + pixels, 0);
-    bmp[0] = 'B';
-    bmp[1] = 'M';
-    put32(bmp, 2, static_cast<uint32_t>(bmp.size()));
-    put32(bmp, 10, 54);
-    put32(bmp, 14, 40);
-    put32(bmp, 18, static_cast<uint32_t>(n));
-    put32(bmp, 22, static_cast<uint32_t>(n));
-    bmp[26] = 1;
-    bmp[28] = 24;
-    put32(bmp, 34, static_cast<uint32_t>(pixels));
+    support::BmpInfo info;
+    info.width = info.height = n;
+    info.imageBytes = static_cast<uint32_t>(n) * static_cast<uint32_t>(n) * 3u;
     const double c = (n - 1) / 2.0;
-    for (int y = 0; y < n; ++y) {      // stored row: y = 0 is the bottom
+    return support::bmpFile(info, {}, [&](int top, uint8_t* row) {  // top: row counted from the top
         for (int x = 0; x < n; ++x) {
-            const int top = n - 1 - y;  // row counted from the top of the picture
             const double dx = x - c, dy = top - c;
             const double r = std::sqrt(dx * dx + dy * dy);
             const double ring = 0.5 + 0.5 * std::cos(r / (variant ? 6.0 : 9.0));
@@ -40,13 +30,12 @@ std::vector<uint8_t> picture(int n, int variant) {
             int blue = static_cast<int>(255.0 * ring);
             if (top > n * 3 / 4 && ((x / 12 + top / 12) & 1)) red = green = 255 - blue;  // chequered band
             if (variant) std::swap(red, blue);
-            uint8_t* p = &bmp[54 + (static_cast<size_t>(y) * n + x) * 3];
+            uint8_t* p = row + static_cast<size_t>(x) * 3;
             p[0] = static_cast<uint8_t>(blue);
             p[1] = static_cast<uint8_t>(green);
             p[2] = static_cast<uint8_t>(red);
         }
-    }
-    return bmp;
+    });
 }
 
 void writeArray(FILE* out, const char* name, const std::vector<uint8_t>& data) {

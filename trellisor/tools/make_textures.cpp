@@ -7,13 +7,14 @@
 // Every picture repeats seamlessly, since the scenes wrap texture
 // coordinates well beyond 1.
 //   make_textures FOLDER
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "support/bmp_file.h"
 
 namespace {
 
@@ -33,51 +34,19 @@ double grain(int x, int y) {
     return ((h ^ (h >> 16)) & 0xFF) / 255.0;
 }
 
-void put16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(v & 0xFF);
-    out.push_back((v >> 8) & 0xFF);
-}
-void put32(std::vector<uint8_t>& out, uint32_t v) {
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
-
 bool writeBmp(const std::string& path, int w, int h, const std::function<Rgb(int, int)>& pixel) {
-    const int stride = (w * 3 + 3) & ~3;
-    std::vector<uint8_t> f;
-    f.push_back('B');
-    f.push_back('M');
-    put32(f, static_cast<uint32_t>(54 + stride * h));
-    put32(f, 0);
-    put32(f, 54);
-    put32(f, 40);
-    put32(f, static_cast<uint32_t>(w));
-    put32(f, static_cast<uint32_t>(h));
-    put16(f, 1);
-    put16(f, 24);
-    put32(f, 0);
-    put32(f, static_cast<uint32_t>(stride * h));
-    put32(f, 2835);
-    put32(f, 2835);
-    put32(f, 0);
-    put32(f, 0);
-    for (int y = h - 1; y >= 0; --y) {  // bottom row first
+    support::BmpInfo info;
+    info.width = w;
+    info.height = h;
+    info.imageBytes = support::bmpRowStride(w, 24) * static_cast<uint32_t>(h);
+    info.pixelsPerMetre = 2835;
+    const std::vector<uint8_t> file = support::bmpFile(info, {}, [&](int y, uint8_t* row) {
         for (int x = 0; x < w; ++x) {
             const Rgb c = pixel(x, y);
-            f.push_back(c.b);
-            f.push_back(c.g);
-            f.push_back(c.r);
+            support::storeBmpPixel(row, x, 24, static_cast<uint32_t>(c.r) << 16 | c.g << 8 | c.b);
         }
-        for (int pad = w * 3; pad < stride; ++pad) f.push_back(0);
-    }
-    FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out) return false;
-    // errno of the first failure is the reason; fclose may change it.
-    int error = 0;
-    if (std::fwrite(f.data(), 1, f.size(), out) != f.size() || std::fflush(out) != 0) error = errno;
-    if (std::fclose(out) != 0 && error == 0) error = errno;
-    errno = error;
-    return error == 0;
+    });
+    return support::writeFileBytes(path, file);
 }
 
 Rgb bricks(int x, int y) {

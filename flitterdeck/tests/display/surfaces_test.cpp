@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include <X11/Xutil.h>
@@ -21,6 +20,7 @@
 #include "platform/x11/display.h"
 #include "platform/x11/tests/shown_colour.h"
 #include "platform/x11/window.h"
+#include "support/bmp_file.h"
 
 namespace flitterdeck {
 namespace {
@@ -31,36 +31,18 @@ using platform::DD_OK;
 // A BMP file: 8 bits per pixel with the given colour table, or 24 bits per
 // pixel when the table is empty; pixels given top row first.
 void writeBmp(const char* path, int w, int h, const std::vector<uint32_t>& table, const std::vector<uint32_t>& pixels) {
-    const int bits = table.empty() ? 24 : 8;
-    const int stride = ((w * bits / 8) + 3) & ~3;
-    const uint32_t tableBytes = static_cast<uint32_t>(table.size() * 4);
-    std::vector<uint8_t> f;
-    auto put = [&f](uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i) f.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    };
-    f.push_back('B');
-    f.push_back('M');
-    put(54 + tableBytes + stride * h, 4);
-    put(0, 4);
-    put(54 + tableBytes, 4);
-    put(40, 4);
-    put(w, 4);
-    put(h, 4);
-    put(1, 2);
-    put(bits, 2);
-    put(0, 4);
-    put(stride * h, 4);
-    put(2835, 4);
-    put(2835, 4);
-    put(static_cast<uint32_t>(table.size()), 4);
-    put(0, 4);
-    for (uint32_t c : table) put(c, 4);  // 0x00RRGGBB stored blue, green, red, 0
-    for (int y = h - 1; y >= 0; --y) {
-        const size_t start = f.size();
-        for (int x = 0; x < w; ++x) put(pixels[static_cast<size_t>(y) * w + x], bits / 8);
-        while (f.size() - start < static_cast<size_t>(stride)) f.push_back(0);
-    }
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(f.data()), f.size());
+    support::BmpInfo info;
+    info.width = w;
+    info.height = h;
+    info.bitCount = table.empty() ? 24 : 8;
+    info.imageBytes = support::bmpRowStride(w, info.bitCount) * static_cast<uint32_t>(h);
+    info.pixelsPerMetre = 2835;
+    info.coloursUsed = static_cast<uint32_t>(table.size());
+    const std::vector<uint8_t> file = support::bmpFile(info, table, [&](int y, uint8_t* row) {
+        for (int x = 0; x < w; ++x)
+            support::storeBmpPixel(row, x, info.bitCount, pixels[static_cast<size_t>(y) * w + x]);
+    });
+    ASSERT_TRUE(support::writeFileBytes(path, file)) << path;
 }
 
 class SurfacesTest : public ::testing::Test {

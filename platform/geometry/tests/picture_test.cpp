@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/geometry/picture.h"
+#include "support/bmp_file.h"
 
 namespace platform {
 namespace {
@@ -80,23 +81,22 @@ Bytes makeBmp(const BmpShape& s) {
     const size_t offset = 14 + s.headerSize + masksBytes + s.table.size() * entry;
     const size_t stride = (static_cast<size_t>(s.width) * s.bits + 31) / 32 * 4;
     Bytes b(offset + stride * s.height, 0);
-    b[0] = 'B';
-    b[1] = 'M';
-    put32(b, 2, static_cast<uint32_t>(b.size()));
-    put32(b, 10, static_cast<uint32_t>(offset));
-    put32(b, 14, s.headerSize);
+    support::writeBmpFileHeader(b.data(), static_cast<uint32_t>(b.size()), static_cast<uint32_t>(offset));
     if (core) {
+        put32(b, 14, s.headerSize);
         put16(b, 18, s.width);
         put16(b, 20, s.topDown ? -s.height : s.height);
         put16(b, 22, 1);
         put16(b, 24, s.bits);
     } else {
-        put32(b, 18, s.width);
-        put32(b, 22, static_cast<uint32_t>(s.topDown ? -s.height : s.height));
-        put16(b, 26, 1);
-        put16(b, 28, s.bits);
-        put32(b, 30, s.compression);
-        put32(b, 46, static_cast<uint32_t>(s.table.size()));
+        support::BmpInfo info;
+        info.headerBytes = s.headerSize;
+        info.width = s.width;
+        info.height = s.topDown ? -s.height : s.height;
+        info.bitCount = static_cast<uint16_t>(s.bits);
+        info.compression = s.compression;
+        info.coloursUsed = static_cast<uint32_t>(s.table.size());
+        support::writeBmpInfoHeader(&b[14], info);
         for (size_t i = 0; i < s.masks.size(); ++i) put32(b, 54 + 4 * i, s.masks[i]);
     }
     for (size_t i = 0; i < s.table.size(); ++i) {
@@ -107,12 +107,7 @@ Bytes makeBmp(const BmpShape& s) {
     }
     for (int y = 0; y < s.height; ++y) {
         uint8_t* row = &b[offset + (s.topDown ? y : s.height - 1 - y) * stride];
-        for (int x = 0; x < s.width; ++x) {
-            const uint32_t v = s.value(x, y);
-            if (s.bits <= 8) row[x * s.bits / 8] |= v << (8 - s.bits - x * s.bits % 8);
-            else
-                for (int i = 0; i < s.bits / 8; ++i) row[x * s.bits / 8 + i] = (v >> (8 * i)) & 0xFF;
-        }
+        for (int x = 0; x < s.width; ++x) support::storeBmpPixel(row, x, s.bits, s.value(x, y));
     }
     return b;
 }
