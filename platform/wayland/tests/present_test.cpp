@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -34,11 +33,11 @@ public:
     }
     // The id of the top-level window with this title, -1 while unnamed.
     int surfaceId(const std::string& title) const {
-        const std::regex named("\"id\":([0-9]+), \"type\":\"weston_surface\", \"desc\":\"top-level window '" +
-                               title + "'");
-        std::smatch m;
         const std::string t = text();
-        return std::regex_search(t, m, named) ? std::stoi(m[1]) : -1;
+        const size_t named = t.find("\"type\":\"weston_surface\", \"desc\":\"top-level window '" + title + "'");
+        if (named == std::string::npos) return -1;
+        const size_t id = t.rfind("\"id\":", named);
+        return id == std::string::npos ? -1 : std::atoi(t.c_str() + id + 5);
     }
     // Repaints that showed new content of surface id, from byte `from` on.
     long flushes(int id, size_t from) const {
