@@ -240,21 +240,41 @@ std::string Connection::errorText() const {
 bool Connection::roundtrip() { return wl_display_roundtrip(display_) >= 0; }
 
 bool Connection::dispatchPending() {
-    if (failed()) return false;
-    while (wl_display_prepare_read(display_) != 0) {
-        if (wl_display_dispatch_pending(display_) < 0) return false;
-    }
-    wl_display_flush(display_);
-    pollfd p{wl_display_get_fd(display_), POLLIN, 0};
-    if (poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
-        if (wl_display_read_events(display_) < 0) return false;
-    } else {
-        wl_display_cancel_read(display_);
-    }
-    return wl_display_dispatch_pending(display_) >= 0;
+    // What is queued, then what the socket holds now.
+    const int first = waitOnce(0);
+    if (first < 0) return false;
+    return first == 0 || waitOnce(0) >= 0;
 }
 
-bool Connection::waitAndDispatch() { return !failed() && wl_display_dispatch(display_) >= 0; }
+// One wait: what is queued is handled; otherwise the socket is read when
+// it has something within waitMs (-1: no limit) and that is handled.
+// Returns 1 when it handled or read something, 0 when the time passed, -1
+// when the connection failed or a signal interrupted the wait (so that a
+// termination signal ends a wait for a compositor that stopped answering,
+// as it ends a blocking call on X: libwayland's own dispatch retries).
+int Connection::waitOnce(int waitMs) {
+    if (failed()) return -1;
+    if (wl_display_prepare_read(display_) != 0) return wl_display_dispatch_pending(display_) >= 0 ? 1 : -1;
+    if (wl_display_flush(display_) < 0 && errno != EAGAIN) {
+        wl_display_cancel_read(display_);
+        return -1;
+    }
+    pollfd p{wl_display_get_fd(display_), POLLIN, 0};
+    const int ready = poll(&p, 1, waitMs);
+    if (ready <= 0) {
+        wl_display_cancel_read(display_);
+        return ready == 0 ? 0 : -1;
+    }
+    if (wl_display_read_events(display_) < 0) return -1;
+    return wl_display_dispatch_pending(display_) >= 0 ? 1 : -1;
+}
+
+bool Connection::waitAndDispatch() {
+    int got = 0;
+    while ((got = waitOnce(-1)) == 0) {
+    }
+    return got > 0;
+}
 
 bool Connection::eventsPending() {
     if (failed()) return false;
@@ -273,33 +293,13 @@ bool Connection::dispatchUntil(const std::function<bool()>& done, int timeoutMs)
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
     while (!done()) {
-        if (failed()) return false;
-        while (wl_display_prepare_read(display_) != 0) {
-            if (wl_display_dispatch_pending(display_) < 0) return false;
-        }
-        if (done()) {
-            wl_display_cancel_read(display_);
-            return true;
-        }
-        wl_display_flush(display_);
         int wait = -1;
         if (timeoutMs >= 0) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            if (left <= 0) {
-                wl_display_cancel_read(display_);
-                return false;
-            }
+            if (left <= 0) return false;
             wait = int(left);
         }
-        pollfd p{wl_display_get_fd(display_), POLLIN, 0};
-        const int ready = poll(&p, 1, wait);
-        if (ready > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR))) {
-            if (wl_display_read_events(display_) < 0) return false;
-        } else {
-            wl_display_cancel_read(display_);
-            if (ready < 0 && errno != EINTR) return false;
-        }
-        if (wl_display_dispatch_pending(display_) < 0) return false;
+        if (waitOnce(wait) < 0) return false;
     }
     return true;
 }

@@ -74,7 +74,8 @@ public:
     bool waitAndDispatch();
     bool eventsPending();
     // Handles events until done() holds or timeoutMs passed (-1: no limit);
-    // whether done() held. Sends what is queued first.
+    // whether done() held. Sends what is queued first. A signal that
+    // interrupts the wait ends it too (false), as a failed connection does.
     bool dispatchUntil(const std::function<bool()>& done, int timeoutMs);
     bool roundtrip();
 
@@ -89,6 +90,7 @@ public:
 
 private:
     Connection() = default;
+    int waitOnce(int waitMs);
     wl_display* display_ = nullptr;
     wl_registry* registry_ = nullptr;
     wl_compositor* compositor_ = nullptr;

@@ -37,7 +37,7 @@ struct WindowEvents {
         xdg_surface_ack_configure(surface, serial);
         // 0 leaves the size to the client: the size asked, or for a full-
         // screen window the output's.
-        const Output* out = w.connection_.firstOutput();
+        const Output* out = w.shownOn();
         int width = w.pendingWidth_, height = w.pendingHeight_;
         if (width <= 0 || height <= 0) {
             width = w.askedWidth_;
@@ -55,6 +55,18 @@ struct WindowEvents {
         w.updatePlacement();
     }
     static constexpr xdg_surface_listener surfaceListener{surfaceConfigure};
+
+    // The output the window is shown on, once the compositor says.
+    static void enter(void* data, wl_surface*, wl_output* output) {
+        WaylandWindow& w = of(data);
+        w.output_ = output;
+        w.updatePlacement();
+    }
+    static void leave(void* data, wl_surface*, wl_output* output) {
+        WaylandWindow& w = of(data);
+        if (w.output_ == output) w.output_ = nullptr;
+    }
+    static constexpr wl_surface_listener wlSurfaceListener{enter, leave};
 };
 
 WaylandWindow::WaylandWindow(Connection& connection, const ws::WindowRequest& request)
@@ -63,6 +75,7 @@ WaylandWindow::WaylandWindow(Connection& connection, const ws::WindowRequest& re
       askedWidth_(request.width),
       askedHeight_(request.height) {
     surface_ = wl_compositor_create_surface(connection.compositor());
+    wl_surface_add_listener(surface_, &WindowEvents::wlSurfaceListener, this);
     xdgSurface_ = xdg_wm_base_get_xdg_surface(connection.wmBase(), surface_);
     xdg_surface_add_listener(xdgSurface_, &WindowEvents::surfaceListener, this);
     toplevel_ = xdg_surface_get_toplevel(xdgSurface_);
@@ -110,11 +123,18 @@ void WaylandWindow::setCaption(const char* caption) {
     wl_display_flush(connection_.display());
 }
 
+const Output* WaylandWindow::shownOn() const {
+    for (const auto& o : connection_.outputs()) {
+        if (o->proxy == output_ && o->described) return o.get();
+    }
+    return connection_.firstOutput();
+}
+
 void WaylandWindow::updatePlacement() {
     placement_.x = placement_.y = 0;
     placement_.width = width_;
     placement_.height = height_;
-    const Output* out = connection_.firstOutput();
+    const Output* out = shownOn();
     placement_.screenWidth = out ? out->width : 0;
     placement_.screenHeight = out ? out->height : 0;
     placement_.onScreen = true;

@@ -19,9 +19,9 @@ namespace platform::wayland {
 // asked, its size the one the compositor configures (for a window of its
 // own size, the size asked when the compositor leaves it to the program).
 // The compositor tells a client neither where its window lies nor whether
-// another window covers it: the placement is at 0,0 with the output's size
-// as the screen's, and a timed span's only fault is a full-screen window
-// that lost the full-screen state while it ran.
+// another window covers it: the placement is at 0,0 with the size of the
+// output it is shown on as the screen's, and a timed span's only fault is
+// a full-screen window that lost the full-screen state while it ran.
 class WaylandWindow final : public ws::MainWindow {
 public:
     WaylandWindow(Connection& connection, const ws::WindowRequest& request);
@@ -82,6 +82,9 @@ private:
     std::function<void()> closeHandler_;
     WindowPlacement placement_;
     std::unique_ptr<ShmSwapchain> firstFrame_;
+    wl_output* output_ = nullptr;  // where wl_surface.enter said it is shown
+    // That output, else the first one (before the compositor said).
+    const Output* shownOn() const;
     void updatePlacement();
     friend struct WindowEvents;
 };

@@ -233,5 +233,12 @@ int main(int argc, char** argv) {
                 (unsigned long long)layer.clock().presentedCount(), (unsigned long long)layer.clock().discardedCount(),
                 layer.clock().refreshHz(),
                 layer.clock().advertisedNs() ? 1e9 / double(layer.clock().advertisedNs()) : 0.0);
+    // What the programs' Escape poll after each frame costs here (outside
+    // the work compared above).
+    constexpr int kPolls = 2000;
+    const auto start = Clock::now();
+    for (int i = 0; i < kPolls; ++i) system->escapeKeyState();
+    const double pollUs = std::chrono::duration<double, std::micro>(Clock::now() - start).count() / kPolls;
+    std::printf("Escape poll: %.2f us\n", pollUs);
     return c.failed() ? 3 : 0;
 }
