@@ -188,7 +188,17 @@ int16_t WaylandWindowSystem::escapeKeyStateFromServer() {
     return connection_->escape().take();
 }
 
-Answer WaylandWindowSystem::messageBox(const char* caption, const char* text, Buttons buttons, Icon) {
+void WaylandWindowSystem::setMessageBoxes(MessageBoxFunction show, std::function<void()> dismiss) {
+    showBox_ = std::move(show);
+    dismissBoxes_ = std::move(dismiss);
+}
+
+void WaylandWindowSystem::dismissMessageBoxes() {
+    if (dismissBoxes_) dismissBoxes_();
+}
+
+Answer WaylandWindowSystem::messageBox(const char* caption, const char* text, Buttons buttons, Icon icon) {
+    if (showBox_) return showBox_(caption, text, buttons, icon);
     std::fprintf(stderr, "%s: %s\n", caption ? caption : "", text ? text : "");
     switch (buttons) {
         case Buttons::Ok: return Answer::Ok;

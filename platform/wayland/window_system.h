@@ -112,11 +112,15 @@ public:
     // connection, so there is at most one.
     unsigned long errorCount() override { return connection_->failed() ? 1 : 0; }
     std::string firstErrorText() override { return connection_->errorText(); }
-    // FLTK 1.3 draws its boxes through X only; with no X server the box is
-    // its text on standard error and the answer the one that changes
-    // nothing (Ok, Cancel, No), so an unattended run loses nothing.
+    // FLTK 1.3 draws its boxes through X only. Where an X server is there
+    // too (XWayland), start-up hands this back end the X boxes
+    // (setMessageBoxes), which keeps it free of X itself; with no X server
+    // a box is its text on standard error and the answer the one that
+    // changes nothing (Ok, Cancel, No), so an unattended run loses nothing.
+    using MessageBoxFunction = std::function<Answer(const char*, const char*, Buttons, Icon)>;
+    void setMessageBoxes(MessageBoxFunction show, std::function<void()> dismiss);
     Answer messageBox(const char* caption, const char* text, Buttons buttons, Icon icon) override;
-    void dismissMessageBoxes() override {}
+    void dismissMessageBoxes() override;
     // The status as the X11 back end gives it, from the window's view and
     // the connection: 3 when the compositor went away or sent a protocol
     // error, 4 for a span not all on view. (Termination signals are the
@@ -127,6 +131,8 @@ public:
 
 private:
     std::unique_ptr<Connection> connection_;
+    MessageBoxFunction showBox_;
+    std::function<void()> dismissBoxes_;
 };
 
 // Connects to the compositor WAYLAND_DISPLAY names and returns its window

@@ -243,3 +243,29 @@ TEST(WaylandBackEnd, FindsNoWindowSystemWhereNoCompositorAnswers) {
     EXPECT_EQ(why, "WAYLAND_DISPLAY is not set");
     if (!saved.empty()) setenv("WAYLAND_DISPLAY", saved.c_str(), 1);
 }
+
+// With no X server a box is its text on standard error and the answer that
+// changes nothing; boxes handed in (the X ones, on XWayland) take over.
+TEST(WaylandBackEnd, AnswersMessageBoxesSafelyOrThroughTheBoxesHandedIn) {
+    auto system = openWindowSystem();
+    auto* wayland = dynamic_cast<WaylandWindowSystem*>(system.get());
+    ASSERT_NE(wayland, nullptr);
+    using platform::Answer;
+    using platform::Buttons;
+    const platform::Icon icon = platform::Icon::Question;
+    EXPECT_EQ(system->messageBox("t", "ok?", Buttons::Ok, icon), Answer::Ok);
+    EXPECT_EQ(system->messageBox("t", "go on?", Buttons::OkCancel, icon), Answer::Cancel);
+    EXPECT_EQ(system->messageBox("t", "overwrite?", Buttons::YesNo, icon), Answer::No);
+    std::string shown;
+    int dismissed = 0;
+    wayland->setMessageBoxes(
+        [&](const char* caption, const char* text, Buttons, platform::Icon) {
+            shown = std::string(caption) + ": " + text;
+            return Answer::Yes;
+        },
+        [&] { ++dismissed; });
+    EXPECT_EQ(system->messageBox("Box", "overwrite?", Buttons::YesNo, icon), Answer::Yes);
+    EXPECT_EQ(shown, "Box: overwrite?");
+    system->dismissMessageBoxes();
+    EXPECT_EQ(dismissed, 1);
+}
