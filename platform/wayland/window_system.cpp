@@ -118,6 +118,12 @@ void WaylandWindow::waitUntilMapped() {
     }
 }
 
+void WaylandWindow::setFullScreen(bool fullScreen) {
+    if (fullScreen) xdg_toplevel_set_fullscreen(toplevel_, nullptr);
+    else xdg_toplevel_unset_fullscreen(toplevel_);
+    wl_display_flush(connection_.display());
+}
+
 void WaylandWindow::setCaption(const char* caption) {
     xdg_toplevel_set_title(toplevel_, caption ? caption : "");
     wl_display_flush(connection_.display());

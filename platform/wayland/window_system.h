@@ -55,6 +55,11 @@ public:
     support::ViewFault endTimedSpan() override;
     bool viewFaultSeen() const override { return viewFaultSeen_; }
 
+    // Asks the compositor for the full-screen state (on the output it
+    // chooses) or out of it; the state changes with its next configure,
+    // which the window acknowledges as it comes and which applies with the
+    // program's next commit (a frame of the size it gives).
+    void setFullScreen(bool fullScreen);
     wl_surface* surface() const { return surface_; }
     Connection& connection() const { return connection_; }
     bool fullScreenState() const { return fullScreenState_; }

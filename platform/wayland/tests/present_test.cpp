@@ -4,12 +4,15 @@
 // against the compositor's own account of its repaints.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/wayland/window_system.h"
 
@@ -46,6 +49,38 @@ public:
         long n = 0;
         for (size_t at = t.find(event, from); at != std::string::npos; at = t.find(event, at + 1)) ++n;
         return n;
+    }
+    // The median of the last `last` intervals between the repaints, from
+    // byte `from` on, that showed new content of surface id: the
+    // compositor's vblank times of the repaints that flushed its damage. 0
+    // with fewer than two.
+    uint64_t presentPeriodNs(int id, size_t from, size_t last) const {
+        const std::string t = text();
+        const std::string flush = "\"N\":\"core_flush_damage\", \"ws\":" + std::to_string(id) + ",";
+        const std::string finished = "\"N\":\"core_repaint_finished\"";
+        std::vector<uint64_t> times;
+        bool flushed = false;
+        std::istringstream lines(t.substr(std::min(from, t.size())));
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find(flush) != std::string::npos) flushed = true;
+            const size_t at = line.find(finished);
+            if (at == std::string::npos) continue;
+            const size_t vblank = line.find("\"vblank_monotonic\":[", at);
+            if (flushed && vblank != std::string::npos) {
+                unsigned long long sec = 0, nsec = 0;
+                if (std::sscanf(line.c_str() + vblank, "\"vblank_monotonic\":[%llu, %llu]", &sec, &nsec) == 2) {
+                    times.push_back(sec * 1000000000ull + nsec);
+                }
+            }
+            flushed = false;
+        }
+        if (times.size() < 2) return 0;
+        std::vector<uint64_t> intervals;
+        for (size_t i = times.size() > last ? times.size() - last : 1; i < times.size(); ++i) {
+            intervals.push_back(times[i] - times[i - 1]);
+        }
+        std::sort(intervals.begin(), intervals.end());
+        return intervals[intervals.size() / 2];
     }
     size_t size() const { return text().size(); }
 
@@ -118,6 +153,38 @@ TEST(WaylandBackEnd, OpensAFullScreenWindowOfTheOutputsSize) {
     EXPECT_EQ(fx.system->errorCount(), 0u);
 }
 
+// A full-screen window that leaves the full-screen state while a span
+// runs was not all on view for it, and the run ends with status 4; once
+// full screen again, a span is whole.
+TEST(WaylandBackEnd, ASpanThatLostTheFullScreenStateIsNotOnView) {
+    Fixture fx("leaves full screen");
+    ASSERT_NE(fx.wayland, nullptr);
+    ASSERT_TRUE(fx.w->fullScreenState());
+    Connection& c = fx.wayland->connection();
+    fx.window->beginTimedSpan();
+    fx.w->setFullScreen(false);
+    ASSERT_TRUE(c.dispatchUntil([&] { return !fx.w->fullScreenState(); }, 5000));
+    EXPECT_EQ(fx.window->endTimedSpan(), support::ViewFault::notFullScreen);
+    EXPECT_TRUE(fx.window->viewFaultSeen());
+    EXPECT_FALSE(fx.window->placement().coversMonitor);
+    EXPECT_EQ(fx.system->endStatus("test", fx.window.get(), 0), 4);
+    // A span begun out of the state is not whole either.
+    fx.window->beginTimedSpan();
+    EXPECT_EQ(fx.window->endTimedSpan(), support::ViewFault::notFullScreen);
+    // The new state applies with a frame of its size, as a program draws
+    // one when its window changes; then back to full screen.
+    ShmSwapchain chain(c, fx.w->surface(), fx.window->width(), fx.window->height(), 1);
+    ASSERT_TRUE(chain.ok()) << chain.error();
+    const auto f = chain.acquire(false);
+    Fixture::fill(f, chain, 0x404040);
+    chain.present(f, true);
+    ASSERT_TRUE(chain.waitForFrame());
+    fx.w->setFullScreen(true);
+    ASSERT_TRUE(c.dispatchUntil([&] { return fx.w->fullScreenState(); }, 5000));
+    fx.window->beginTimedSpan();
+    EXPECT_EQ(fx.window->endTimedSpan(), support::ViewFault::none);
+}
+
 // Frames paced by the frame callback: each is presented, none discarded,
 // and the compositor counts as many repaints of the window as the
 // feedback counted; the refresh is the interval weston really presents at.
@@ -159,6 +226,12 @@ TEST(WaylandBackEnd, PacedFramesArePresentedAsTheCompositorCountsThem) {
         const long shown = timeline.flushes(id, mark);
         std::printf("the compositor's timeline shows %ld repaints of the window\n", shown);
         EXPECT_EQ(shown, long(presented));
+        // The refresh the clock measured is the compositor's own pace, over
+        // the same presentations.
+        const uint64_t period = timeline.presentPeriodNs(id, mark, FrameClock::kIntervalWindow);
+        std::printf("the timeline's repaints are %.3f ms apart, the clock's %.3f ms\n", period / 1e6,
+                    chain.clock().refreshNs() / 1e6);
+        EXPECT_NEAR(double(chain.clock().refreshNs()), double(period), 0.001 * double(period));
     }
 }
 
