@@ -68,7 +68,6 @@ inline bool blitSeamActive() { return gBlitSeamActive; }
 // (failed ones included), since the last clearBlitFailures.
 int blitCallCount(BlitCall call);
 
-
 class X11BlitSurface;
 
 class X11BlitPalette final : public BlitPalette {
