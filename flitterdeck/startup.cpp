@@ -118,7 +118,7 @@ bool enumerateDrivers(FlitterdeckState& s) {
 // The confirmation box; false when the user cancels.
 bool confirmRun(const FlitterdeckState& s) {
     return s.ws->messageBox(kConfirmCaption, confirmText(s).c_str(), platform::Buttons::OkCancel,
-                                platform::Icon::Information) != platform::Answer::Cancel;
+                            platform::Icon::Information) != platform::Answer::Cancel;
 }
 
 }  // namespace
@@ -159,8 +159,8 @@ namespace {
 bool openLogOrAsk(FlitterdeckState& s) {
     if (openLog(s)) return true;
     const bool exitNow = s.unattended || s.ws->messageBox("Error", "Cannot open results file - Exit ?",
-                                                              platform::Buttons::YesNo,
-                                                              platform::Icon::Question) == platform::Answer::Yes;
+                                                          platform::Buttons::YesNo,
+                                                          platform::Icon::Question) == platform::Answer::Yes;
     if (!exitNow) return true;  // the tests run, and no block is written
     std::fprintf(stderr, "flitterdeck: Cannot open results file - the run ends\n");
     s.exitStatus = 1;

@@ -60,8 +60,8 @@ private:
 };
 
 // A drawing context over a surface's memory. It draws what a blit program
-// draws through one (fills, pixels, pictures, copies) and records the rest
-// (outlines, lines, text) without drawing it.
+// draws through one (fills, rectangles, pixels, pictures, copies) and
+// records the rest (ellipses, lines, text) without drawing it.
 class NullDrawContext final : public DrawContext {
 public:
     explicit NullDrawContext(NullBlitSurface& surface) : surface_(surface) {}
@@ -424,7 +424,8 @@ void NullDrawContext::setTextColour(Colour) {}
 void NullDrawContext::setBackgroundColour(Colour) {}
 
 void NullDrawContext::textOut(int x, int y, const char* text, int count, int, int, int, int) {
-    log("textOut " + std::to_string(x) + "," + std::to_string(y) + " \"" + std::string(text, std::strlen(text) < static_cast<size_t>(count) ? std::strlen(text) : static_cast<size_t>(count)) + "\"");
+    const size_t shown = std::min(std::strlen(text), static_cast<size_t>(std::max(count, 0)));
+    log("textOut " + std::to_string(x) + "," + std::to_string(y) + " \"" + std::string(text, shown) + "\"");
 }
 
 void NullDrawContext::flush() { log("flush"); }

@@ -423,7 +423,7 @@ std::unique_ptr<X11BlitSurface> X11BlitDevice::drawableSurface(Drawable drawable
 X11BlitPalette::~X11BlitPalette() = default;
 
 BlitResult X11BlitDevice::CreatePalette(uint32_t caps, const PaletteColour entries[256],
-                                     std::unique_ptr<BlitPalette>& out) {
+                                        std::unique_ptr<BlitPalette>& out) {
     out.reset();
     if (BlitResult r = seam(BlitCall::CreatePalette)) return r;
     if (!(caps & DDPCAPS_8BIT) || !entries) return DDERR_INVALIDPARAMS;
@@ -626,7 +626,7 @@ BlitResult X11BlitSurface::bltFastChecked(int x, int y, BlitSurface* from, const
 }
 
 BlitResult X11BlitSurface::Blt(const BlitRect* destRect, BlitSurface* from, const BlitRect* srcRect, uint32_t flags,
-                            uint32_t fillColour) {
+                               uint32_t fillColour) {
     if (BlitResult r = seam(BlitCall::Blt)) return r;
     BlitRect dest = destRect ? *destRect : BlitRect{0, 0, width_, height_};
     if (!clipToSurface(dest, width_, height_)) return DDERR_INVALIDPARAMS;
