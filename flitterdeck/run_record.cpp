@@ -1,12 +1,10 @@
 #include "flitterdeck/run_record.h"
 
 #include "flitterdeck/results_log.h"
+#include "flitterdeck/test_table.h"
 #include "flitterdeck/texts.h"
-#include "platform/x11/display.h"
-#include "platform/x11/signals.h"
-#include "platform/x11/window.h"
+#include "platform/ws/window_system.h"
 #include "support/log_switches.h"
-#include "support/run_record_x11.h"
 
 namespace flitterdeck {
 
@@ -18,15 +16,20 @@ support::RunState endState(const FlitterdeckState& s) {
     if (s.notShownTest != 0) return support::RunState::covered;
     if (s.errorText[0]) return support::RunState::error;
     if (s.escapePressed) return support::RunState::escape;
-    if (platform::terminationSignal() != 0) return support::RunState::interrupted;
+    if (s.ws && s.ws->terminationSignal() != 0) return support::RunState::interrupted;
     const bool closed = !s.window || s.window->closeRequested() || s.window->destroyed();
     if (s.currentTest > s.lastTest && !closed) return support::RunState::complete;
     return support::RunState::closed;
 }
 
-// The test behind each of the log's eight cells: five pixel rates, then the
-// refresh rate of test 3 and the frame rates of tests 0 and 4.
-constexpr int kCellTest[8] = {0, 1, 2, 3, 4, 3, 0, 4};
+// The test behind each of the log's eight cells (five pixel rates, then the
+// refresh rate of test 3 and the frame rates of tests 0 and 4), from the
+// test table.
+int cellTest(int cell) {
+    for (int t = 0; t < kTestCount; ++t)
+        if (kBlitTests[t].pixelCell == cell || kBlitTests[t].frameCell == cell) return t;
+    return 0;
+}
 
 // The window the run drew on: the screen's size and, once it was mapped,
 // where it really lay; full screen only when it lay exactly on its monitor.
@@ -75,12 +78,12 @@ support::RunRecord buildRunRecord(const FlitterdeckState& s) {
         finished[t] = selected && !covered && s.notRunReason[t].empty() &&
                       (state == support::RunState::complete || s.pixelRate[t] != 0);
     }
-    const double cells[8] = {s.pixelRate[0], s.pixelRate[1], s.pixelRate[2], s.pixelRate[3],
-                             s.pixelRate[4], s.frameRate[3], s.frameRate[0], s.frameRate[4]};
     for (int i = 0; i < 8; ++i) {
         const support::TestInfo& info = support::kFlitterdeckTests[i];
-        if (finished[kCellTest[i]]) record.addTest(info.name, cells[i], info.unit);
-        else record.addTestNotRun(info.name, info.unit, s.notRunReason[kCellTest[i]]);
+        const int t = cellTest(i);
+        const double value = kBlitTests[t].pixelCell == i ? s.pixelRate[t] : s.frameRate[t];
+        if (finished[t]) record.addTest(info.name, value, info.unit);
+        else record.addTestNotRun(info.name, info.unit, s.notRunReason[t]);
     }
     return record;
 }
@@ -91,7 +94,7 @@ void writeRunRecord(FlitterdeckState& s) {
     if (s.systemInfo.lines[0][0] == 0) support::getDetails(s.systemInfo, s.timer);
     support::RunRecord record = buildRunRecord(s);
     record.setSetup("", support::machineSetup(s.systemInfo));
-    if (Display* display = platform::xDisplay()) record.setSetup("display", support::displaySetup(display));
+    if (s.ws) s.ws->describeDisplay(record);
     // The fills of test 4 and the refresh rate they give are paced by the
     // vertical blank.
     support::markXwaylandPacing(record, {support::kFlitterdeckTests[3].name, support::kFlitterdeckTests[5].name});

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <vector>
 
-#include "flitterdeck/blit_tests.h"
 #include "flitterdeck/command_line.h"
 #include "flitterdeck/drivers.h"
 #include "flitterdeck/icon.h"
@@ -14,12 +13,9 @@
 #include "flitterdeck/run_record.h"
 #include "flitterdeck/surfaces.h"
 #include "flitterdeck/texts.h"
-#include "platform/x11/message_box.h"
-#include "platform/x11/display.h"
-#include "platform/x11/blit.h"
-#include "platform/x11/colormaps.h"
-#include "platform/x11/signals.h"
-#include "platform/x11/window.h"
+#include "flitterdeck/timed_blits.h"
+#include "platform/ws/blitter.h"
+#include "platform/ws/window_system.h"
 
 namespace flitterdeck {
 
@@ -58,7 +54,7 @@ bool failExit(FlitterdeckState& s) {
     writeErrorBlock(s);
     releaseAll(s);
     setCursorHidden(s, false);
-    if (!s.unattended) platform::messageBox(kWindowTitle, s.errorText, platform::Buttons::Ok, platform::Icon::Error);
+    if (!s.unattended) s.ws->messageBox(kWindowTitle, s.errorText, platform::Buttons::Ok, platform::Icon::Error);
     if (s.window && !s.window->destroyed()) s.window.reset();
     s.exitStatus = 1;
     return false;
@@ -67,7 +63,7 @@ bool failExit(FlitterdeckState& s) {
 bool enumDriverCallback(FlitterdeckState& s, const platform::DriverIdentity* identity, const char* description,
                         const char* name) {
     std::unique_ptr<platform::BlitDevice> device;
-    if (platform::BlitDevice::DirectDrawCreate(identity, device) != DD_OK) return true;
+    if (s.ws->blitter().DirectDrawCreate(identity, device) != DD_OK) return true;
     platform::DriverCaps driverCaps, emulationCaps;
     if (device->GetCaps(&driverCaps, &emulationCaps) != DD_OK) return true;
     return recordDriver(s, identity, description, name);
@@ -79,17 +75,24 @@ namespace {
 // screen, black where nothing is drawn (behind the boxes too); closing it
 // ends the run, also while a box is up.
 void createProgramWindow(FlitterdeckState& s, const platform::ScreenFacts& screen, int screenNumber) {
-    s.window = std::make_unique<platform::ProgramWindow>(screen.x, screen.y, screen.width, screen.height, kWindowTitle);
-    s.window->setClassName("DDTest");
     const std::vector<uint8_t> icon = genericIcon();
-    s.window->setIcon(icon.data(), kIconSize, kIconSize);
-    s.window->setBorderless();
-    s.window->setBlackBackground();
-    s.window->setScreen(screenNumber);
-    s.window->requestFullScreen();
+    platform::ws::WindowRequest request;
+    request.x = screen.x;
+    request.y = screen.y;
+    request.width = screen.width;
+    request.height = screen.height;
+    request.caption = kWindowTitle;
+    request.className = "DDTest";
+    request.iconRgb = icon.data();
+    request.iconSize = kIconSize;
+    request.borderless = true;
+    request.blackBackground = true;
+    request.screen = screenNumber;
+    request.fullScreen = true;
+    s.window = s.ws->openWindow(request);
     s.window->onClose([&s] {
         releaseAll(s);
-        platform::dismissMessageBoxes();
+        s.ws->dismissMessageBoxes();
     });
 }
 
@@ -97,7 +100,7 @@ void createProgramWindow(FlitterdeckState& s, const platform::ScreenFacts& scree
 // listed or there is none.
 bool enumerateDrivers(FlitterdeckState& s) {
     s.driverCount = 0;
-    const platform::BlitResult r = platform::DirectDrawEnumerate(
+    const platform::BlitResult r = s.ws->blitter().DirectDrawEnumerate(
         [&s](const platform::DriverIdentity* id, const char* description, const char* name) {
             return enumDriverCallback(s, id, description, name);
         });
@@ -114,34 +117,28 @@ bool enumerateDrivers(FlitterdeckState& s) {
 
 // The confirmation box; false when the user cancels.
 bool confirmRun(const FlitterdeckState& s) {
-    return platform::messageBox(kConfirmCaption, confirmText(s).c_str(), platform::Buttons::OkCancel,
-                                platform::Icon::Information) != platform::Answer::Cancel;
+    return s.ws->messageBox(kConfirmCaption, confirmText(s).c_str(), platform::Buttons::OkCancel,
+                            platform::Icon::Information) != platform::Answer::Cancel;
 }
 
 }  // namespace
 
 bool startUp(FlitterdeckState& s, int argc, const char* const* argv) {
-    s.exitStatus = platform::kNoDisplayStatus;
-    if (!platform::openDisplay()) return false;
     s.exitStatus = 1;
-    // Fills and pictures are pixel values packed from red, green and blue.
-    platform::useLinearColormaps();
-    platform::installTerminationSignals();
-
     // The keywords are read now, so that a failure while the drivers are
     // looked for already knows whether the run is unattended, and again
     // once the drivers are known, for "G2".
     readCommandLine(s, argc, argv);
 
-    s.escapeBaseline = platform::escapeKeyStateFromServer();
+    s.escapeBaseline = s.ws->escapeKeyStateFromServer();
     if (!enumerateDrivers(s)) return false;
     if (s.commandText[0] != '\0') readCommandLine(s, s.commandText);
 
     // The window, the surfaces and the mode all belong to the chosen
     // driver's screen, so the tests draw and count there.
     const DriverEntry& driver = s.driverTable[s.driverIndex];
-    const int screenNumber = platform::driverScreen(driver.hasIdentity ? &driver.identity : nullptr);
-    const platform::ScreenFacts screen = platform::screenFacts(screenNumber);
+    const int screenNumber = s.ws->blitter().driverScreen(driver.hasIdentity ? &driver.identity : nullptr);
+    const platform::ScreenFacts screen = s.ws->screenFactsOf(screenNumber);
     s.screenBits = screen.bitsPerPixel;
     s.screenWidth = screen.width;
     s.screenHeight = screen.height;
@@ -161,9 +158,9 @@ namespace {
 // the run ends.
 bool openLogOrAsk(FlitterdeckState& s) {
     if (openLog(s)) return true;
-    const bool exitNow = s.unattended || platform::messageBox("Error", "Cannot open results file - Exit ?",
-                                                              platform::Buttons::YesNo,
-                                                              platform::Icon::Question) == platform::Answer::Yes;
+    const bool exitNow = s.unattended || s.ws->messageBox("Error", "Cannot open results file - Exit ?",
+                                                          platform::Buttons::YesNo,
+                                                          platform::Icon::Question) == platform::Answer::Yes;
     if (!exitNow) return true;  // the tests run, and no block is written
     std::fprintf(stderr, "flitterdeck: Cannot open results file - the run ends\n");
     s.exitStatus = 1;
@@ -191,7 +188,7 @@ bool beginTests(FlitterdeckState& s) {
     if (!openLogOrAsk(s)) return false;
     if (s.writeHeader && !writeLogHeader(s)) s.exitStatus = 1;
     for (int i = 0; i < kRateSlots; ++i) s.pixelRate[i] = s.frameRate[i] = 0;
-    s.escapeBaseline = platform::escapeKeyStateFromServer();
+    s.escapeBaseline = s.ws->escapeKeyStateFromServer();
     setCursorHidden(s, true);
     s.systemSide = systemSideFor(s.screenWidth, s.screenHeight);
 
@@ -233,8 +230,8 @@ void reportTest(FlitterdeckState& s, int test) {
 bool writeResults(FlitterdeckState& s) {
     // Rates measured while the X server reported errors are not valid: the
     // run ends as a failure, with the error block in place of the rates.
-    if (platform::xErrorCount() > 0) {
-        setErrorText(s, ("X server errors: " + platform::firstXErrorText()).c_str());
+    if (s.ws->errorCount() > 0) {
+        setErrorText(s, ("X server errors: " + s.ws->firstErrorText()).c_str());
         return failExit(s);
     }
     if (!writeResultsText(s)) s.exitStatus = 1;
@@ -242,9 +239,10 @@ bool writeResults(FlitterdeckState& s) {
     return true;
 }
 
-int runProgram(FlitterdeckState& s, int argc, const char* const* argv) {
+int runProgram(platform::ws::WindowSystem& ws, FlitterdeckState& s, int argc, const char* const* argv) {
+    s.ws = &ws;
     // Cancelled, failed, or a signal took the confirmation box down.
-    if (!startUp(s, argc, argv)) return platform::runEndStatus("flitterdeck", s.window.get(), s.exitStatus);
+    if (!startUp(s, argc, argv)) return ws.endStatus("flitterdeck", s.window.get(), s.exitStatus);
     // The first event: the window is on screen and has the keyboard.
     s.window->waitUntilMapped();
     s.placement = s.window->placement();
@@ -253,18 +251,18 @@ int runProgram(FlitterdeckState& s, int argc, const char* const* argv) {
     if (!beginTests(s) || s.quitRequested) {
         s.quitRequested = true;
         writeRunRecord(s);
-        return platform::runEndStatus("flitterdeck", s.window.get(), s.exitStatus);
+        return ws.endStatus("flitterdeck", s.window.get(), s.exitStatus);
     }
     s.currentTest = s.firstTest;
     while (!s.quitRequested) {
-        if (platform::eventsPending()) {
-            platform::dispatchPending();
+        if (ws.eventsPending()) {
+            ws.dispatchPending();
             continue;
         }
         if (s.currentTest > s.lastTest) {
             // A close request that ended the last test is handled first.
             if (s.window && !s.window->destroyed() && s.window->closePending()) {
-                platform::waitAndDispatch();
+                ws.waitAndDispatch();
                 continue;
             }
             writeResults(s);
@@ -273,7 +271,7 @@ int runProgram(FlitterdeckState& s, int argc, const char* const* argv) {
         }
         setCursorHidden(s, true);
         const int test = s.currentTest;
-        const unsigned long errorsBefore = platform::xErrorCount();
+        const unsigned long errorsBefore = ws.errorCount();
         const bool ran = runTest(s);
         if (s.window && !s.window->destroyed()) s.placement = s.window->placement();
         if (!ran && s.directDraw) {
@@ -282,7 +280,7 @@ int runProgram(FlitterdeckState& s, int argc, const char* const* argv) {
             // An X error during the test (they arrive late: the sync makes
             // every request of the test answered) ends the run as a failure.
             // A window closed or destroyed during it ends the run anyway.
-            platform::syncDisplay();
+            ws.sync();
             if (s.notShownTest != 0) {
                 // The drawing was skipped where the window was not on view
                 // (and reading from a hidden window is an X error too): the
@@ -290,8 +288,8 @@ int runProgram(FlitterdeckState& s, int argc, const char* const* argv) {
                 setErrorText(s, notShownTextOf(s).c_str());
                 failExit(s);
                 s.exitStatus = 4;
-            } else if (platform::xErrorCount() != errorsBefore) {
-                setErrorText(s, testErrorText(test, platform::firstXErrorText()).c_str());
+            } else if (ws.errorCount() != errorsBefore) {
+                setErrorText(s, testErrorText(test, ws.firstErrorText()).c_str());
                 failExit(s);
             } else {
                 reportTest(s, test);
@@ -307,7 +305,7 @@ int runProgram(FlitterdeckState& s, int argc, const char* const* argv) {
         std::printf("Results appended to %s\n", ec ? s.log.path().c_str() : where.c_str());
     }
     std::fflush(stdout);
-    return platform::runEndStatus("flitterdeck", s.window.get(), s.exitStatus);
+    return ws.endStatus("flitterdeck", s.window.get(), s.exitStatus);
 }
 
 }  // namespace flitterdeck

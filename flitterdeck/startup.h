@@ -7,12 +7,12 @@
 
 namespace flitterdeck {
 
-// The whole program: start-up, the first event, the tests, the results.
-// Returns the exit status.
-int runProgram(FlitterdeckState& s, int argc, const char* const* argv);
+// The whole program on a window system: start-up, the first event, the
+// tests, the results. Returns the exit status.
+int runProgram(platform::ws::WindowSystem& ws, FlitterdeckState& s, int argc, const char* const* argv);
 
 // False to end the program at once (cancelled, or it could not start; then
-// exitStatus says which).
+// exitStatus says which). s.ws is the run's window system.
 bool startUp(FlitterdeckState& s, int argc, const char* const* argv);
 // One display driver found by the enumeration; false to stop it.
 bool enumDriverCallback(FlitterdeckState& s, const platform::DriverIdentity* identity, const char* description,

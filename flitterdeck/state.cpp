@@ -1,7 +1,5 @@
 #include "flitterdeck/state.h"
 
-#include "platform/x11/blit.h"
-#include "platform/x11/window.h"
 
 namespace flitterdeck {
 

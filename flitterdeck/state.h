@@ -8,19 +8,12 @@
 #include <memory>
 #include <string>
 
-#include "platform/x11/blit_types.h"
-#include "platform/x11/view_track.h"
+#include "platform/ws/blitter.h"
+#include "platform/ws/window_system.h"
 #include "support/not_shown.h"
 #include "support/results_log.h"
 #include "support/sysinfo.h"
 #include "support/timer.h"
-
-namespace platform {
-class ProgramWindow;
-class BlitDevice;
-class BlitSurface;
-class BlitPalette;
-}  // namespace platform
 
 namespace flitterdeck {
 
@@ -105,9 +98,11 @@ struct FlitterdeckState {
     support::TimerState timer;
     support::SystemInfo systemInfo;
 
-    // Platform objects: the window from startUp, the blit objects from
-    // initDirectDraw; releaseAll frees the blit objects.
-    std::unique_ptr<platform::ProgramWindow> window;
+    // The window system of the run (chosen and owned by main), the window
+    // from startUp, the blit objects from initDirectDraw; releaseAll frees
+    // the blit objects.
+    platform::ws::WindowSystem* ws = nullptr;
+    std::unique_ptr<platform::ws::MainWindow> window;
     std::unique_ptr<platform::BlitDevice> directDraw;
     std::unique_ptr<platform::BlitSurface> primarySurface;
     std::unique_ptr<platform::BlitSurface> tileSurface;

@@ -254,7 +254,7 @@ bool initDirectDraw(FlitterdeckState& s) {
         return failExit(s);
     };
     const DriverEntry& driver = s.driverTable[s.driverIndex];
-    if (platform::BlitDevice::DirectDrawCreate(driver.hasIdentity ? &driver.identity : nullptr, s.directDraw) != DD_OK)
+    if (s.ws->blitter().DirectDrawCreate(driver.hasIdentity ? &driver.identity : nullptr, s.directDraw) != DD_OK)
         return fail("DirectDrawCreate FAILED");
     platform::BlitDevice& dd = *s.directDraw;
     if (const BlitResult r =

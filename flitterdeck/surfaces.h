@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "flitterdeck/state.h"
-#include "platform/x11/blit.h"
-#include "platform/x11/draw2d.h"
+#include "platform/ws/blitter.h"
 
 namespace flitterdeck {
 

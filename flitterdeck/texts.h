@@ -6,7 +6,7 @@
 #include <string>
 
 #include "flitterdeck/state.h"
-#include "platform/x11/blit_types.h"
+#include "platform/ws/blit_types.h"
 
 namespace flitterdeck {
 

@@ -31,13 +31,14 @@
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/Xrender.h>
 
-#include "flitterdeck/blit_tests.h"
+#include "flitterdeck/display_x11.h"
 #include "flitterdeck/drivers.h"
 #include "flitterdeck/measures.h"
 #include "flitterdeck/startup.h"
 #include "flitterdeck/state.h"
 #include "flitterdeck/surfaces.h"
 #include "flitterdeck/texts.h"
+#include "flitterdeck/timed_blits.h"
 #include "platform/x11/blit.h"
 #include "platform/x11/colormaps.h"
 #include "platform/x11/display.h"
@@ -50,6 +51,11 @@
 using namespace flitterdeck;
 
 namespace {
+
+// The X11 surface behind one of the program's.
+platform::X11BlitSurface& x11(platform::BlitSurface& surface) {
+    return dynamic_cast<platform::X11BlitSurface&>(surface);
+}
 
 // The direct side: its own GC on the window and the X objects of the
 // program's surfaces.
@@ -65,12 +71,12 @@ struct Direct {
 
     explicit Direct(FlitterdeckState& s)
         : d(platform::xDisplay()),
-          window(s.primarySurface->xDrawable()),
-          tiles(s.tileSurface->xDrawable()),
-          tilePicture(s.tileSurface->xPicture()),
-          windowPicture(s.primarySurface->xPicture()),
-          system(s.systemSurface->xImage()),
-          shared(s.systemSurface->xShared()),
+          window(x11(*s.primarySurface).xDrawable()),
+          tiles(x11(*s.tileSurface).xDrawable()),
+          tilePicture(x11(*s.tileSurface).xPicture()),
+          windowPicture(x11(*s.primarySurface).xPicture()),
+          system(x11(*s.systemSurface).xImage()),
+          shared(x11(*s.systemSurface).xShared()),
           vblank(platform::VerticalBlank::create(window)) {
         XGCValues v;
         v.graphics_exposures = False;
@@ -204,13 +210,13 @@ bool timeSlice(FlitterdeckState& s, Direct* direct, int t, double seconds, const
     long calls = 0;
     support::startTimer(s.timer);
     do {
-        if (t == 0) s.checkerStart = !s.checkerStart;
         if (direct) {
+            // What the tile test's timed body does around its blits.
+            if (t == 0) s.checkerStart = !s.checkerStart;
             directPass(s, *direct, t);
             if (t == 0) s.total += s.passes;
-        } else {
-            if (!runPass(s, t)) return false;
-            if (t == 0) s.total += s.passes;
+        } else if (!runPass(s, t)) {
+            return false;
         }
         support::endTimer(s.timer);
         ++calls;
@@ -234,11 +240,12 @@ int main(int argc, char** argv) {
     double seconds = 2.0;
     int rounds = 5;
     if (!support::parseBenchArguments(argc, argv, seconds, rounds)) return 2;
-    if (!platform::openDisplay()) return 1;
-    platform::useLinearColormaps();  // as Flitterdeck does
-    const platform::ScreenFacts screen = platform::screenFacts();
+    const std::unique_ptr<platform::ws::WindowSystem> ws = openX11WindowSystem();  // as Flitterdeck opens it
+    if (!ws) return 1;
+    const platform::ScreenFacts screen = ws->screenFacts();
 
     FlitterdeckState s;
+    s.ws = ws.get();
     s.unattended = true;
     s.screenWidth = screen.width;
     s.screenHeight = screen.height;
@@ -246,15 +253,19 @@ int main(int argc, char** argv) {
     s.systemSide = systemSideFor(screen.width, screen.height);
     fillTestNames(s);
     recordDriver(s, nullptr, "primary", "display");
-    s.window = std::make_unique<platform::ProgramWindow>(0, 0, screen.width, screen.height, kWindowTitle);
-    s.window->setBorderless();
-    s.window->requestFullScreen();
+    platform::ws::WindowRequest request;
+    request.width = screen.width;
+    request.height = screen.height;
+    request.caption = kWindowTitle;
+    request.borderless = true;
+    request.fullScreen = true;
+    s.window = ws->openWindow(request);
     s.window->show();
     s.window->waitUntilMapped();
     // Both sides draw on the program's window, which must be a plain one, or
     // every request of both sides would cost a copy more and hide what the
     // layer itself costs.
-    if (std::string why; !platform::windowIsPlain(s.window->xid(), why)) {
+    if (std::string why; !platform::windowIsPlain(dynamic_cast<platform::ProgramWindow&>(*s.window).xid(), why)) {
         std::fprintf(stderr, "flitterdeck_layer_bench: %s; stop it first, the figures would not be the system's\n", why.c_str());
         return 1;
     }

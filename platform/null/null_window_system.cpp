@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "support/run_record.h"
+
 namespace platform::null {
 
 namespace {
@@ -135,7 +137,12 @@ Answer NullWindowSystem::messageBox(const char* caption, const char* text, Butto
 
 void NullWindowSystem::dismissMessageBoxes() { log_.add("dismissMessageBoxes"); }
 
+void NullWindowSystem::describeDisplay(support::RunRecord& record) {
+    record.setSetup("display", nlohmann::json{{"server", "null"}});
+}
+
 int NullWindowSystem::endStatus(const char*, const ws::MainWindow* window, int status) {
+    if (signal != 0) return 128 + signal;
     const bool notShown = status == 4 || (status == 0 && window && window->viewFaultSeen());
     return notShown ? 4 : status;
 }

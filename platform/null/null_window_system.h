@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/null/call_log.h"
+#include "platform/null/null_blitter.h"
 #include "platform/ws/window_system.h"
 
 namespace platform::null {
@@ -64,14 +65,18 @@ public:
     int faultSpan = -1;                      // this span (1 = the first) ends with faultOfSpan
     support::ViewFault faultOfSpan = support::ViewFault::covered;
     std::deque<Answer> answers;              // what the message boxes answer; Ok (or Yes) when empty
+    int signal = 0;                          // what terminationSignal() gives
 
     CallLog& log() { return log_; }
     const CallLog& log() const { return log_; }
     // The last window made (owned by the program), or nullptr.
     NullWindow* window() const { return window_; }
+    // The blitter, with its own script (null_blitter.h).
+    NullBlitter& nullBlitter() { return blitter_; }
 
     const char* name() const override { return "null"; }
     ScreenFacts screenFacts() override;
+    ScreenFacts screenFactsOf(int) override { return screenFacts(); }
     std::unique_ptr<ws::MainWindow> openWindow(const ws::WindowRequest& request) override;
     int16_t escapeKeyState() override;
     int16_t escapeKeyStateFromServer() override;
@@ -80,14 +85,21 @@ public:
     void waitAndDispatch() override;
     unsigned long errorCount() override { return 0; }
     std::string firstErrorText() override { return {}; }
+    void flush() override { log_.add("flush"); }
+    void sync() override { log_.add("sync"); }
+    int terminationSignal() override { return signal; }
     Answer messageBox(const char* caption, const char* text, Buttons buttons, Icon icon) override;
     void dismissMessageBoxes() override;
     int endStatus(const char* program, const ws::MainWindow* window, int status) override;
+    ws::Blitter& blitter() override { return blitter_; }
+    // The display part of a run record: {"server": "null"}.
+    void describeDisplay(support::RunRecord& record) override;
 
 private:
     friend class NullWindow;
     void forget(NullWindow* window);
     CallLog log_;
+    NullBlitter blitter_{*this};
     NullWindow* window_ = nullptr;
     long escapePolls_ = 0;
     int16_t escapeState_ = 0;

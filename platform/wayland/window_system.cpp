@@ -5,6 +5,8 @@
 
 #include <wayland-client.h>
 
+#include "platform/ws/blitter.h"
+#include "support/run_record.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace platform::wayland {
@@ -231,6 +233,42 @@ std::unique_ptr<ws::WindowSystem> openWindowSystem() {
         return nullptr;
     }
     return std::make_unique<WaylandWindowSystem>(std::move(connection));
+}
+
+void WaylandWindowSystem::flush() {
+    if (!connection_->failed()) wl_display_flush(connection_->display());
+}
+
+namespace {
+
+class NoBlitter final : public ws::Blitter {
+public:
+    BlitResult DirectDrawEnumerate(const DriverCallback&) override { return DD_OK; }
+    BlitResult DirectDrawCreate(const DriverIdentity*, std::unique_ptr<BlitDevice>& device) override {
+        device.reset();
+        return DDERR_UNSUPPORTED;
+    }
+    int driverScreen(const DriverIdentity*) override { return 0; }
+};
+
+}  // namespace
+
+ws::Blitter& WaylandWindowSystem::blitter() {
+    static NoBlitter none;
+    return none;
+}
+
+void WaylandWindowSystem::describeDisplay(support::RunRecord& record) {
+    nlohmann::json out = nlohmann::json::object();
+    out["server"] = "wayland";
+    out["compositor"] = connection_->compositorName();
+    out["protocols"] = connection_->protocolsInUse();
+    const ScreenFacts s = screenFacts();
+    out["screen"] = {{"width", s.width}, {"height", s.height}};
+    out["depth"] = s.depth;
+    out["bits_per_pixel"] = s.bitsPerPixel;
+    if (s.refreshHz > 0) out["refresh_hz"] = s.refreshHz;
+    record.setSetup("display", std::move(out));
 }
 
 }  // namespace platform::wayland

@@ -132,6 +132,21 @@ public:
     // program's to check until they live outside the X11 layer.)
     int endStatus(const char* program, const ws::MainWindow* window, int status) override;
 
+    // One output is one screen: every screen number gives the first output.
+    ScreenFacts screenFactsOf(int) override { return screenFacts(); }
+    void flush() override;
+    void sync() override { connection_->roundtrip(); }
+    // Termination signals are installed and read by the X11 layer so far;
+    // on this back end none is seen yet (0).
+    int terminationSignal() override { return 0; }
+    // Blit surfaces on Wayland come with the programs' wiring; until then
+    // this back end has no display driver: the list is empty and a device
+    // cannot be made (DDERR_UNSUPPORTED).
+    ws::Blitter& blitter() override;
+    // The record's display: server "wayland", the compositor (its process
+    // name), the protocols in use and the output's mode.
+    void describeDisplay(support::RunRecord& record) override;
+
     Connection& connection() { return *connection_; }
 
 private:

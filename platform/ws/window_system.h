@@ -17,6 +17,10 @@
 
 #include "support/not_shown.h"
 
+namespace support {
+class RunRecord;
+}
+
 namespace platform {
 
 // "The screen" of the programs: the primary monitor, its origin where
@@ -49,6 +53,8 @@ enum class Answer { Ok, Cancel, Yes, No };
 constexpr int kNoDisplayStatus = 2;
 
 namespace ws {
+
+class Blitter;
 
 // What a program asks of its main window before it is shown.
 struct WindowRequest {
@@ -107,6 +113,9 @@ public:
     virtual const char* name() const = 0;
 
     virtual ScreenFacts screenFacts() = 0;
+    // The same for a screen of the display by number (-1: the default), as
+    // Blitter::driverScreen gives it.
+    virtual ScreenFacts screenFactsOf(int screen) = 0;
     virtual std::unique_ptr<MainWindow> openWindow(const WindowRequest& request) = 0;
 
     // The Escape key: a counter that changes whenever the key is pressed or
@@ -125,6 +134,13 @@ public:
     // Protocol errors the display reported during the run, and the first one's text.
     virtual unsigned long errorCount() = 0;
     virtual std::string firstErrorText() = 0;
+    // Sends every queued request on; waits until the display has handled
+    // every request sent (so the errors they caused are counted).
+    virtual void flush() = 0;
+    virtual void sync() = 0;
+    // The termination signal that ended the run (SIGINT, SIGTERM, SIGHUP),
+    // 0 when none did.
+    virtual int terminationSignal() = 0;
 
     // A modal box: waits for the answer (Escape or closing it answers
     // Cancel, No or Ok). dismissMessageBoxes takes every open box down.
@@ -135,6 +151,11 @@ public:
     // termination signal (128 + signal), a window destroyed from outside
     // (3), display errors (3), a window not on view (4).
     virtual int endStatus(const char* program, const MainWindow* window, int status) = 0;
+
+    // The blit surfaces of this display (blitter.h).
+    virtual Blitter& blitter() = 0;
+    // Puts the display's part of a run record's setup into it.
+    virtual void describeDisplay(support::RunRecord& record) = 0;
 };
 
 }  // namespace ws

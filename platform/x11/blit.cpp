@@ -163,6 +163,26 @@ BlitResult DirectDrawEnumerate(const DriverCallback& callback) {
     return DD_OK;
 }
 
+namespace {
+
+class X11Blitter final : public ws::Blitter {
+public:
+    BlitResult DirectDrawEnumerate(const DriverCallback& callback) override {
+        return platform::DirectDrawEnumerate(callback);
+    }
+    BlitResult DirectDrawCreate(const DriverIdentity* identity, std::unique_ptr<BlitDevice>& device) override {
+        return X11BlitDevice::DirectDrawCreate(identity, device);
+    }
+    int driverScreen(const DriverIdentity* identity) override { return platform::driverScreen(identity); }
+};
+
+}  // namespace
+
+ws::Blitter& x11Blitter() {
+    static X11Blitter blitter;
+    return blitter;
+}
+
 int driverScreen(const DriverIdentity* identity) {
     Display* d = xDisplay();
     if (!d) return 0;
@@ -176,16 +196,16 @@ int driverScreen(const DriverIdentity* identity) {
 
 // ---- device ----
 
-struct BlitDevice::VblankHolder {
+struct X11BlitDevice::VblankHolder {
     std::unique_ptr<VerticalBlank> wait;
 };
 
-BlitResult BlitDevice::DirectDrawCreate(const DriverIdentity* identity, std::unique_ptr<BlitDevice>& device) {
+BlitResult X11BlitDevice::DirectDrawCreate(const DriverIdentity* identity, std::unique_ptr<BlitDevice>& device) {
     device.reset();
     if (BlitResult r = seam(BlitCall::Create)) return r;
     Display* d = xDisplay();
     if (!d) return DDERR_NODIRECTDRAWHW;
-    std::unique_ptr<BlitDevice> dev(new BlitDevice());
+    std::unique_ptr<X11BlitDevice> dev(new X11BlitDevice());
     dev->screen_ = DefaultScreen(d);
     if (identity) {
         const uint32_t value = identityValue(*identity);
@@ -210,9 +230,9 @@ BlitResult BlitDevice::DirectDrawCreate(const DriverIdentity* identity, std::uni
     return DD_OK;
 }
 
-BlitDevice::~BlitDevice() = default;
+X11BlitDevice::~X11BlitDevice() = default;
 
-BlitResult BlitDevice::GetCaps(DriverCaps* driver, DriverCaps* emulation) {
+BlitResult X11BlitDevice::GetCaps(DriverCaps* driver, DriverCaps* emulation) {
     if (BlitResult r = seam(BlitCall::GetCaps)) return r;
     if (!driver && !emulation) return DDERR_INVALIDPARAMS;
     if (driver) *driver = caps_;
@@ -220,8 +240,11 @@ BlitResult BlitDevice::GetCaps(DriverCaps* driver, DriverCaps* emulation) {
     return DD_OK;
 }
 
-BlitResult BlitDevice::SetCooperativeLevel(ProgramWindow& window, uint32_t flags) {
+BlitResult X11BlitDevice::SetCooperativeLevel(ws::MainWindow& mainWindow, uint32_t flags) {
     if (BlitResult r = seam(BlitCall::SetCooperativeLevel)) return r;
+    auto* programWindow = dynamic_cast<ProgramWindow*>(&mainWindow);
+    if (!programWindow) return DDERR_INVALIDOBJECT;  // not a window of this display
+    ProgramWindow& window = *programWindow;
     if ((flags & DDSCL_EXCLUSIVE) && !(flags & DDSCL_FULLSCREEN)) return DDERR_INVALIDPARAMS;
     if (!window.shown()) return DDERR_INVALIDPARAMS;
     const Window xid = window.xid();
@@ -325,7 +348,14 @@ bool validSurfaceSize(const SurfaceDesc& desc) {
 
 }  // namespace
 
-BlitResult BlitDevice::CreateSurface(const SurfaceDesc& desc, std::unique_ptr<BlitSurface>& out) {
+BlitResult X11BlitDevice::CreateSurface(const SurfaceDesc& desc, std::unique_ptr<BlitSurface>& surface) {
+    std::unique_ptr<X11BlitSurface> made;
+    const BlitResult r = createSurface(desc, made);
+    surface = std::move(made);
+    return r;
+}
+
+BlitResult X11BlitDevice::createSurface(const SurfaceDesc& desc, std::unique_ptr<X11BlitSurface>& out) {
     out.reset();
     if (BlitResult r = seam(BlitCall::CreateSurface)) return r;
     if (!(desc.flags & DDSD_CAPS)) return DDERR_INVALIDPARAMS;
@@ -335,14 +365,14 @@ BlitResult BlitDevice::CreateSurface(const SurfaceDesc& desc, std::unique_ptr<Bl
     return createVideoMemorySurface(desc.width, desc.height, out);
 }
 
-BlitResult BlitDevice::createPrimarySurface(std::unique_ptr<BlitSurface>& out) {
+BlitResult X11BlitDevice::createPrimarySurface(std::unique_ptr<X11BlitSurface>& out) {
     if (!window_) return DDERR_NOCOOPERATIVELEVELSET;
     out = drawableSurface(window_, windowWidth_, windowHeight_);
     out->primary_ = true;
     return DD_OK;
 }
 
-BlitResult BlitDevice::createVideoMemorySurface(int width, int height, std::unique_ptr<BlitSurface>& out) {
+BlitResult X11BlitDevice::createVideoMemorySurface(int width, int height, std::unique_ptr<X11BlitSurface>& out) {
     const Pixmap pixmap = createCheckedPixmap(xDisplay(), screen_, width, height);
     if (!pixmap) return DDERR_OUTOFVIDEOMEMORY;
     out = drawableSurface(pixmap, width, height);
@@ -350,9 +380,9 @@ BlitResult BlitDevice::createVideoMemorySurface(int width, int height, std::uniq
     return DD_OK;
 }
 
-BlitResult BlitDevice::createSystemMemorySurface(int width, int height, std::unique_ptr<BlitSurface>& out) {
+BlitResult X11BlitDevice::createSystemMemorySurface(int width, int height, std::unique_ptr<X11BlitSurface>& out) {
     Display* d = xDisplay();
-    std::unique_ptr<BlitSurface> s(new BlitSurface(*this));
+    std::unique_ptr<X11BlitSurface> s(new X11BlitSurface(*this));
     s->width_ = width;
     s->height_ = height;
     if (caps_.sharedMemory) {
@@ -372,9 +402,9 @@ BlitResult BlitDevice::createSystemMemorySurface(int width, int height, std::uni
     return DD_OK;
 }
 
-std::unique_ptr<BlitSurface> BlitDevice::drawableSurface(Drawable drawable, int width, int height) {
+std::unique_ptr<X11BlitSurface> X11BlitDevice::drawableSurface(Drawable drawable, int width, int height) {
     Display* d = xDisplay();
-    std::unique_ptr<BlitSurface> s(new BlitSurface(*this));
+    std::unique_ptr<X11BlitSurface> s(new X11BlitSurface(*this));
     s->drawable_ = drawable;
     s->width_ = width;
     s->height_ = height;
@@ -390,21 +420,21 @@ std::unique_ptr<BlitSurface> BlitDevice::drawableSurface(Drawable drawable, int 
     return s;
 }
 
-BlitPalette::~BlitPalette() = default;
+X11BlitPalette::~X11BlitPalette() = default;
 
-BlitResult BlitDevice::CreatePalette(uint32_t caps, const PaletteColour entries[256],
-                                     std::unique_ptr<BlitPalette>& out) {
+BlitResult X11BlitDevice::CreatePalette(uint32_t caps, const PaletteColour entries[256],
+                                        std::unique_ptr<BlitPalette>& out) {
     out.reset();
     if (BlitResult r = seam(BlitCall::CreatePalette)) return r;
     if (!(caps & DDPCAPS_8BIT) || !entries) return DDERR_INVALIDPARAMS;
-    std::unique_ptr<BlitPalette> p(new BlitPalette());
+    std::unique_ptr<X11BlitPalette> p(new X11BlitPalette());
     p->palette_ = X11Palette::create(entries, 256);
     if (!p->palette_) return DDERR_OUTOFMEMORY;
     out = std::move(p);
     return DD_OK;
 }
 
-BlitResult BlitDevice::WaitForVerticalBlank(uint32_t flags) {
+BlitResult X11BlitDevice::WaitForVerticalBlank(uint32_t flags) {
     if (BlitResult r = seam(BlitCall::WaitForVerticalBlank)) return r;
     if (flags != DDWAITVB_BLOCKBEGIN) return DDERR_UNSUPPORTED;
     if (!window_) return DDERR_NOCOOPERATIVELEVELSET;
@@ -417,7 +447,7 @@ BlitResult BlitDevice::WaitForVerticalBlank(uint32_t flags) {
 
 // ---- surfaces ----
 
-BlitSurface::~BlitSurface() {
+X11BlitSurface::~X11BlitSurface() {
     Display* d = xDisplay();
     dc_.reset();
     if (picture_) XRenderFreePicture(d, picture_);
@@ -445,7 +475,7 @@ bool clipToSurface(BlitRect& r, int width, int height) {
 
 }  // namespace
 
-BlitResult BlitSurface::copyInto(const BlitRect& dest, BlitSurface& source, const BlitRect& src) {
+BlitResult X11BlitSurface::copyInto(const BlitRect& dest, X11BlitSurface& source, const BlitRect& src) {
     if (!drawable()) {
         if (source.drawable()) return readBackInto(dest, source, src);
         return copyImageRows(dest, source, src);
@@ -464,7 +494,7 @@ BlitResult BlitSurface::copyInto(const BlitRect& dest, BlitSurface& source, cons
 
 // Into system memory from a window or pixmap: the server sends the pixels
 // back, through the shared segment when the copy fills the whole image.
-BlitResult BlitSurface::readBackInto(const BlitRect& dest, BlitSurface& source, const BlitRect& src) {
+BlitResult X11BlitSurface::readBackInto(const BlitRect& dest, X11BlitSurface& source, const BlitRect& src) {
     Display* d = xDisplay();
     const unsigned w = static_cast<unsigned>(src.width()), h = static_cast<unsigned>(src.height());
     const bool wholeImage = dest.left == 0 && dest.top == 0 && static_cast<int>(w) == width_ &&
@@ -478,7 +508,7 @@ BlitResult BlitSurface::readBackInto(const BlitRect& dest, BlitSurface& source, 
 
 // System memory to system memory, row by row; both images must have the
 // same pixel size.
-BlitResult BlitSurface::copyImageRows(const BlitRect& dest, const BlitSurface& source, const BlitRect& src) {
+BlitResult X11BlitSurface::copyImageRows(const BlitRect& dest, const X11BlitSurface& source, const BlitRect& src) {
     const int bytesPerPixel = image_->bits_per_pixel / 8;
     if (bytesPerPixel <= 0 || source.image_->bits_per_pixel != image_->bits_per_pixel) return DDERR_UNSUPPORTED;
     const size_t rowBytes = static_cast<size_t>(src.width()) * bytesPerPixel;
@@ -513,7 +543,7 @@ void compositeScaled(Display* d, Picture from, const BlitRect& src, Picture to, 
 // Without RENDER a stretch into system memory is made here: the source
 // read back once and each destination pixel taken from the source pixel
 // the same 16.16 mapping as XRender's lands on.
-BlitResult BlitSurface::stretchIntoImage(const BlitRect& dest, BlitSurface& source, const BlitRect& src) {
+BlitResult X11BlitSurface::stretchIntoImage(const BlitRect& dest, X11BlitSurface& source, const BlitRect& src) {
     XImage* from = source.image_;
     XImage* fetched = nullptr;
     int fromLeft = src.left, fromTop = src.top;
@@ -541,17 +571,17 @@ BlitResult BlitSurface::stretchIntoImage(const BlitRect& dest, BlitSurface& sour
     return DD_OK;
 }
 
-BlitResult BlitSurface::stretchInto(const BlitRect& dest, BlitSurface& source, const BlitRect& src) {
+BlitResult X11BlitSurface::stretchInto(const BlitRect& dest, X11BlitSurface& source, const BlitRect& src) {
     if (!device_.caps_.render) return drawable() ? DDERR_UNSUPPORTED : stretchIntoImage(dest, source, src);
     // XRender scales only between drawables: a source in system memory is
     // copied into a pixmap first, and a destination in system memory is
     // drawn through a pixmap that is then copied into it.
-    std::unique_ptr<BlitSurface> stagedSource, stagedTarget;
-    BlitSurface* from = &source;
+    std::unique_ptr<X11BlitSurface> stagedSource, stagedTarget;
+    X11BlitSurface* from = &source;
     BlitRect fromRect = src;
     if (!source.drawable()) {
         SurfaceDesc desc{DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT, DDSCAPS_OFFSCREENPLAIN, src.width(), src.height()};
-        if (BlitResult r = device_.CreateSurface(desc, stagedSource)) return r;
+        if (BlitResult r = device_.createSurface(desc, stagedSource)) return r;
         fromRect = BlitRect{0, 0, src.width(), src.height()};
         stagedSource->copyInto(fromRect, source, src);
         from = stagedSource.get();
@@ -562,23 +592,32 @@ BlitResult BlitSurface::stretchInto(const BlitRect& dest, BlitSurface& source, c
         return DD_OK;
     }
     SurfaceDesc desc{DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT, DDSCAPS_OFFSCREENPLAIN, dest.width(), dest.height()};
-    if (BlitResult r = device_.CreateSurface(desc, stagedTarget)) return r;
+    if (BlitResult r = device_.createSurface(desc, stagedTarget)) return r;
     const BlitRect all{0, 0, dest.width(), dest.height()};
     compositeScaled(xDisplay(), from->picture_, fromRect, stagedTarget->picture_, all);
     copyInto(dest, *stagedTarget, all);
     return DD_OK;
 }
 
-void BlitSurface::fillImage(const BlitRect& dest, uint32_t value) {
+void X11BlitSurface::fillImage(const BlitRect& dest, uint32_t value) {
     for (int y = dest.top; y < dest.bottom; ++y)
         for (int x = dest.left; x < dest.right; ++x) XPutPixel(image_, x, y, value);
 }
 
-BlitSurface::BlitSurface(BlitDevice& device) : device_(device), display_(xDisplay()) {}
+namespace {
+// The address that marks this back end's surfaces.
+const char kX11Surfaces = 0;
+}  // namespace
 
-BlitResult BlitSurface::bltFastChecked(int x, int y, BlitSurface* source, const BlitRect* srcRect, uint32_t flags) {
+X11BlitSurface::X11BlitSurface(X11BlitDevice& device) : BlitSurface(&kX11Surfaces), device_(device), display_(xDisplay()) {}
+
+
+
+BlitResult X11BlitSurface::bltFastChecked(int x, int y, BlitSurface* from, const BlitRect* srcRect, uint32_t flags) {
     if (BlitResult r = seam(BlitCall::BltFast)) return r;
-    if (!source) return DDERR_INVALIDPARAMS;
+    if (!from) return DDERR_INVALIDPARAMS;
+    if (!sameFamily(from)) return DDERR_INVALIDOBJECT;
+    auto* source = static_cast<X11BlitSurface*>(from);
     BlitRect src = srcRect ? *srcRect : BlitRect{0, 0, source->width_, source->height_};
     if (!clipToSurface(src, source->width_, source->height_)) return DDERR_INVALIDPARAMS;
     BlitRect dest{x, y, x + src.width(), y + src.height()};
@@ -586,8 +625,8 @@ BlitResult BlitSurface::bltFastChecked(int x, int y, BlitSurface* source, const 
     return copyInto(dest, *source, src);
 }
 
-BlitResult BlitSurface::Blt(const BlitRect* destRect, BlitSurface* source, const BlitRect* srcRect, uint32_t flags,
-                            uint32_t fillColour) {
+BlitResult X11BlitSurface::Blt(const BlitRect* destRect, BlitSurface* from, const BlitRect* srcRect, uint32_t flags,
+                               uint32_t fillColour) {
     if (BlitResult r = seam(BlitCall::Blt)) return r;
     BlitRect dest = destRect ? *destRect : BlitRect{0, 0, width_, height_};
     if (!clipToSurface(dest, width_, height_)) return DDERR_INVALIDPARAMS;
@@ -608,14 +647,16 @@ BlitResult BlitSurface::Blt(const BlitRect* destRect, BlitSurface* source, const
                        static_cast<unsigned>(dest.height()));
         return DD_OK;
     }
-    if (!source) return DDERR_INVALIDPARAMS;
+    if (!from) return DDERR_INVALIDPARAMS;
+    if (!sameFamily(from)) return DDERR_INVALIDOBJECT;
+    auto* source = static_cast<X11BlitSurface*>(from);
     BlitRect src = srcRect ? *srcRect : BlitRect{0, 0, source->width_, source->height_};
     if (!clipToSurface(src, source->width_, source->height_)) return DDERR_INVALIDPARAMS;
     if (src.width() == dest.width() && src.height() == dest.height()) return copyInto(dest, *source, src);
     return stretchInto(dest, *source, src);
 }
 
-BlitResult BlitSurface::GetDC(DrawContext** dc) {
+BlitResult X11BlitSurface::GetDC(DrawContext** dc) {
     if (dc) *dc = nullptr;
     if (BlitResult r = seam(BlitCall::GetDC)) return r;
     if (!dc) return DDERR_INVALIDPARAMS;
@@ -625,9 +666,9 @@ BlitResult BlitSurface::GetDC(DrawContext** dc) {
     return DD_OK;
 }
 
-BlitResult BlitSurface::ReleaseDC(DrawContext* dc) { return dc == dc_.get() && dc ? DD_OK : DDERR_INVALIDPARAMS; }
+BlitResult X11BlitSurface::ReleaseDC(DrawContext* dc) { return dc == dc_.get() && dc ? DD_OK : DDERR_INVALIDPARAMS; }
 
-BlitResult BlitSurface::Lock(uint32_t* firstWord, int* rgbBitCount) {
+BlitResult X11BlitSurface::Lock(uint32_t* firstWord, int* rgbBitCount) {
     if (BlitResult r = seam(BlitCall::Lock)) return r;
     if (!firstWord || !rgbBitCount) return DDERR_INVALIDPARAMS;
     if (locked_) return DDERR_WASSTILLDRAWING;
@@ -652,18 +693,18 @@ BlitResult BlitSurface::Lock(uint32_t* firstWord, int* rgbBitCount) {
     return DD_OK;
 }
 
-BlitResult BlitSurface::Unlock() {
+BlitResult X11BlitSurface::Unlock() {
     if (!locked_) return DDERR_INVALIDPARAMS;
     locked_ = false;
     return DD_OK;
 }
 
-BlitResult BlitSurface::Restore() {
+BlitResult X11BlitSurface::Restore() {
     if (BlitResult r = seam(BlitCall::Restore)) return r;
     return DD_OK;  // X keeps pixmaps, windows and shared images: nothing is ever lost
 }
 
-BlitResult BlitSurface::SetColorKey(uint32_t flags, uint32_t lowValue, uint32_t highValue) {
+BlitResult X11BlitSurface::SetColorKey(uint32_t flags, uint32_t lowValue, uint32_t highValue) {
     if (BlitResult r = seam(BlitCall::SetColorKey)) return r;
     if (flags != DDCKEY_SRCBLT) return DDERR_UNSUPPORTED;
     keyLow_ = lowValue;
@@ -672,7 +713,7 @@ BlitResult BlitSurface::SetColorKey(uint32_t flags, uint32_t lowValue, uint32_t 
     return DD_OK;
 }
 
-BlitResult BlitSurface::GetSurfaceDesc(int* width, int* height) {
+BlitResult X11BlitSurface::GetSurfaceDesc(int* width, int* height) {
     if (BlitResult r = seam(BlitCall::GetSurfaceDesc)) return r;
     if (!width || !height) return DDERR_INVALIDPARAMS;
     *width = width_;
@@ -680,10 +721,12 @@ BlitResult BlitSurface::GetSurfaceDesc(int* width, int* height) {
     return DD_OK;
 }
 
-BlitResult BlitSurface::SetPalette(BlitPalette* palette) {
+BlitResult X11BlitSurface::SetPalette(BlitPalette* given) {
     if (BlitResult r = seam(BlitCall::SetPalette)) return r;
     if (!primary_) return DDERR_UNSUPPORTED;
-    if (!palette) return DDERR_INVALIDPARAMS;
+    if (!given) return DDERR_INVALIDPARAMS;
+    auto* palette = dynamic_cast<X11BlitPalette*>(given);
+    if (!palette) return DDERR_INVALIDOBJECT;
     // A display of 8 bits per pixel shows a palette: through a colormap of
     // its own where the visual's colormaps can hold one, else each entry in
     // the pixel the palette found for it (fills then name entries through

@@ -1,8 +1,12 @@
 #include "platform/x11/window_system.h"
 
+#include "platform/x11/blit.h"
 #include "platform/x11/display.h"
 #include "platform/x11/message_box.h"
+#include "platform/x11/signals.h"
 #include "platform/x11/window.h"
+#include "support/run_record.h"
+#include "support/run_record_x11.h"
 
 namespace platform::x11 {
 
@@ -12,6 +16,7 @@ class X11WindowSystem final : public ws::WindowSystem {
 public:
     const char* name() const override { return "x11"; }
     ScreenFacts screenFacts() override { return platform::screenFacts(); }
+    ScreenFacts screenFactsOf(int screen) override { return platform::screenFacts(screen); }
 
     std::unique_ptr<ws::MainWindow> openWindow(const ws::WindowRequest& r) override {
         auto window = std::make_unique<ProgramWindow>(r.x, r.y, r.width, r.height, r.caption);
@@ -31,12 +36,21 @@ public:
     void waitAndDispatch() override { platform::waitAndDispatch(); }
     unsigned long errorCount() override { return xErrorCount(); }
     std::string firstErrorText() override { return firstXErrorText(); }
+    void flush() override {
+        if (Display* d = xDisplay()) XFlush(d);
+    }
+    void sync() override { syncDisplay(); }
+    int terminationSignal() override { return platform::terminationSignal(); }
     Answer messageBox(const char* caption, const char* text, Buttons buttons, Icon icon) override {
         return platform::messageBox(caption, text, buttons, icon);
     }
     void dismissMessageBoxes() override { platform::dismissMessageBoxes(); }
     int endStatus(const char* program, const ws::MainWindow* window, int status) override {
         return runEndStatus(program, window, status);
+    }
+    ws::Blitter& blitter() override { return x11Blitter(); }
+    void describeDisplay(support::RunRecord& record) override {
+        if (Display* d = xDisplay()) record.setSetup("display", support::displaySetup(d));
     }
 };
 

@@ -13,6 +13,7 @@
 
 #include "flitterdeck/startup.h"
 #include "flitterdeck/state.h"
+#include "flitterdeck/tests/display/x11_test_system.h"
 #include "flitterdeck/tests/work_folder.h"
 #include "platform/x11/blit.h"
 #include "platform/x11/display.h"
@@ -44,7 +45,8 @@ protected:
         platform::clearBlitFailures();
         for (const Injection& in : injections) platform::injectBlitFailure(in.call, in.code, in.after, in.times);
         const char* argv[] = {"flitterdeck", commandLine.c_str()};
-        return runProgram(s, 2, argv);
+        if (!x11TestSystem()) return -1;
+        return runProgram(*x11TestSystem(), s, 2, argv);
     }
 
     static std::string log() { return fileText("VideoLog.txt"); }
@@ -192,7 +194,7 @@ TEST_F(RunTest, AFailedTestEndsTheRunAndGivesNoRate) {
 // The shared default colormap is the other clients' colours: a run stores
 // nothing there, whatever the screen's visual.
 TEST_F(RunTest, AWholeRunLeavesTheDefaultColormapAsItWas) {
-    ASSERT_TRUE(platform::openDisplay());
+    ASSERT_NE(x11TestSystem(), nullptr);
     const std::vector<XColor> before = platform::testing::defaultColormapEntries(platform::xScreen());
     FlitterdeckState s;
     EXPECT_EQ(run(s, "SECS 1 RUN"), 0);
@@ -231,7 +233,8 @@ TEST_F(XErrorRun, AnErrorDuringATestEndsTheRunWithTheRequestNamedAndNoRates) {
     platform::injectXError(platform::BlitCall::BltFast, 100);
     FlitterdeckState s;
     const char* argv[] = {"flitterdeck", "SECS 1 RUN"};
-    EXPECT_NE(runProgram(s, 2, argv), 0);
+    ASSERT_NE(x11TestSystem(), nullptr);
+    EXPECT_NE(runProgram(*x11TestSystem(), s, 2, argv), 0);
     const std::string text = fileText("VideoLog.txt");
     EXPECT_NE(text.find("Resolution 1024 x 768 x "), std::string::npos) << text;
     EXPECT_NE(text.find("ERROR MESSAGE X error in test 1: BadPixmap (invalid Pixmap parameter) in X_FreePixmap \n"),

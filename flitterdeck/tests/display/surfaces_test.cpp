@@ -14,6 +14,7 @@
 #include "flitterdeck/startup.h"
 #include "flitterdeck/surfaces.h"
 #include "flitterdeck/tests/work_folder.h"
+#include "flitterdeck/tests/display/x11_test_system.h"
 #include "flitterdeck/texts.h"
 #include "platform/x11/blit.h"
 #include "platform/x11/colormaps.h"
@@ -48,8 +49,8 @@ void writeBmp(const char* path, int w, int h, const std::vector<uint32_t>& table
 class SurfacesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(platform::openDisplay());
-        platform::useLinearColormaps();  // as Flitterdeck does
+        ASSERT_NE(x11TestSystem(), nullptr);  // the display, as Flitterdeck opens it
+        s_.ws = x11TestSystem();
         ASSERT_FALSE(folder_.path().empty());
         platform::clearBlitFailures();
         const platform::ScreenFacts screen = platform::screenFacts();
@@ -59,7 +60,9 @@ protected:
         s_.systemSide = systemSideFor(screen.width, screen.height);
         s_.unattended = true;
         recordDriver(s_, nullptr, "primary", "display");
-        s_.window = std::make_unique<platform::ProgramWindow>(0, 0, screen.width, screen.height, kWindowTitle);
+        auto window = std::make_unique<platform::ProgramWindow>(0, 0, screen.width, screen.height, kWindowTitle);
+        xwindow_ = window.get();
+        s_.window = std::move(window);
         s_.window->show();
         s_.window->waitUntilMapped();
         ASSERT_TRUE(initDirectDraw(s_)) << s_.errorText;
@@ -78,7 +81,7 @@ protected:
     // The pixel a fill of the value writes: at 8 bits per pixel the value
     // names a palette entry.
     uint32_t filled(uint32_t value) const {
-        if (s_.screenBits == 8) return static_cast<uint32_t>(s_.palette->palette().pixel(static_cast<int>(value & 0xFF)));
+        if (s_.screenBits == 8) return static_cast<uint32_t>(x11(*s_.palette).pixel(static_cast<int>(value & 0xFF)));
         return s_.screenBits >= 32 ? value : value & ((1u << s_.screenBits) - 1);
     }
     static void fill(BlitSurface& surface, uint32_t value) {
@@ -87,6 +90,7 @@ protected:
 
     WorkFolder folder_{"flitterdeck-surfaces"};
     FlitterdeckState s_;
+    platform::ProgramWindow* xwindow_ = nullptr;
 };
 
 TEST_F(SurfacesTest, EachKindOfSurfaceAndTheDescriptionsThatAreRefused) {
@@ -110,18 +114,18 @@ TEST_F(SurfacesTest, EachKindOfSurfaceAndTheDescriptionsThatAreRefused) {
         EXPECT_EQ(surface, nullptr) << r.why;
     }
     std::unique_ptr<platform::BlitDevice> fresh;
-    ASSERT_EQ(platform::BlitDevice::DirectDrawCreate(nullptr, fresh), DD_OK);
+    ASSERT_EQ(platform::X11BlitDevice::DirectDrawCreate(nullptr, fresh), DD_OK);
     std::unique_ptr<BlitSurface> primary;
     EXPECT_EQ(fresh->CreateSurface({platform::DDSD_CAPS, platform::DDSCAPS_PRIMARYSURFACE}, primary),
               platform::DDERR_NOCOOPERATIVELEVELSET);
 
     // The window, a pixmap with its picture, a shared image.
-    EXPECT_EQ(s_.primarySurface->xDrawable(), s_.window->xid());
+    EXPECT_EQ(x11(*s_.primarySurface).xDrawable(), xwindow_->xid());
     EXPECT_EQ(s_.primarySurface->width(), s_.screenWidth);
-    EXPECT_NE(s_.tileSurface->xDrawable(), 0u);
-    EXPECT_NE(s_.tileSurface->xPicture(), 0u);
-    EXPECT_EQ(s_.tileSurface->xImage(), nullptr);
-    BlitSurface& system = *s_.systemSurface;
+    EXPECT_NE(x11(*s_.tileSurface).xDrawable(), 0u);
+    EXPECT_NE(x11(*s_.tileSurface).xPicture(), 0u);
+    EXPECT_EQ(x11(*s_.tileSurface).xImage(), nullptr);
+    platform::X11BlitSurface& system = x11(*s_.systemSurface);
     EXPECT_EQ(system.xDrawable(), 0u);
     ASSERT_NE(system.xImage(), nullptr);
     EXPECT_TRUE(system.xShared());
@@ -141,7 +145,7 @@ TEST_F(SurfacesTest, EachKindOfSurfaceAndTheDescriptionsThatAreRefused) {
     fill(*to, 0);
     const platform::BlitRect src{4, 0, 8, 4}, dest{2, 2, 8, 8};
     ASSERT_EQ(to->Blt(&dest, from.get(), &src, platform::DDBLT_WAIT, 0), DD_OK);
-    XImage* image = to->xImage();
+    XImage* image = x11(*to).xImage();
     EXPECT_EQ(XGetPixel(image, 1, 1), filled(0));
     EXPECT_EQ(XGetPixel(image, 2, 2), filled(b));
     EXPECT_EQ(XGetPixel(image, 7, 7), filled(b));
@@ -154,7 +158,7 @@ TEST_F(SurfacesTest, PicturesAreLoadedAndRestoreAllBringsThemBack) {
     ASSERT_EQ(s_.pictureSurface->width(), 256);
     EXPECT_EQ(s_.systemSurface->width(), s_.screenWidth);
     EXPECT_EQ(s_.systemSurface->height(), s_.screenWidth);
-    EXPECT_TRUE(s_.systemSurface->systemMemory());
+    EXPECT_TRUE(x11(*s_.systemSurface).systemMemory());
     // The tiles' corners are background, their middles picture.
     EXPECT_EQ(pixelAt(*s_.tileSurface, 1, 1), 0u);
     EXPECT_EQ(pixelAt(*s_.tileSurface, 127, 63), 0u);
@@ -194,7 +198,7 @@ TEST_F(SurfacesTest, MatchColourAndColourKeys) {
         // An entry of the palette's own colormap, or the screen's colour
         // nearest to white: white either way.
         XWindowAttributes attrs;
-        ASSERT_TRUE(XGetWindowAttributes(platform::xDisplay(), s_.window->xid(), &attrs));
+        ASSERT_TRUE(XGetWindowAttributes(platform::xDisplay(), xwindow_->xid(), &attrs));
         XColor c{};
         c.pixel = white;
         XQueryColors(platform::xDisplay(), attrs.colormap, &c, 1);
@@ -273,7 +277,7 @@ TEST_F(SurfacesTest, FillsWriteTheValueAsAPixel) {
     EXPECT_EQ(bits, s_.screenBits);
     const uint32_t mask = bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1;
     // Entry 77 is pixel 77 where the palette has a colormap of its own.
-    const uint32_t pixel = bits == 8 ? static_cast<uint32_t>(s_.palette->palette().pixel(77)) : value;
+    const uint32_t pixel = bits == 8 ? static_cast<uint32_t>(x11(*s_.palette).pixel(77)) : value;
     EXPECT_EQ(word & mask, pixel & mask);
 }
 
@@ -325,7 +329,7 @@ TEST_F(SurfacesTest, ColoursShowOnScreenThroughTheWindowsColormap) {
 
     using platform::testing::showsColour;
     using platform::testing::shownColour;
-    const Window w = s_.window->xid();
+    const Window w = xwindow_->xid();
     for (int k = 0; k < n; ++k) {
         SCOPED_TRACE(known[k].name);
         const platform::Colour want = platform::rgb(known[k].r, known[k].g, known[k].b);
@@ -353,11 +357,11 @@ TEST_F(SurfacesTest, AnEightBitFillShowsItsPaletteEntry) {
         ASSERT_EQ(primary.Blt(&band, nullptr, nullptr, platform::DDBLT_COLORFILL | platform::DDBLT_WAIT,
                               0x01000000u + entries[k]),
                   DD_OK);
-        const platform::PaletteColour& e = s_.palette->palette().entry(entries[k]);
+        const platform::PaletteColour& e = x11(*s_.palette).entry(entries[k]);
         dc->fillRect(10 * k, 50, 10 * k + 8, 58, dc->createSolidBrush(platform::rgb(e.red, e.green, e.blue)));
     }
     primary.ReleaseDC(dc);
-    const Window w = s_.window->xid();
+    const Window w = xwindow_->xid();
     for (int k = 0; k < 5; ++k) {
         const platform::testing::ShownColour brush = platform::testing::shownColour(w, 10 * k + 4, 54);
         EXPECT_TRUE(platform::testing::showsColour(platform::testing::shownColour(w, 10 * k + 4, 44),

@@ -1,4 +1,4 @@
-#include "flitterdeck/blit_tests.h"
+#include "flitterdeck/timed_blits.h"
 
 #include <cstring>
 #include <string>
@@ -6,10 +6,10 @@
 #include "flitterdeck/measures.h"
 #include "flitterdeck/startup.h"
 #include "flitterdeck/surfaces.h"
+#include "flitterdeck/test_table.h"
 #include "flitterdeck/texts.h"
-#include "platform/x11/blit.h"
-#include "platform/x11/display.h"
-#include "platform/x11/window.h"
+#include "platform/ws/blitter.h"
+#include "platform/ws/window_system.h"
 
 namespace flitterdeck {
 
@@ -43,14 +43,6 @@ inline Outcome blitWithPolicy(FlitterdeckState& s, Blit&& blit, const char* rest
     }
 }
 
-// Reading one pixel back waits until the blits sent so far are on screen.
-void readBack(FlitterdeckState& s) {
-    DrawContext* dc = nullptr;
-    if (s.primarySurface->GetDC(&dc) != DD_OK) return;
-    dc->getPixel(2, 1);
-    s.primarySurface->ReleaseDC(dc);
-}
-
 void drawTopText(FlitterdeckState& s, const char* text, int bottom) {
     DrawContext* dc = nullptr;
     if (s.primarySurface->GetDC(&dc) != DD_OK) return;
@@ -63,7 +55,7 @@ void drawTopText(FlitterdeckState& s, const char* text, int bottom) {
 }
 
 bool escapeFired(FlitterdeckState& s) {
-    if (platform::escapeKeyState() == s.escapeBaseline && !s.escapePressed) return false;
+    if (s.ws->escapeKeyState() == s.escapeBaseline && !s.escapePressed) return false;
     s.escapePressed = true;
     s.currentTest = s.lastTest + 1;
     return true;
@@ -78,20 +70,29 @@ bool closeSeen(FlitterdeckState& s) {
     return true;
 }
 
-void flushDrawing(FlitterdeckState& s) {
-    if (Display* d = platform::xDisplay()) XFlush(d);
-}
+void flushDrawing(FlitterdeckState& s) { s.ws->flush(); }
 
 }  // namespace
 
+void readBack(FlitterdeckState& s) {
+    DrawContext* dc = nullptr;
+    if (s.primarySurface->GetDC(&dc) != DD_OK) return;
+    dc->getPixel(2, 1);
+    s.primarySurface->ReleaseDC(dc);
+}
+
 bool runPass(FlitterdeckState& s, int t) {
-    switch (t) {
-        case 0: return drawTiles(s);
-        case 1: return stretchPass(s);
-        case 2: return fillBands(s, false);
-        case 3: return fillBands(s, true);
-        default: return scrollPass(s);
-    }
+    const BlitTest& test = kBlitTests[t];
+    if (!test.timedBody(s)) return false;
+    if (!s.passAborted) test.completionRead(s);
+    return true;
+}
+
+bool timedTiles(FlitterdeckState& s) {
+    s.checkerStart = !s.checkerStart;
+    if (!drawTiles(s)) return false;
+    s.total += s.passes;
+    return true;
 }
 
 bool drawTiles(FlitterdeckState& s) {
@@ -120,7 +121,6 @@ bool drawTiles(FlitterdeckState& s) {
             }
         }
     }
-    readBack(s);
     return true;
 }
 
@@ -142,11 +142,12 @@ bool stretchPass(FlitterdeckState& s) {
             s.total += static_cast<double>(s.destRect.width()) * s.destRect.height();
         }
     }
-    readBack(s);
     return true;
 }
 
-bool fillBands(FlitterdeckState& s, bool waitSynch) {
+namespace {
+
+bool fillFrames(FlitterdeckState& s, bool waitSynch) {
     s.passAborted = false;
     platform::BlitSurface& primary = *s.primarySurface;
     const FillLevels levels = nextFillLevels(s);
@@ -175,9 +176,13 @@ bool fillBands(FlitterdeckState& s, bool waitSynch) {
         }
         s.total += 1;
     }
-    readBack(s);
     return true;
 }
+
+}  // namespace
+
+bool fillBands(FlitterdeckState& s) { return fillFrames(s, false); }
+bool fillBandsPaced(FlitterdeckState& s) { return fillFrames(s, true); }
 
 bool scrollPass(FlitterdeckState& s) {
     s.passAborted = false;
@@ -194,7 +199,6 @@ bool scrollPass(FlitterdeckState& s) {
         advanceScroll(s);
         s.total += 1;
     }
-    readBack(s);
     return true;
 }
 
@@ -208,73 +212,47 @@ void clearScreenForTest(FlitterdeckState& s, int t) {
     drawTopText(s, text.c_str(), s.screenHeight);
 }
 
-// Test 4's source: the picture stretched over the whole system-memory
-// surface.
-Outcome fillSystemSurface(FlitterdeckState& s) {
+// A routine's result as an outcome: failed after failExit, given up when a
+// blit gave up.
+Outcome outcomeOf(const FlitterdeckState& s, bool passResult) {
+    if (!passResult) return Outcome::Failed;
+    return s.passAborted ? Outcome::GaveUp : Outcome::Done;
+}
+
+// Test t's set-up and warm-up call (with its completion read), and what the
+// timed loop starts from.
+Outcome warmUp(FlitterdeckState& s, int t) {
+    const BlitTest& test = kBlitTests[t];
+    test.setUp(s);
+    support::startTimer(s.timer);
+    const bool passed = (test.warmUp ? test.warmUp : test.timedBody)(s);
+    if (passed && !s.passAborted) test.completionRead(s);
+    support::endTimer(s.timer);
+    const Outcome o = outcomeOf(s, passed);
+    if (o == Outcome::Done) test.afterWarmUp(s, s.timer.elapsedSecs);
+    return o;
+}
+
+}  // namespace
+
+bool fillSystemSurface(FlitterdeckState& s) {
     s.passAborted = false;
-    return blitWithPolicy(
+    const Outcome o = blitWithPolicy(
         s,
         [&] {
             return s.systemSurface->Blt(&s.destRect, s.pictureSurface.get(), &s.srcRect, platform::DDBLT_WAIT,
                                         s.fillColour);
         },
         "restoreAll 1 FAILED");
+    return o != Outcome::Failed;
 }
-
-// A pass routine's result as an outcome: failed after failExit, given up
-// when a blit gave up.
-Outcome outcomeOf(const FlitterdeckState& s, bool passResult) {
-    if (!passResult) return Outcome::Failed;
-    return s.passAborted ? Outcome::GaveUp : Outcome::Done;
-}
-
-// Test t's set-up and warm-up call, and what the timed loop starts from.
-Outcome warmUp(FlitterdeckState& s, int t) {
-    switch (t) {
-        case 0: {
-            s.checkerStart = true;
-            s.passes = 2;
-            const Outcome o = outcomeOf(s, drawTiles(s));
-            if (o == Outcome::Done) {
-                s.total = 0;
-                s.passes = 1;
-                s.checkerStart = false;
-            }
-            return o;
-        }
-        case 1: {
-            setUpStretch(s);
-            support::startTimer(s.timer);
-            const bool passed = stretchPass(s);
-            support::endTimer(s.timer);
-            const Outcome o = outcomeOf(s, passed);
-            if (o == Outcome::Done) afterStretchWarmUp(s, s.timer.elapsedSecs);
-            return o;
-        }
-        case 2:
-        case 3: {
-            setUpFills(s);
-            const Outcome o = outcomeOf(s, fillBands(s, t == 3));
-            if (o == Outcome::Done) s.total = 0;
-            return o;
-        }
-        default: {
-            setUpScroll(s);
-            const Outcome o = outcomeOf(s, scrollPass(s));
-            if (o == Outcome::Done) afterScrollWarmUp(s);
-            return o;
-        }
-    }
-}
-
-}  // namespace
 
 bool prepareTest(FlitterdeckState& s, bool& ready) {
     ready = false;
     const int t = s.currentTest;
     clearScreenForTest(s, t);
-    if (t == 4) {
-        const Outcome o = fillSystemSurface(s);
+    if (const auto drawSource = kBlitTests[t].drawSource) {
+        const Outcome o = outcomeOf(s, drawSource(s));
         if (o != Outcome::Done) return o != Outcome::Failed;
     }
     setTileGeometry(s);
@@ -299,9 +277,7 @@ bool runTest(FlitterdeckState& s) {
     support::startTimer(s.timer);
     bool calibrating = true;
     for (;;) {
-        if (t == 0) s.checkerStart = !s.checkerStart;
         if (!runPass(s, t)) return false;
-        if (t == 0) s.total += s.passes;
         support::endTimer(s.timer);
         const double secs = s.timer.elapsedSecs;
         calibrate(s, t, secs, calibrating);

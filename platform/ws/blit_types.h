@@ -1,6 +1,6 @@
-// The plain types and codes of the blit surfaces (platform/x11/blit.h), apart
-// from the X headers, so that code which only stores or checks them needs
-// no display.
+// The plain types and codes of the blit surfaces (blitter.h): results,
+// flags, rectangles and driver identities, so that code which only stores or
+// checks them needs no more than this.
 #pragma once
 #include <cstdint>
 
@@ -43,49 +43,14 @@ constexpr uint32_t DDWAITVB_BLOCKBEGIN = 0x1;
 constexpr uint32_t DDCKEY_SRCBLT = 0x8;
 constexpr uint32_t DDPCAPS_8BIT = 0x4;
 
-// The calls the test seam can make fail.
-enum class BlitCall {
-    Enumerate,
-    Create,
-    GetCaps,
-    SetCooperativeLevel,
-    CreateSurface,
-    CreatePalette,
-    SetPalette,
-    Blt,
-    BltFast,
-    WaitForVerticalBlank,
-    GetDC,
-    Lock,
-    Restore,
-    SetColorKey,
-    GetSurfaceDesc,
-};
-constexpr int kBlitCallCount = static_cast<int>(BlitCall::GetSurfaceDesc) + 1;
-
-// Test seam: after `after` successful calls of the kind, the next `times`
-// calls fail with code (times < 0: every later call). A new injection for a
-// kind replaces the earlier one.
-void injectBlitFailure(BlitCall call, BlitResult code, int after = 0, int times = 1);
-// Makes the call numbered after + 1 of that kind also send a request the
-// server refuses (freeing a pixmap that does not exist), so that an X
-// error arrives while a program runs; the call itself succeeds.
-void injectXError(BlitCall call, int after = 0);
-void clearBlitFailures();
-// True while failures are injected; every call then goes through the seam.
-extern bool gBlitSeamActive;
-inline bool blitSeamActive() { return gBlitSeamActive; }
-// How many calls of the kind were made while failures were injected
-// (failed ones included), since the last clearBlitFailures.
-int blitCallCount(BlitCall call);
-
 struct BlitRect {
     int left = 0, top = 0, right = 0, bottom = 0;
     int width() const { return right - left; }
     int height() const { return bottom - top; }
 };
 
-// Identifies a display driver: which X screen or XRandR provider it is.
+// Identifies a display driver to the back end that listed it (on X11 an X
+// screen or an XRandR provider).
 struct DriverIdentity {
     uint8_t bytes[16] = {};
 };
