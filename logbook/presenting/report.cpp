@@ -1,4 +1,4 @@
-#include "logbook/report.h"
+#include "logbook/presenting/report.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "logbook/record_log.h"
+#include "logbook/reading/record_log.h"
 
 #include <cmath>
 
@@ -145,6 +145,10 @@ void parseRecordLog(std::string_view text, const std::string& fileName, const Ru
 bool looksLikeRecords(std::string_view text) {
     const size_t first = text.find_first_not_of(" \t\r\n");
     return first != std::string_view::npos && text[first] == '{';
+}
+
+bool isRecordFile(std::string_view path, std::string_view text) {
+    return (path.size() >= 6 && path.substr(path.size() - 6) == ".jsonl") || looksLikeRecords(text);
 }
 
 }  // namespace logbook

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "logbook/model.h"
-#include "logbook/stored_form.h"
+#include "logbook/storing/stored_form.h"
 
 namespace logbook {
 

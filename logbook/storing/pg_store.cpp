@@ -24,12 +24,12 @@
 #include <thread>
 #include <unordered_map>
 
-#include "logbook/import_sequence.h"
 #include "logbook/safe_text.h"
-#include "logbook/schema.h"
-#include "logbook/store.h"
-#include "logbook/store_url.h"
-#include "logbook/stored_form.h"
+#include "logbook/storing/import_sequence.h"
+#include "logbook/storing/schema.h"
+#include "logbook/storing/store.h"
+#include "logbook/storing/store_url.h"
+#include "logbook/storing/stored_form.h"
 #include "support/run_record.h"
 
 namespace logbook {

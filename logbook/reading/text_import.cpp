@@ -1,4 +1,4 @@
-#include "logbook/text_import.h"
+#include "logbook/reading/text_import.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -18,7 +18,7 @@
 #include <optional>
 #include <thread>
 
-#include "logbook/text_log.h"
+#include "logbook/reading/text_log.h"
 
 namespace logbook {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "logbook/comparing/stats.h"
 #include "logbook/model.h"
-#include "logbook/stats.h"
 
 namespace logbook {
 

@@ -1,4 +1,4 @@
-#include "logbook/compare.h"
+#include "logbook/comparing/compare.h"
 
 #include <algorithm>
 #include <cmath>

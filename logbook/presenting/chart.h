@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "logbook/compare.h"
+#include "logbook/comparing/compare.h"
 #include "logbook/model.h"
 
 namespace logbook {

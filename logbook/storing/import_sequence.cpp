@@ -1,4 +1,4 @@
-#include "logbook/import_sequence.h"
+#include "logbook/storing/import_sequence.h"
 
 #include <algorithm>
 

@@ -20,5 +20,8 @@ bool runFromRecord(const nlohmann::json& record, Run& run, std::string& why);
 // Whether the text looks like records rather than a text log: its first
 // line that is not blank begins with '{'.
 bool looksLikeRecords(std::string_view text);
+// Whether a log file is read as run records: its name ends in ".jsonl" or
+// its text looks like records.
+bool isRecordFile(std::string_view path, std::string_view text);
 
 }  // namespace logbook

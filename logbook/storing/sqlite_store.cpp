@@ -14,10 +14,10 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "logbook/import_sequence.h"
-#include "logbook/schema.h"
-#include "logbook/store.h"
-#include "logbook/stored_form.h"
+#include "logbook/storing/import_sequence.h"
+#include "logbook/storing/schema.h"
+#include "logbook/storing/store.h"
+#include "logbook/storing/stored_form.h"
 #include "support/run_record.h"
 
 namespace logbook {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "logbook/model.h"
-#include "logbook/store.h"
+#include "logbook/storing/store.h"
 
 namespace logbook {
 

@@ -1,4 +1,4 @@
-#include "logbook/stats.h"
+#include "logbook/comparing/stats.h"
 
 #include <algorithm>
 #include <cmath>

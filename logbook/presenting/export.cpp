@@ -1,4 +1,4 @@
-#include "logbook/export.h"
+#include "logbook/presenting/export.h"
 
 #include <cstdlib>
 #include <cstring>

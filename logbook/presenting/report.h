@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "logbook/chart.h"
-#include "logbook/compare.h"
+#include "logbook/comparing/compare.h"
+#include "logbook/presenting/chart.h"
 
 namespace logbook {
 

@@ -1,4 +1,4 @@
-#include "logbook/stored_form.h"
+#include "logbook/storing/stored_form.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "logbook/store.h"
+#include "logbook/storing/store.h"
 
 namespace logbook {
 

@@ -1,5 +1,5 @@
-#include "logbook/store.h"
-#include "logbook/store_url.h"
+#include "logbook/storing/store.h"
+#include "logbook/storing/store_url.h"
 
 namespace logbook {
 

@@ -1,4 +1,4 @@
-#include "logbook/store_url.h"
+#include "logbook/storing/store_url.h"
 
 namespace logbook {
 

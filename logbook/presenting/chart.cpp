@@ -1,4 +1,4 @@
-#include "logbook/chart.h"
+#include "logbook/presenting/chart.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -24,7 +24,7 @@
 #include <map>
 #include <sstream>
 
-#include "logbook/stats.h"
+#include "logbook/comparing/stats.h"
 
 namespace logbook {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "logbook/model.h"
-#include "logbook/store.h"
-#include "logbook/stored_form.h"
+#include "logbook/storing/store.h"
+#include "logbook/storing/stored_form.h"
 
 namespace logbook {
 
