@@ -5,21 +5,24 @@
 // message in place of the row.
 #include "logbook/reading/grammars.h"
 #include "logbook/reading/text_log.h"
+#include "support/log_format/flitterdeck.h"
 
 namespace logbook::reading {
+
+namespace format = support::log_format::flitterdeck;
 
 bool flitterdeckRow(std::string_view line, Resolution& r, double values[8]) {
     return readRateRow(line, support::kFlitterdeckTests, r, values);
 }
 
 bool flitterdeckErrorResolution(std::string_view line, Resolution& r) {
-    if (!startsWith(line, "Resolution ")) return false;
-    size_t pos = 11;
+    if (!startsWith(line, format::kErrorResolutionWords)) return false;
+    size_t pos = format::kErrorResolutionWords.size();
     long v[3];
     for (int i = 0; i < 3; ++i) {
         if (!readInt(line, pos, v[i])) return false;
         skipBlanks(line, pos);
-        const std::string_view sep = i < 2 ? "x" : "bits/pixel";
+        const std::string_view sep = i < 2 ? "x" : format::kErrorResolutionUnit;
         if (line.substr(pos, sep.size()) != sep) return false;
         pos += sep.size();
     }
@@ -29,7 +32,7 @@ bool flitterdeckErrorResolution(std::string_view line, Resolution& r) {
 
 namespace {
 
-constexpr std::string_view kTitle = "Direct Draw Test ";
+constexpr std::string_view kTitle = format::kTitleWords;
 
 bool isTitle(std::string_view t) { return startsWith(t, kTitle); }
 
@@ -51,10 +54,11 @@ Feed line(Block& b, std::string_view line) {
             size_t pos = 0;
             long seconds = 0;
             const std::string_view t = trimRight(line);
-            if (!readInt(t, pos, seconds) || t.substr(pos, 16) != " seconds tests, " || !endsWith(t, ","))
+            constexpr size_t words = format::kSecondsWords.size();
+            if (!readInt(t, pos, seconds) || t.substr(pos, words) != format::kSecondsWords || !endsWith(t, ","))
                 return Feed::damaged;
             b.run.settings["test_seconds"] = seconds;
-            const std::string driver(t.substr(pos + 16, t.size() - pos - 17));
+            const std::string driver(t.substr(pos + words, t.size() - pos - words - 1));
             b.run.setup["display"]["driver"] = driver;
             const size_t release = driver.find(" X server release ");
             if (release != std::string::npos) b.run.setup["display"]["vendor"] = driver.substr(0, release);
@@ -62,15 +66,15 @@ Feed line(Block& b, std::string_view line) {
             return Feed::taken;
         }
         case heading1:
-            if (!contains(line, "Millions of Pixels Per Second")) return Feed::damaged;
+            if (!contains(line, format::kRatesWords)) return Feed::damaged;
             b.stage = heading2;
             return Feed::taken;
         case heading2:
-            if (!startsWith(trim(line), "Resolution  bltfast")) return Feed::damaged;
+            if (!startsWith(trim(line), format::kHeading1Words)) return Feed::damaged;
             b.stage = heading3;
             return Feed::taken;
         case heading3:
-            if (!startsWith(trim(line), "vid_ram stretch")) return Feed::damaged;
+            if (!startsWith(trim(line), format::kHeading2Words)) return Feed::damaged;
             b.stage = body;
             return Feed::taken;
         case body:
@@ -88,7 +92,7 @@ Feed line(Block& b, std::string_view line) {
             }
             return startsBlock(line) ? Feed::notMine : Feed::damaged;
         case afterRow:
-            if (trim(line) == "ESCAPE PRESSED") {
+            if (trim(line) == format::kEscapeLine) {
                 b.escape = true;
                 return Feed::taken;
             }
@@ -96,9 +100,9 @@ Feed line(Block& b, std::string_view line) {
         case runTime:
             return endAtRunTime(b, line, isoFromCtime);
         case errorBlock:
-            if (!startsWith(line, "ERROR MESSAGE ")) return Feed::damaged;
+            if (!startsWith(line, format::kErrorMessageLabel)) return Feed::damaged;
             b.errorSeen = true;
-            b.run.error = std::string(trim(line.substr(14)));
+            b.run.error = std::string(trim(line.substr(format::kErrorMessageLabel.size())));
             b.stage = finished;
             return Feed::taken;
         default: return Feed::damaged;
@@ -108,7 +112,7 @@ Feed line(Block& b, std::string_view line) {
 }  // namespace
 
 const Grammar kFlitterdeckGrammar = {
-    "flitterdeck", '*', 64, 7, isTitle, readTitle, line, nullptr, nullptr, nullptr,
+    "flitterdeck", format::kRuleCharacter, format::kRuleLength, 7, isTitle, readTitle, line, nullptr, nullptr, nullptr,
 };
 
 }  // namespace logbook::reading

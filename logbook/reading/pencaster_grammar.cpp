@@ -6,11 +6,14 @@
 #include "logbook/reading/grammars.h"
 
 #include "logbook/reading/text_log.h"
+#include "support/log_format/pencaster.h"
 #include "support/not_shown.h"
 
 namespace logbook::reading {
 
-bool pencasterEscape(std::string_view line) { return trim(line) == "ESCAPE Pressed"; }
+namespace format = support::log_format::pencaster;
+
+bool pencasterEscape(std::string_view line) { return trim(line) == format::kEscapeLine; }
 
 bool pencasterRow(std::string_view line, Resolution& r, double values[8]) {
     return readRateRow(line, support::kPencasterTests, r, values);
@@ -36,11 +39,11 @@ Feed line(Block& b, std::string_view line) {
     double values[8];
     switch (b.stage) {
         case credit:
-            if (!contains(line, "Millions of Pixels Per Second")) return Feed::damaged;
+            if (!contains(line, format::kRatesWords)) return Feed::damaged;
             b.stage = heading1;
             return Feed::taken;
         case heading1:
-            if (!startsWith(trim(line), "Resolution   BitBlt1")) return Feed::damaged;
+            if (!startsWith(trim(line), format::kHeadingsWords)) return Feed::damaged;
             b.stage = body;
             return Feed::taken;
         case body:
@@ -56,9 +59,10 @@ Feed line(Block& b, std::string_view line) {
                 return Feed::taken;
             }
             // "               ERROR The window was covered during test 3; ..."
-            if (startsWith(trim(line), "ERROR ") && support::isNotShownText(trim(line).substr(6))) {
+            if (startsWith(trim(line), format::kErrorWord) &&
+                support::isNotShownText(trim(line).substr(format::kErrorWord.size()))) {
                 b.covered = true;
-                b.run.error = std::string(trim(line).substr(6));
+                b.run.error = std::string(trim(line).substr(format::kErrorWord.size()));
                 b.stage = afterRow;
                 return Feed::taken;
             }
@@ -79,7 +83,7 @@ Feed line(Block& b, std::string_view line) {
 }  // namespace
 
 const Grammar kPencasterGrammar = {
-    "pencaster", '*', 75, 5, isTitle, readTitle, line, nullptr, nullptr, nullptr,
+    "pencaster", format::kRuleCharacter, format::kRuleLength, 5, isTitle, readTitle, line, nullptr, nullptr, nullptr,
 };
 
 }  // namespace logbook::reading

@@ -9,12 +9,15 @@
 
 #include "logbook/reading/grammars.h"
 #include "logbook/reading/text_log.h"
+#include "support/log_format/rasterhold.h"
 
 namespace logbook::reading {
 
 namespace {
 
-bool isTitle(std::string_view t) { return startsWith(t, "BMP Benchmark Version"); }
+namespace format = support::log_format::rasterhold;
+
+bool isTitle(std::string_view t) { return startsWith(t, format::kTitleWords); }
 
 // "BMP Benchmark Version 2.2x for 64 bit Linux Tue Dec 22 10:28:59 2026"
 bool readTitle(std::string_view t, std::string_view& version, std::string& startIso) {
@@ -27,10 +30,9 @@ bool readTitle(std::string_view t, std::string_view& version, std::string& start
 // Rasterhold's row: " %7.1f %7.2f %7.2f %7.2f %7.1f %7.1f %7.2f %6d".
 bool rasterholdRow(std::string_view line, double& megabytes, double values[7]) {
     size_t pos = 0;
-    if (!readFixed(line, pos, 1, megabytes)) return false;
-    const int decimals[6] = {2, 2, 2, 1, 1, 2};
+    if (!readFixed(line, pos, format::kSizeDecimals, megabytes)) return false;
     for (int i = 0; i < 6; ++i)
-        if (!readFixed(line, pos, decimals[i], values[i])) return false;
+        if (!readFixed(line, pos, format::kColumnDecimals[i], values[i])) return false;
     long count = 0;
     if (!readInt(line, pos, count) || !atEnd(line, pos)) return false;
     values[6] = static_cast<double>(count);
@@ -39,21 +41,21 @@ bool rasterholdRow(std::string_view line, double& megabytes, double values[7]) {
 
 Feed line(Block& b, std::string_view line) {
     const std::string_view t = trim(line);
-    if (b.stage >= body && b.stage != finished && startsWith(line, " Phase ")) {
+    if (b.stage >= body && b.stage != finished && startsWith(line, format::kPhaseWords)) {
         b.run.settings["debug"] = true;
         return Feed::taken;
     }
     switch (b.stage) {
         case credit:
-            if (!startsWith(t, "Input Enlarge")) return Feed::damaged;
+            if (!startsWith(t, format::kHeading1Words)) return Feed::damaged;
             b.stage = heading1;
             return Feed::taken;
         case heading1:
-            if (!startsWith(t, "Image Display")) return Feed::damaged;
+            if (!startsWith(t, format::kHeading2Words)) return Feed::damaged;
             b.stage = heading2;
             return Feed::taken;
         case heading2:
-            if (!startsWith(t, "Mbytes    Secs")) return Feed::damaged;
+            if (!startsWith(t, format::kHeading3Words)) return Feed::damaged;
             b.stage = body;
             return Feed::taken;
         case body: {
@@ -63,8 +65,8 @@ Feed line(Block& b, std::string_view line) {
                 b.row = true;
                 return Feed::taken;
             }
-            if (startsWith(line, "  ERROR MESSAGE ")) {
-                b.run.error = std::string(trim(line.substr(16)));
+            if (startsWith(line, format::kErrorMessageLabel)) {
+                b.run.error = std::string(trim(line.substr(format::kErrorMessageLabel.size())));
                 b.errorSeen = true;
                 return Feed::taken;
             }
@@ -77,7 +79,7 @@ Feed line(Block& b, std::string_view line) {
         }
         case endBlock: {
             long value = 0;
-            if (t == "Memory Status Maximum Use") return Feed::taken;
+            if (t == trim(format::kMemoryTitle)) return Feed::taken;
             if (labelledInt(line, "  Mbytes of physical memory ", value)) {
                 b.run.setup["memory_mb"] = value;
                 return Feed::taken;
@@ -90,8 +92,8 @@ Feed line(Block& b, std::string_view line) {
                     return Feed::taken;
                 }
             }
-            if (startsWith(line, "  Screen setting ")) {
-                size_t pos = 17;
+            if (startsWith(line, format::kScreenLabel)) {
+                size_t pos = format::kScreenLabel.size();
                 Resolution r;
                 long v[3];
                 for (int i = 0; i < 3; ++i) {
@@ -103,8 +105,8 @@ Feed line(Block& b, std::string_view line) {
                 setScreen(b.run, r);
                 return Feed::taken;
             }
-            if (startsWith(line, "  Batch Commands: ")) {
-                b.run.commandLine = std::string(trimRight(line.substr(18)));
+            if (startsWith(line, format::kCommandsLabel)) {
+                b.run.commandLine = std::string(trimRight(line.substr(format::kCommandsLabel.size())));
                 return Feed::taken;
             }
             if (startsWith(t, "Original CreateFile using FILE_FLAG_WRITE_THROUGH")) {
@@ -115,8 +117,8 @@ Feed line(Block& b, std::string_view line) {
                 b.run.setup["storage"]["cache_bypassed"] = false;
                 return Feed::taken;
             }
-            if (startsWith(t, "End at ")) {
-                b.run.endLocal = isoFromCtime(t.substr(7));
+            if (startsWith(t, format::kEndWords)) {
+                b.run.endLocal = isoFromCtime(t.substr(format::kEndWords.size()));
                 if (b.run.endLocal.empty()) return Feed::damaged;
                 b.stage = finished;
                 return Feed::taken;
@@ -164,7 +166,7 @@ bool unfinished(const Block& b) { return b.stage != finished; }
 }  // namespace
 
 const Grammar kRasterholdGrammar = {
-    "rasterhold", '#', 68, 6, isTitle, readTitle, line, finish, errorState, unfinished,
+    "rasterhold", format::kRuleCharacter, format::kRuleLength, 6, isTitle, readTitle, line, finish, errorState, unfinished,
 };
 
 }  // namespace logbook::reading

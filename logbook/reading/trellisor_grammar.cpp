@@ -9,20 +9,12 @@
 
 #include "logbook/reading/grammars.h"
 #include "logbook/reading/text_log.h"
+#include "support/log_format/trellisor.h"
 #include "support/not_shown.h"
 
 namespace logbook::reading {
 
-namespace {
-
-// The eight test names of Trellisor's single-test heading, as the log
-// prints them after one blank.
-const char* const kTrellisorHeadings[8] = {
-    " Egg Gouraud shading", " Egg Wireframe, Vsync", " Wireframe 500 Cubes", " Textured Tunnel",
-    " Plain Colour Objects", " Textured Objects",     " Pixel Shader 2.0",    " Vertex Shader 2.0",
-};
-
-}  // namespace
+namespace format = support::log_format::trellisor;
 
 bool trellisorRow(std::string_view line, Resolution& r, std::vector<std::optional<double>>& cells) {
     cells.clear();
@@ -33,24 +25,27 @@ bool trellisorRow(std::string_view line, Resolution& r, std::vector<std::optiona
         if (cells.size() == 8) return false;
         skipBlanks(line, pos);
         const std::string_view rest = line.substr(pos);
-        if (startsWith(rest, "PS2 N/A") || startsWith(rest, "VS2 N/A")) {
-            if ((rest[0] == 'P') != (cells.size() == 6) || (rest[0] == 'V') != (cells.size() == 7)) return false;
+        const bool pixel = startsWith(rest, format::kPixelShaderMissingCell);
+        const bool vertex = startsWith(rest, format::kVertexShaderMissingCell);
+        if (pixel || vertex) {
+            // Only the two shader tests, the last two cells, can be missing.
+            if (pixel != (cells.size() == 6) || vertex != (cells.size() == 7)) return false;
             cells.emplace_back(std::nullopt);
-            pos += 7;
+            pos += (pixel ? format::kPixelShaderMissingCell : format::kVertexShaderMissingCell).size();
         } else {
             double v = 0;
-            if (!readFixed(line, pos, 1, v)) return false;
+            if (!readFixed(line, pos, format::kCellDecimals, v)) return false;
             cells.emplace_back(v);
         }
         if (pos < line.size() && line[pos] != ' ') return false;
     }
-    return !cells.empty() || true;
+    return true;
 }
 
 int trellisorSingleHeading(std::string_view line, Resolution& r) {
     if (line.size() < 2 || line[0] != ' ' || line[1] != ' ') return 0;
     for (int i = 0; i < 8; ++i) {
-        const std::string_view name = kTrellisorHeadings[i];
+        const std::string_view name = format::kTestTitles[i];
         if (line.substr(1, name.size()) != name || line.substr(1 + name.size(), 4) != " at ") continue;
         size_t pos = 1 + name.size() + 4;
         long values[3];
@@ -70,7 +65,7 @@ int trellisorSingleHeading(std::string_view line, Resolution& r) {
 
 namespace {
 
-constexpr std::string_view kTitle = "DirectX9 D3D Test ";
+constexpr std::string_view kTitle = format::kTitleWords;
 
 bool isTitle(std::string_view t) { return startsWith(t, kTitle); }
 
@@ -86,7 +81,7 @@ bool readTitle(std::string_view t, std::string_view& version, std::string& start
 // "%7.1f Frames Per Second ..." with the given tail.
 bool trellisorRate(std::string_view line, std::string_view tail, double& value) {
     size_t pos = 0;
-    if (!readFixed(line, pos, 1, value)) return false;
+    if (!readFixed(line, pos, format::kCellDecimals, value)) return false;
     if (pos >= line.size() || line[pos] != ' ') return false;
     return startsWith(line.substr(pos + 1), tail);
 }
@@ -114,7 +109,7 @@ Feed line(Block& b, std::string_view line) {
     const std::string_view t = trim(line);
     // Lines that may stand wherever the run ended.
     if (b.stage == credit || b.stage == body || b.stage == afterRow || b.stage == single) {
-        if (t == "ESCAPE PRESSED") {
+        if (t == format::kEscapeLine) {
             b.escape = true;
             b.stage = finished;
             return Feed::taken;
@@ -125,7 +120,7 @@ Feed line(Block& b, std::string_view line) {
             b.stage = finished;
             return Feed::taken;
         }
-        if (trellisorFailure(line) || (b.errorSeen && startsWith(t, "Commands: "))) {
+        if (trellisorFailure(line) || (b.errorSeen && startsWith(t, format::kCommandsLabel.substr(2)))) {
             if (!b.errorSeen) b.run.error = std::string(t);
             b.errorSeen = true;
             return Feed::taken;
@@ -158,15 +153,15 @@ Feed line(Block& b, std::string_view line) {
             }
             return startsBlock(line) ? Feed::notMine : Feed::damaged;
         case heading1:
-            if (!startsWith(t, "Resolution    Shaded")) return Feed::damaged;
+            if (!startsWith(t, format::kHeading1Words)) return Feed::damaged;
             b.stage = heading2;
             return Feed::taken;
         case heading2:
-            if (!startsWith(t, "Egg   Vsync")) return Feed::damaged;
+            if (!startsWith(t, format::kHeading2Words)) return Feed::damaged;
             b.stage = body;
             return Feed::taken;
         case afterRow:
-            if (labelledInt(line, "  Test Seconds ", b.testSeconds)) {
+            if (labelledInt(line, format::kTestSecondsLabel, b.testSeconds)) {
                 b.run.settings["test_seconds"] = b.testSeconds;
                 b.stage = ending;
                 return Feed::taken;
@@ -174,17 +169,17 @@ Feed line(Block& b, std::string_view line) {
             return startsBlock(line) ? Feed::notMine : Feed::damaged;
         case single: {
             double value = 0;
-            if (!b.singleDone && trellisorRate(line, "Frames Per Second over ", value)) return Feed::taken;
-            if (!b.singleDone && trellisorRate(line, "Frames Per Second Overall", value)) {
+            if (!b.singleDone && trellisorRate(line, format::kIntervalRateWords, value)) return Feed::taken;
+            if (!b.singleDone && trellisorRate(line, format::kOverallRateWords, value)) {
                 if (std::isfinite(value)) b.run.tests[0].value = value;
                 b.singleDone = true;
                 return Feed::taken;
             }
-            if (!b.singleDone && (t == "Pixel Shader Not Available" || t == "Vertex Shader Not Available")) {
+            if (!b.singleDone && (t == format::kPixelShaderMissingLine || t == format::kVertexShaderMissingLine)) {
                 b.singleDone = true;
                 return Feed::taken;
             }
-            if (labelledInt(line, "  Test Seconds ", b.testSeconds)) {
+            if (labelledInt(line, format::kTestSecondsLabel, b.testSeconds)) {
                 b.run.settings["test_seconds"] = b.testSeconds;
                 b.stage = ending;
                 return Feed::taken;
@@ -192,12 +187,12 @@ Feed line(Block& b, std::string_view line) {
             return startsBlock(line) ? Feed::notMine : Feed::damaged;
         }
         case ending:
-            if (startsWith(line, "  Commands: ")) {
-                b.run.commandLine = std::string(trimRight(line.substr(12)));
+            if (startsWith(line, format::kCommandsLabel)) {
+                b.run.commandLine = std::string(trimRight(line.substr(format::kCommandsLabel.size())));
                 return Feed::taken;
             }
-            if (startsWith(line, "  Adapter ")) {
-                b.run.setup["gl"]["renderer"] = std::string(trim(line.substr(10)));
+            if (startsWith(line, format::kAdapterLabel)) {
+                b.run.setup["gl"]["renderer"] = std::string(trim(line.substr(format::kAdapterLabel.size())));
                 startSystemLines(b, 9, finished);
                 return Feed::taken;
             }
@@ -216,7 +211,7 @@ bool unfinished(const Block& b) {
 }  // namespace
 
 const Grammar kTrellisorGrammar = {
-    "trellisor", '#', 75, 3, isTitle, readTitle, line, nullptr, nullptr, unfinished,
+    "trellisor", format::kRuleCharacter, format::kRuleLength, 3, isTitle, readTitle, line, nullptr, nullptr, unfinished,
 };
 
 }  // namespace logbook::reading
