@@ -4,12 +4,15 @@
 
 #include "flitterdeck/drivers.h"
 #include "support/local_time.h"
+#include "support/log_format/flitterdeck.h"
 #include "support/sysinfo.h"
 #include "support/text_format.h"
 
 namespace flitterdeck {
 
 namespace {
+
+namespace format = support::log_format::flitterdeck;
 
 constexpr const char* kCreditLine = "                 Flitterdeck: blit speed of the X server on Linux\n\n";
 
@@ -28,28 +31,40 @@ const char* versionText() {
 }
 
 std::string logHeaderText(const FlitterdeckState& s) {
-    std::string out = "\n\n      ****************************************************************\n\n";
-    support::appendFormatted(out, "  Direct Draw Test %s, %s", versionText(), s.dateText);
+    std::string out = "\n\n      " + std::string(format::kRuleLength, format::kRuleCharacter) + "\n\n";
+    out += "  " + std::string(format::kTitleWords);
+    support::appendFormatted(out, "%s, %s", versionText(), s.dateText);
     out += kCreditLine;
-    support::appendFormatted(out, "                     %d seconds tests, %s,\n\n", s.testSeconds, chosenDriverDescription(s));
-    out += "              Millions of Pixels Per Second ......... Frames Per Second .....\n";
-    out += "  Resolution  bltfast blt_and bltfill bltrect bltfast  vsynch bltfast bltfast\n";
-    out += "              vid_ram stretch rectngl +vsynch cpu_ram refresh vid_ram cpu_ram\n\n";
-    return out;
+    support::appendFormatted(out, "                     %d", s.testSeconds);
+    out += format::kSecondsWords;
+    support::appendFormatted(out, "%s,\n\n", chosenDriverDescription(s));
+    out += std::string(format::kRatesLine) + "\n";
+    // Each heading word right-aligned over its cell, a blank before it.
+    for (int line = 0; line < 2; ++line) {
+        out += format::kHeadingsStart[line];
+        for (const format::Column& column : format::kColumns)
+            support::appendFormatted(out, " %*s", format::kCellWidth - 1, column.heading[line]);
+        out += "\n";
+    }
+    return out + "\n";
 }
 
 std::string resultLineText(const FlitterdeckState& s) {
     std::string out;
-    support::appendFormatted(out, "%5d %4d %2d%8.1f%8.1f%8.1f%8.1f%8.1f%8.1f%8.1f%8.1f\n", s.screenWidth, s.screenHeight,
-                    s.screenBits, s.pixelRate[0], s.pixelRate[1], s.pixelRate[2], s.pixelRate[3], s.pixelRate[4],
-                    s.frameRate[3], s.frameRate[0], s.frameRate[4]);
-    return out;
+    // In the order of the columns: the five pixel rates, the refresh rate and
+    // the frame rates of tests 1 and 5.
+    const double cells[8] = {s.pixelRate[0], s.pixelRate[1], s.pixelRate[2], s.pixelRate[3],
+                             s.pixelRate[4], s.frameRate[3], s.frameRate[0], s.frameRate[4]};
+    support::appendFormatted(out, "%5d %4d %2d", s.screenWidth, s.screenHeight, s.screenBits);
+    for (int i = 0; i < 8; ++i)
+        support::appendFormatted(out, "%*.*f", format::kCellWidth, format::kColumns[i].decimals, cells[i]);
+    return out + "\n";
 }
 
 std::string endOfRunText(const FlitterdeckState& s) {
     std::string out;
     if (s.writeResultLine) out += resultLineText(s);
-    if (s.escapePressed) out += "\n ESCAPE PRESSED\n\n";
+    if (s.escapePressed) out += "\n " + std::string(format::kEscapeLine) + "\n\n";
     if (s.writeSystemInfo) {
         out += "\n";
         for (const auto& line : s.systemInfo.lines) support::appendFormatted(out, "%s\n", line);
@@ -60,8 +75,11 @@ std::string endOfRunText(const FlitterdeckState& s) {
 
 std::string errorBlockText(const FlitterdeckState& s) {
     std::string out;
-    support::appendFormatted(out, "Resolution %d x %d x %d bits/pixel\n", s.screenWidth, s.screenHeight, s.screenBits);
-    support::appendFormatted(out, "ERROR MESSAGE %s \n\n", s.errorText);
+    out += format::kErrorResolutionWords;
+    support::appendFormatted(out, "%d x %d x %d ", s.screenWidth, s.screenHeight, s.screenBits);
+    out += std::string(format::kErrorResolutionUnit) + "\n";
+    out += format::kErrorMessageLabel;
+    support::appendFormatted(out, "%s \n\n", s.errorText);
     return out;
 }
 

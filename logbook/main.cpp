@@ -29,16 +29,18 @@
 #include <map>
 #include <sstream>
 
-#include "logbook/chart.h"
-#include "logbook/compare.h"
-#include "logbook/export.h"
-#include "logbook/record_log.h"
-#include "logbook/report.h"
+#include "logbook/comparing/compare.h"
+#include "logbook/comparing/sides.h"
+#include "logbook/presenting/chart.h"
+#include "logbook/presenting/export.h"
+#include "logbook/presenting/names.h"
+#include "logbook/presenting/report.h"
+#include "logbook/reading/record_log.h"
+#include "logbook/reading/text_import.h"
+#include "logbook/reading/text_log.h"
 #include "logbook/safe_text.h"
-#include "logbook/store.h"
-#include "logbook/store_url.h"
-#include "logbook/text_import.h"
-#include "logbook/text_log.h"
+#include "logbook/storing/store.h"
+#include "logbook/storing/store_url.h"
 #include "support/build_info.h"
 
 namespace {
@@ -53,58 +55,6 @@ constexpr int kNothing = 4;        // no run selected
 const char* const kPrograms[] = {"pencaster", "flitterdeck", "trellisor", "rasterhold"};
 const char* const kCommands[] = {"import", "push", "sync", "list", "show", "compare", "export", "chart", "report",
                                  "rename-machine"};
-
-// The number of edits (insert, delete, change, swap two neighbours) that
-// make a into b.
-size_t editDistance(const std::string& a, const std::string& b) {
-    std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
-    for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
-    for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
-    for (size_t i = 1; i <= a.size(); ++i)
-        for (size_t j = 1; j <= b.size(); ++j) {
-            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] != b[j - 1])});
-            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
-        }
-    return d[a.size()][b.size()];
-}
-
-// The name nearest to word, when it is near enough to be a typing slip.
-template <typename Names>
-std::string nearest(const std::string& word, const Names& names) {
-    std::string best;
-    size_t bestDistance = 3;
-    for (const auto& name : names) {
-        const size_t d = editDistance(word, name);
-        if (d < bestDistance && d < std::string(name).size()) bestDistance = d, best = name;
-    }
-    return best;
-}
-
-template <typename Names>
-std::string joined(const Names& names, size_t most = 20) {
-    std::string out;
-    size_t count = 0;
-    for (const auto& name : names) {
-        if (count == most) return out + ", ...";
-        out += (count++ ? ", " : "") + shownText(name);
-    }
-    return out;
-}
-
-bool endsWithJsonl(const std::string& path) {
-    return path.size() >= 6 && path.compare(path.size() - 6, 6, ".jsonl") == 0;
-}
-
-bool isRecordFile(const std::string& path, std::string_view text) {
-    return endsWithJsonl(path) || looksLikeRecords(text);
-}
-
-// Parses a log file of either kind.
-ParseResult parseFile(const std::string& path, std::string_view text) {
-    if (isRecordFile(path, text)) return parseRecordLog(text, path);
-    return parseTextLog(text, path);
-}
-
 
 struct Options {
     std::string db;
@@ -220,9 +170,9 @@ void checkProgram(const std::string& program) {
     if (program.empty() || std::find(std::begin(kPrograms), std::end(kPrograms), program) != std::end(kPrograms))
         return;
     std::string text = "no program is named \"" + shownText(program) + "\"";
-    const std::string near = nearest(program, kPrograms);
+    const std::string near = nearestName(program, kPrograms);
     if (!near.empty()) text += " (did you mean " + near + "?)";
-    throw UsageError(text + "; the programs are " + joined(kPrograms) +
+    throw UsageError(text + "; the programs are " + joinedNames(kPrograms) +
                      " (trellisor holds the 32-bit trellisor32's runs too)");
 }
 
@@ -239,9 +189,9 @@ std::string unknownMachine(Store& store, const std::string& machine) {
     const auto machines = store.machines();
     if (std::find(machines.begin(), machines.end(), machine) != machines.end()) return "";
     std::string text = "no machine \"" + shownText(machine) + "\" in the logbook";
-    const std::string near = nearest(machine, machines);
+    const std::string near = nearestName(machine, machines);
     if (!near.empty()) text += " (did you mean \"" + shownText(near) + "\"?)";
-    return text + (machines.empty() ? "; it holds no machines" : "; the machines are " + joined(machines));
+    return text + (machines.empty() ? "; it holds no machines" : "; the machines are " + joinedNames(machines));
 }
 
 int importFiles(const Options& o) {
@@ -501,96 +451,19 @@ int showRun(const Options& o) {
     return 0;
 }
 
-// A source that names no file, run or machine, with the machine meant.
-void noSuchSource(const std::vector<std::string>& machines, const std::string& side) {
-    std::string text = "\"" + shownText(side) + "\" is no file, run or machine of the logbook";
-    const std::string near = nearest(side, machines);
-    if (!near.empty()) text += " (did you mean \"" + shownText(near) + "\"?)";
-    if (!machines.empty()) text += "; the machines are " + joined(machines);
-    std::fprintf(stderr, "logbook: %s\n", text.c_str());
-}
-
-bool allDigits(const std::string& s) {
-    return !s.empty() && s.find_first_not_of("0123456789,") == std::string::npos && s.front() != ',';
-}
-
-// A side of a comparison: a log file, run ids ("12" or "3,4,5"), or a
-// machine (its latest complete runs, or with --all every complete run).
-bool resolveSide(Store* store, const std::string& side, bool all, const std::string& program, std::vector<Run>& runs,
-                 std::string& label, bool& storeNeeded) {
-    const auto wanted = [&](const Run& r) { return program.empty() || r.program == program; };
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(side, ec)) {
-        LogText file;
-        std::string why;
-        if (!file.open(side, why)) {
-            std::fprintf(stderr, "logbook: cannot read %s: %s\n", shownText(side).c_str(), why.c_str());
-            return false;
-        }
-        ParseResult parsed = parseFile(side, file.text());
-        for (const Problem& p : parsed.problems) std::fprintf(stderr, "logbook: %s\n", shownText(p.text()).c_str());
-        size_t complete = 0;
-        for (Run& r : parsed.runs) {
-            if (!wanted(r)) continue;
-            complete += r.counts();
-            runs.push_back(std::move(r));
-        }
-        label = "file " + side + " (" + std::to_string(complete) + " complete run" + (complete == 1 ? "" : "s") + ")";
-        return true;
-    }
-    storeNeeded = true;
-    if (!store) return true;
-    if (allDigits(side)) {
-        std::string ids;
-        std::stringstream list(side);
-        std::string item;
-        while (std::getline(list, item, ',')) {
-            if (item.empty()) continue;
-            if (item.size() > 18) {
-                std::fprintf(stderr, "logbook: no run %s in the logbook\n", item.c_str());
-                return false;
-            }
-            const auto stored = store->loadRun(std::stoll(item));
-            if (!stored) {
-                std::fprintf(stderr, "logbook: no run %s in the logbook\n", item.c_str());
-                return false;
-            }
-            if (!stored->run.counts())
-                std::fprintf(stderr, "logbook: run %s ended %s; it does not count as a result\n", item.c_str(),
-                             support::runStateName(stored->run.state));
-            ids += (ids.empty() ? "" : ", ") + item;
-            if (wanted(stored->run)) runs.push_back(stored->run);
-        }
-        label = "run" + std::string(side.find(',') == std::string::npos ? " " : "s ") + ids;
-        return true;
-    }
-    const auto machines = store->machines();
-    if (std::find(machines.begin(), machines.end(), side) == machines.end()) {
-        noSuchSource(machines, side);
+// Resolves a side, telling what it found on the way and why it has no
+// runs; its runs are appended to runs. False on an error.
+bool takeSide(Store* store, const std::string& side, bool all, const std::string& program, std::vector<Run>& runs,
+              std::string& label) {
+    SideResult result = resolveSide(store, {side, all, program});
+    for (const std::string& note : result.notes) std::fprintf(stderr, "logbook: %s\n", note.c_str());
+    if (!result.side) {
+        std::fprintf(stderr, "logbook: %s\n", result.error.c_str());
         return false;
     }
-    std::vector<StoredRun> stored;
-    if (all) {
-        RunFilter f;
-        f.machine = side;
-        f.program = program;
-        f.state = "complete";
-        f.withSetup = false;
-        stored = store->loadRuns(f);
-    } else {
-        stored = store->latestRuns(side);
-    }
-    std::string ids;
-    runs.reserve(runs.size() + stored.size());
-    stored.erase(std::remove_if(stored.begin(), stored.end(), [&](const StoredRun& s) { return !wanted(s.run); }),
-                 stored.end());
-    for (StoredRun& s : stored) {
-        ids += (ids.empty() ? "" : ", ") + std::to_string(s.id);
-        runs.push_back(std::move(s.run));
-    }
-    label = "machine " + side + (all ? ", all " + std::to_string(stored.size()) + " complete runs"
-                                     : ", latest run of each program (run" + std::string(stored.size() == 1 ? " " : "s ") +
-                                           ids + ")");
+    label = std::move(result.side->label);
+    runs.insert(runs.end(), std::make_move_iterator(result.side->runs.begin()),
+                std::make_move_iterator(result.side->runs.end()));
     return true;
 }
 
@@ -610,13 +483,10 @@ int compareSides(const Options& o) {
     std::unique_ptr<Store> store;
     std::vector<Run> a, b;
     std::string labelA, labelB;
-    bool needA = false, needB = false;
     // Files need no store; runs and machines do.
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(o.a, ec) || !std::filesystem::is_regular_file(o.b, ec))
-        store = openStore(o, StoreAccess::read);
-    if (!resolveSide(store.get(), o.a, o.all, o.program, a, labelA, needA)) return 1;
-    if (!resolveSide(store.get(), o.b, o.all, o.program, b, labelB, needB)) return 1;
+    if (!sideIsFile(o.a) || !sideIsFile(o.b)) store = openStore(o, StoreAccess::read);
+    if (!takeSide(store.get(), o.a, o.all, o.program, a, labelA)) return 1;
+    if (!takeSide(store.get(), o.b, o.all, o.program, b, labelB)) return 1;
     CompareOptions options;
     options.threshold = o.thresholdPercent / 100;
     options.level = o.level;
@@ -674,19 +544,17 @@ int exportRuns(const Options& o) {
 // A series of a chart or report: a log file, run ids or a machine (its
 // latest complete runs, or with all every complete run, with their setups).
 bool seriesOf(Store* store, const std::string& side, bool all, const std::string& program, Series& s) {
-    std::error_code ec;
-    const bool file = std::filesystem::is_regular_file(side, ec);
+    const bool file = sideIsFile(side);
     s.label = side;
-    if (file || allDigits(side) || !all) {
+    if (file || isRunList(side) || !all) {
         std::string label;
-        bool needed = false;
-        if (!resolveSide(store, side, all, program, s.runs, label, needed)) return false;
-        if (allDigits(side) && !file) s.label = runListLabel(side, s.runs);
+        if (!takeSide(store, side, all, program, s.runs, label)) return false;
+        if (isRunList(side) && !file) s.label = runListLabel(side, s.runs);
         return true;
     }
     const auto machines = store->machines();
     if (std::find(machines.begin(), machines.end(), side) == machines.end()) {
-        noSuchSource(machines, side);
+        std::fprintf(stderr, "logbook: %s\n", noSuchSourceText(machines, side).c_str());
         return false;
     }
     RunFilter f;
@@ -705,9 +573,8 @@ bool seriesOfSources(const Options& o, std::vector<Series>& series) {
     const std::vector<std::string> labels = labelsFor(o, o.sources.size(), "sources");
     std::unique_ptr<Store> store;
     std::vector<std::string> sources = o.sources;
-    std::error_code ec;
     bool needStore = sources.empty();
-    for (const std::string& side : sources) needStore = needStore || !std::filesystem::is_regular_file(side, ec);
+    for (const std::string& side : sources) needStore = needStore || !sideIsFile(side);
     if (needStore) store = openStore(o, StoreAccess::read);
     if (sources.empty()) sources = store->machines();
     if (sources.empty()) {
@@ -742,7 +609,7 @@ int renameMachine(const Options& o) {
     if (from == o.renameTo) throw UsageError("the machine is named \"" + shownText(from) + "\" already");
     const auto renamed = store->renameMachine(from, o.renameTo);
     if (!renamed) {
-        noSuchSource(machines, o.renameFrom);
+        std::fprintf(stderr, "logbook: %s\n", noSuchSourceText(machines, o.renameFrom).c_str());
         return 1;
     }
     std::printf("machine \"%s\": %lld run%s %s \"%s\"\n", shownText(from).c_str(),
@@ -877,10 +744,10 @@ bool unknownCommand(int argc, char** argv) {
         if (arg.empty() || arg[0] == '-') continue;
         if (std::find(std::begin(kCommands), std::end(kCommands), arg) != std::end(kCommands)) return false;
         std::string text = "\"" + shownText(arg) + "\" is no command";
-        const std::string near = nearest(arg, kCommands);
+        const std::string near = nearestName(arg, kCommands);
         if (!near.empty()) text += "; did you mean \"" + near + "\"?";
         std::fprintf(stderr, "logbook: %s\nThe commands: %s (logbook --help says what each does)\n", text.c_str(),
-                     joined(kCommands).c_str());
+                     joinedNames(kCommands).c_str());
         return true;
     }
     return false;

@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "support/local_time.h"
+#include "support/log_format/pencaster.h"
+#include "support/run_record.h"
 #include "support/sysinfo.h"
 #include "support/text_format.h"
 
@@ -10,25 +12,29 @@ namespace pencaster {
 
 namespace {
 
+namespace format = support::log_format::pencaster;
+
 constexpr const char* kCreditLine = "                  Pencaster: 2D drawing speed of the X server on Linux\n\n";
 
 }  // namespace
 
 std::string logHeaderText(const PencasterState& s) {
-    std::string out = "\n    ***************************************************************************\n\n";
+    std::string out = "\n    " + std::string(format::kRuleLength, format::kRuleCharacter) + "\n\n";
     support::appendFormatted(out, "       %s, %s\n", s.logTitle, s.startTimeText);
     out += kCreditLine;
-    out += "               .......... Millions of Pixels Per Second ........... ..Frames/Second..\n";
-    out += "  Resolution   BitBlt1  Ellipse Rectfill SetPixel DrawLine  BitBlt2 Lines10K Ellips1K\n\n";
-    return out;
+    out += std::string(format::kRatesLine) + "\n";
+    out += format::kHeadingsStart;
+    for (const support::TestInfo& test : support::kPencasterTests)
+        support::appendFormatted(out, " %*s", format::kCellWidth, test.name);
+    return out + "\n\n";
 }
 
 std::string resultLineText(const PencasterState& s) {
     std::string out;
-    support::appendFormatted(out, "%5d %4d %2d %8.2f %8.3f %8.2f %8.3f %8.2f %8.2f %8.2f %8.2f\n", s.screenWidth,
-                    s.screenHeight, s.screenBits, s.results[0], s.results[1], s.results[2], s.results[3],
-                    s.results[4], s.results[5], s.results[6], s.results[7]);
-    return out;
+    support::appendFormatted(out, "%5d %4d %2d", s.screenWidth, s.screenHeight, s.screenBits);
+    for (int i = 0; i < 8; ++i)
+        support::appendFormatted(out, " %*.*f", format::kCellWidth, support::kPencasterTests[i].decimals, s.results[i]);
+    return out + "\n";
 }
 
 std::string pixelErrorText(uint32_t pixelErrors) {
@@ -54,7 +60,7 @@ std::string notShownLineText(const PencasterState& s) { return "               E
 
 std::string endOfRunText(const PencasterState& s) {
     std::string out;
-    if (s.escapePressed) out += "\n ESCAPE Pressed\n\n";
+    if (s.escapePressed) out += "\n " + std::string(format::kEscapeLine) + "\n\n";
     // A window not on view comes first: reading from a hidden window is an
     // X error too.
     if (s.writeResultLine && s.notShownTest != 0) {

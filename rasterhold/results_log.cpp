@@ -2,6 +2,7 @@
 
 #include <cinttypes>
 
+#include "support/log_format/rasterhold.h"
 #include "support/text_format.h"
 
 namespace rasterhold {
@@ -9,6 +10,7 @@ namespace rasterhold {
 namespace {
 
 using support::appendFormatted;
+namespace format = support::log_format::rasterhold;
 
 constexpr double kMB = 1.0 / 1048576.0;
 
@@ -19,23 +21,25 @@ const char* versionTitle() {
 }
 
 std::string logHeaderText(const char* timeText) {
-    std::string out = " ####################################################################\n";
+    std::string out = " " + std::string(format::kRuleLength, format::kRuleCharacter) + "\n";
     appendFormatted(out, " %s %s\n", versionTitle(), timeText);
     out += "           Rasterhold: enlarge, save, load, scroll and rotate times of 24-bit images\n\n";
-    out += "   Input Enlarge    Save    Load  Scroll  Scroll  Rotate     Use\n";
-    out += "   Image Display         Display /Repeat Overall  90 deg    Fast\n";
-    out += "  Mbytes    Secs    Secs    Secs   msecs  MB/Sec    Secs  BitBlt\n\n";
-    return out;
+    for (std::string_view line : {format::kHeadingLine1, format::kHeadingLine2, format::kHeadingLine3})
+        out += std::string(line) + "\n";
+    return out + "\n";
 }
 
 std::string resultLineText(const RasterholdState& s, int k) {
     const ResultsRow& r = s.results[k];
-    return support::formatText(" %7.1f %7.2f %7.2f %7.2f %7.1f %7.1f %7.2f %6d\n", SizeLadder[k].bufferBytes * kMB,
-                               r.enlarge, r.save, r.load, r.scrollTime * 1000, r.scrollRate, r.rotate, s.bitbltCount);
+    const double cells[6] = {r.enlarge, r.save, r.load, r.scrollTime * 1000, r.scrollRate, r.rotate};
+    std::string out = support::formatText(" %*.*f", format::kCellWidth, format::kSizeDecimals, SizeLadder[k].bufferBytes * kMB);
+    for (int i = 0; i < 6; ++i) appendFormatted(out, " %*.*f", format::kCellWidth, format::kColumnDecimals[i], cells[i]);
+    appendFormatted(out, " %*d\n", format::kCountWidth, s.bitbltCount);
+    return out;
 }
 
 std::string phaseLineText(int phase, uint32_t size, const char* what) {
-    return support::formatText(" Phase %2d Size %u %s", phase, size, what);
+    return std::string(format::kPhaseWords) + support::formatText("%2d Size %u %s", phase, size, what);
 }
 
 std::string memoryLineText(const MemorySample& m) {
@@ -43,7 +47,7 @@ std::string memoryLineText(const MemorySample& m) {
 }
 
 std::string errorLineText(const char* errorText) {
-    return support::formatText("\n  ERROR MESSAGE %s \n\n", errorText);
+    return "\n" + std::string(format::kErrorMessageLabel) + errorText + " \n\n";
 }
 
 std::string endBlockText(const RasterholdState& s) {
@@ -54,7 +58,7 @@ std::string endBlockText(const RasterholdState& s) {
     appendFormatted(out, "%s\n", lines[support::versionLine]);
     const MemorySample& m = s.sample;
     const MemoryWorst& w = s.worst;
-    out += "  Memory Status Maximum Use\n";
+    out += std::string(format::kMemoryTitle) + "\n";
     appendFormatted(out, "  Mbytes of physical memory    %u\n", m.totalPhysMB);
     appendFormatted(out, "  Percent of memory in use     %u\n", w.highestLoad);
     appendFormatted(out, "  Free physical memory Mbytes  %u\n", w.lowestFreePhysMB);
@@ -63,9 +67,10 @@ std::string endBlockText(const RasterholdState& s) {
     appendFormatted(out, "  User Mbytes of virtual space %" PRIu64 "\n", m.totalVirtualMB);
     appendFormatted(out, "  Free user virtual Mbytes     %" PRIu64 "\n", w.lowestFreeVirtualMB);
     const ScreenFacts& f = s.screen;
-    appendFormatted(out, "  Screen setting %d x %d x %d bits = %4.1f MB\n", f.width, f.height, f.bitsPerPixel,
+    out += format::kScreenLabel;
+    appendFormatted(out, "%d x %d x %d bits = %4.1f MB\n", f.width, f.height, f.bitsPerPixel,
                     f.bitsPerPixel * 0.125 * f.width / 1000 * f.height / 1000);
-    if (s.settings.commandLine[0]) appendFormatted(out, "  Batch Commands: %s\n", s.settings.commandLine);
+    if (s.settings.commandLine[0]) out += std::string(format::kCommandsLabel) + s.settings.commandLine + "\n";
     if (s.settings.writeThrough) out += "\n  Original CreateFile using FILE_FLAG_WRITE_THROUGH \n";
     if (s.fileCacheUsed)
         out += "\n  The file system refused O_DIRECT: the file cache could not be bypassed \n";
@@ -91,7 +96,7 @@ std::string terminalLineText(const RasterholdState& s, int k) {
 }
 
 std::string endLineText(const char* timeText) {
-    return support::formatText("\n                    End at %s \n", timeText);
+    return "\n                    " + std::string(format::kEndWords) + timeText + " \n";
 }
 
 std::string notShownTextOf(const RasterholdState& s) {

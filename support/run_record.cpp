@@ -12,43 +12,63 @@
 #include <cstring>
 #include <ctime>
 
+#include "support/log_format/flitterdeck.h"
+#include "support/log_format/pencaster.h"
+#include "support/log_format/rasterhold.h"
+#include "support/log_format/trellisor.h"
 #include "support/results_log.h"
 #include "support/text_lines.h"
 
 namespace support {
 
+namespace pencasterLog = log_format::pencaster;
+namespace flitterdeckLog = log_format::flitterdeck;
+namespace trellisorLog = log_format::trellisor;
+namespace rasterholdLog = log_format::rasterhold;
+
+// Named by the log's headings, with the log's decimals.
+constexpr TestInfo pencasterTest(int column, const char* unit) {
+    return {pencasterLog::kColumns[column].heading, unit, Better::higher, pencasterLog::kColumns[column].decimals};
+}
 const TestInfo kPencasterTests[8] = {
-    {"BitBlt1", "Mpixels/s", Better::higher, 2},  {"Ellipse", "Mpixels/s", Better::higher, 3},
-    {"Rectfill", "Mpixels/s", Better::higher, 2}, {"SetPixel", "Mpixels/s", Better::higher, 3},
-    {"DrawLine", "Mpixels/s", Better::higher, 2}, {"BitBlt2", "Mpixels/s", Better::higher, 2},
-    {"Lines10K", "frames/s", Better::higher, 2},  {"Ellips1K", "frames/s", Better::higher, 2},
+    pencasterTest(0, "Mpixels/s"), pencasterTest(1, "Mpixels/s"), pencasterTest(2, "Mpixels/s"),
+    pencasterTest(3, "Mpixels/s"), pencasterTest(4, "Mpixels/s"), pencasterTest(5, "Mpixels/s"),
+    pencasterTest(6, "frames/s"),  pencasterTest(7, "frames/s"),
 };
 
 // In the order of the log's cells: the five pixel rates, then the refresh
 // rate of the vertical-blank fills and the frame rates of tests 1 and 5.
 const TestInfo kFlitterdeckTests[8] = {
-    {"bltfast vid_ram", "Mpixels/s", Better::higher, 1},
-    {"blt_and stretch", "Mpixels/s", Better::higher, 1},
-    {"bltfill rectngl", "Mpixels/s", Better::higher, 1},
-    {"bltrect +vsynch", "Mpixels/s", Better::higher, 1},
-    {"bltfast cpu_ram", "Mpixels/s", Better::higher, 1},
-    {"vsynch refresh", "frames/s", Better::higher, 1},
-    {"bltfast vid_ram frames", "frames/s", Better::higher, 1},
-    {"bltfast cpu_ram frames", "frames/s", Better::higher, 1},
+    {"bltfast vid_ram", "Mpixels/s", Better::higher, flitterdeckLog::kColumns[0].decimals},
+    {"blt_and stretch", "Mpixels/s", Better::higher, flitterdeckLog::kColumns[1].decimals},
+    {"bltfill rectngl", "Mpixels/s", Better::higher, flitterdeckLog::kColumns[2].decimals},
+    {"bltrect +vsynch", "Mpixels/s", Better::higher, flitterdeckLog::kColumns[3].decimals},
+    {"bltfast cpu_ram", "Mpixels/s", Better::higher, flitterdeckLog::kColumns[4].decimals},
+    {"vsynch refresh", "frames/s", Better::higher, flitterdeckLog::kColumns[5].decimals},
+    {"bltfast vid_ram frames", "frames/s", Better::higher, flitterdeckLog::kColumns[6].decimals},
+    {"bltfast cpu_ram frames", "frames/s", Better::higher, flitterdeckLog::kColumns[7].decimals},
 };
 
+constexpr int kTrellisorDecimals = trellisorLog::kCellDecimals;
 const TestInfo kTrellisorTests[8] = {
-    {"Shaded Egg", "frames/s", Better::higher, 1},     {"WireEgg Vsync", "frames/s", Better::higher, 1},
-    {"500 Cubes", "frames/s", Better::higher, 1},      {"Texture Tunnel", "frames/s", Better::higher, 1},
-    {"Colour Objects", "frames/s", Better::higher, 1}, {"Texture Objects", "frames/s", Better::higher, 1},
-    {"Pixel Shader2", "frames/s", Better::higher, 1},  {"Vertex Shader2", "frames/s", Better::higher, 1},
+    {"Shaded Egg", "frames/s", Better::higher, kTrellisorDecimals},
+    {"WireEgg Vsync", "frames/s", Better::higher, kTrellisorDecimals},
+    {"500 Cubes", "frames/s", Better::higher, kTrellisorDecimals},
+    {"Texture Tunnel", "frames/s", Better::higher, kTrellisorDecimals},
+    {"Colour Objects", "frames/s", Better::higher, kTrellisorDecimals},
+    {"Texture Objects", "frames/s", Better::higher, kTrellisorDecimals},
+    {"Pixel Shader2", "frames/s", Better::higher, kTrellisorDecimals},
+    {"Vertex Shader2", "frames/s", Better::higher, kTrellisorDecimals},
 };
 
 const TestInfo kRasterholdColumns[7] = {
-    {"enlarge", "s", Better::lower, 2},         {"save", "s", Better::lower, 2},
-    {"load", "s", Better::lower, 2},            {"scroll repeat", "ms", Better::lower, 1},
-    {"scroll overall", "MB/s", Better::higher, 1}, {"rotate", "s", Better::lower, 2},
-    {"bitblt", "count", Better::neither, 0},
+    {"enlarge", "s", Better::lower, rasterholdLog::kColumnDecimals[0]},
+    {"save", "s", Better::lower, rasterholdLog::kColumnDecimals[1]},
+    {"load", "s", Better::lower, rasterholdLog::kColumnDecimals[2]},
+    {"scroll repeat", "ms", Better::lower, rasterholdLog::kColumnDecimals[3]},
+    {"scroll overall", "MB/s", Better::higher, rasterholdLog::kColumnDecimals[4]},
+    {"rotate", "s", Better::lower, rasterholdLog::kColumnDecimals[5]},
+    {"bitblt", "count", Better::neither, rasterholdLog::kColumnDecimals[6]},
 };
 
 std::string rasterholdTestName(std::string_view column, double megabytes) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "support/log_format/trellisor.h"
 #include "support/text_format.h"
 #include "trellisor/bounded_text.h"
 #include "trellisor/reports.h"
@@ -12,6 +13,8 @@
 namespace trellisor {
 
 namespace {
+
+namespace format = support::log_format::trellisor;
 
 constexpr const char* kCreditLine = "                      Trellisor: OpenGL 3D rendering speed on Linux\n\n";
 
@@ -26,15 +29,16 @@ std::string columnHeadings() {
     const int dots = std::max(0, span - static_cast<int>(std::strlen(kTitle)));
     std::string text = std::string(15, ' ') + std::string(dots / 2, '.') + kTitle +
                        std::string(dots - dots / 2, '.') + "\n Resolution  ";
-    for (const Scene& scene : kScenes) support::appendFormatted(text, " %7s", scene.heading[0]);
+    for (const Scene& scene : kScenes) support::appendFormatted(text, " %*s", format::kCellWidth, scene.heading[0]);
     text += "\n" + std::string(13, ' ');
-    for (const Scene& scene : kScenes) support::appendFormatted(text, " %7s", scene.heading[1]);
+    for (const Scene& scene : kScenes) support::appendFormatted(text, " %*s", format::kCellWidth, scene.heading[1]);
     return text + "\n\n";
 }
 
 void writeLogHeader(D3DTestState& s) {
-    std::string text = "\n\n ###########################################################################\n";
-    support::appendFormatted(text, "      DirectX9 D3D Test %s, %s", s.versionText, s.dateText);
+    std::string text = "\n\n " + std::string(format::kRuleLength, format::kRuleCharacter) + "\n";
+    text += "      " + std::string(format::kTitleWords);
+    support::appendFormatted(text, "%s, %s", s.versionText, s.dateText);
     logText(s, text + kCreditLine);
 }
 
@@ -52,7 +56,9 @@ void writeRunHeading(D3DTestState& s) {
 void writeIntervalRate(D3DTestState& s, double rate) {
     // The test is being timed: the line is held and written after it.
     char line[80];
-    boundedFormat(line, sizeof line, "%7.1f Frames Per Second over %d seconds\n", rate, static_cast<int>(s.reportSecs));
+    constexpr std::string_view words = format::kIntervalRateWords;
+    boundedFormat(line, sizeof line, "%*.*f %.*s%d seconds\n", format::kCellWidth, format::kCellDecimals, rate,
+                  static_cast<int>(words.size()), words.data(), static_cast<int>(s.reportSecs));
     holdLogText(s, line);
 }
 
@@ -65,7 +71,9 @@ void writeTestResult(D3DTestState& s) {
             showCursor(s, true);
             errorBox(s, missingShaderTexts(needs).box);
         } else {
-            logText(s, support::formatText("%7.1f Frames Per Second Overall\n", s.results[s.currentTest]));
+            constexpr std::string_view words = format::kOverallRateWords;
+            logText(s, support::formatText("%*.*f %.*s\n", format::kCellWidth, format::kCellDecimals,
+                                           s.results[s.currentTest], static_cast<int>(words.size()), words.data()));
         }
         return;
     }
@@ -73,16 +81,18 @@ void writeTestResult(D3DTestState& s) {
         showCursor(s, true);
         logText(s, missingShaderTexts(needs).cell);
     } else {
-        logText(s, support::formatText("%7.1f ", s.results[s.currentTest]));
+        logText(s, support::formatText("%*.*f ", format::kCellWidth, format::kCellDecimals, s.results[s.currentTest]));
     }
 }
 
 void writeLogEnding(D3DTestState& s) {
     std::string text = s.singleTestMode || !s.detailsWanted ? "\n" : "\n\n";
     if (s.detailsWanted) {
-        support::appendFormatted(text, "  Test Seconds %d\n", static_cast<int>(s.testSecs));
-        if (strncasecmp(s.commandText, "None", 4) != 0) support::appendFormatted(text, "  Commands: %s\n", s.commandText);
-        support::appendFormatted(text, "  Adapter %s\n", s.adapterText);
+        text += format::kTestSecondsLabel;
+        support::appendFormatted(text, "%d\n", static_cast<int>(s.testSecs));
+        if (strncasecmp(s.commandText, "None", 4) != 0)
+            text += std::string(format::kCommandsLabel) + s.commandText + "\n";
+        text += std::string(format::kAdapterLabel) + s.adapterText + "\n";
         for (const auto& line : s.systemInfo.lines) support::appendFormatted(text, "%s\n", line);
         text += "\n";
     }

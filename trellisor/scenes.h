@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "platform/gl/device.h"
+#include "support/log_format/trellisor.h"
 #include "trellisor/scene_objects.h"
 #include "trellisor/vertex_data.h"
 
@@ -88,10 +89,12 @@ inline constexpr ObjectList kObjectList{kSceneObjects, kSceneObjectCount};
 
 using platform::FillMode;
 using platform::PresentInterval;
+// The names and column headings the log shows.
+namespace logFormat = support::log_format::trellisor;
 
 inline constexpr Scene kScenes[] = {
-    {.name = " Egg Gouraud shading",
-     .heading = {"Shaded", "Egg"},
+    {.name = logFormat::kTestTitles[0],
+     .heading = {logFormat::kColumnHeadings[0][0], logFormat::kColumnHeadings[0][1]},
      .present = PresentInterval::Immediate,
      .fill = FillMode::Solid,
      .ambient = 0x00203020,
@@ -104,8 +107,8 @@ inline constexpr Scene kScenes[] = {
      .objects = {},
      .setUp = nullptr,
      .draw = drawEgg},
-    {.name = " Egg Wireframe, Vsync",
-     .heading = {"WireEgg", "Vsync"},
+    {.name = logFormat::kTestTitles[1],
+     .heading = {logFormat::kColumnHeadings[1][0], logFormat::kColumnHeadings[1][1]},
      .present = PresentInterval::One,
      .fill = FillMode::Wireframe,
      .ambient = 0x00FFFFFF,
@@ -118,8 +121,8 @@ inline constexpr Scene kScenes[] = {
      .objects = {},
      .setUp = nullptr,
      .draw = drawEgg},
-    {.name = " Wireframe 500 Cubes",
-     .heading = {"500", "Cubes"},
+    {.name = logFormat::kTestTitles[2],
+     .heading = {logFormat::kColumnHeadings[2][0], logFormat::kColumnHeadings[2][1]},
      .present = PresentInterval::Immediate,
      .fill = FillMode::Wireframe,
      .ambient = 0x00203020,
@@ -132,8 +135,8 @@ inline constexpr Scene kScenes[] = {
      .objects = {},
      .setUp = InitVB,
      .draw = drawEggAndCubes},
-    {.name = " Textured Tunnel",
-     .heading = {"Texture", "Tunnel"},
+    {.name = logFormat::kTestTitles[3],
+     .heading = {logFormat::kColumnHeadings[3][0], logFormat::kColumnHeadings[3][1]},
      .present = PresentInterval::Immediate,
      .fill = FillMode::Solid,
      .ambient = 0x00203020,
@@ -146,8 +149,8 @@ inline constexpr Scene kScenes[] = {
      .objects = kTunnelList,
      .setUp = InitVB,
      .draw = drawTunnel},
-    {.name = " Plain Colour Objects",
-     .heading = {"Colour", "Objects"},
+    {.name = logFormat::kTestTitles[4],
+     .heading = {logFormat::kColumnHeadings[4][0], logFormat::kColumnHeadings[4][1]},
      .present = PresentInterval::Immediate,
      .fill = FillMode::Solid,
      .ambient = 0x00203020,
@@ -160,8 +163,8 @@ inline constexpr Scene kScenes[] = {
      .objects = kObjectList,
      .setUp = InitVB,
      .draw = drawObjects},
-    {.name = " Textured Objects",
-     .heading = {"Texture", "Objects"},
+    {.name = logFormat::kTestTitles[5],
+     .heading = {logFormat::kColumnHeadings[5][0], logFormat::kColumnHeadings[5][1]},
      .present = PresentInterval::Immediate,
      .fill = FillMode::Solid,
      .ambient = 0x00203020,
@@ -174,8 +177,8 @@ inline constexpr Scene kScenes[] = {
      .objects = kObjectList,
      .setUp = InitVB,
      .draw = drawObjects},
-    {.name = " Pixel Shader 2.0",
-     .heading = {"Pixel", "Shader2"},
+    {.name = logFormat::kTestTitles[6],
+     .heading = {logFormat::kColumnHeadings[6][0], logFormat::kColumnHeadings[6][1]},
      .present = PresentInterval::Immediate,
      .fill = FillMode::Solid,
      .ambient = 0x00203020,
@@ -188,8 +191,8 @@ inline constexpr Scene kScenes[] = {
      .objects = kObjectList,
      .setUp = InitVB,
      .draw = drawShaderObjects},
-    {.name = " Vertex Shader 2.0",
-     .heading = {"Vertex", "Shader2"},
+    {.name = logFormat::kTestTitles[7],
+     .heading = {logFormat::kColumnHeadings[7][0], logFormat::kColumnHeadings[7][1]},
      .present = PresentInterval::Immediate,
      .fill = FillMode::Solid,
      .ambient = 0x00203020,

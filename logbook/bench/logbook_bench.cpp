@@ -29,9 +29,9 @@
 
 #include <sqlite3.h>
 
-#include "logbook/store.h"
-#include "logbook/stored_form.h"
-#include "logbook/text_log.h"
+#include "logbook/reading/text_log.h"
+#include "logbook/storing/store.h"
+#include "logbook/storing/stored_form.h"
 #include "support/run_record.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "logbook/record_log.h"
+#include "logbook/reading/record_log.h"
+#include "logbook/reading/text_log.h"
 #include "logbook/safe_text.h"
-#include "logbook/text_log.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // spreadsheet would run as formulas.
 #include <gtest/gtest.h>
 
-#include "logbook/export.h"
+#include "logbook/presenting/export.h"
 #include "logbook/safe_text.h"
 
 namespace logbook {

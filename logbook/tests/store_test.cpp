@@ -10,13 +10,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "logbook/compare.h"
-#include "logbook/record_log.h"
-#include "logbook/schema.h"
-#include "logbook/stats.h"
-#include "logbook/store.h"
-#include "logbook/text_import.h"
-#include "logbook/text_log.h"
+#include "logbook/comparing/compare.h"
+#include "logbook/comparing/stats.h"
+#include "logbook/reading/record_log.h"
+#include "logbook/reading/text_import.h"
+#include "logbook/reading/text_log.h"
+#include "logbook/storing/schema.h"
+#include "logbook/storing/store.h"
 
 namespace logbook {
 namespace {

@@ -2,7 +2,7 @@
 // built from a URL can show its password.
 #include <gtest/gtest.h>
 
-#include "logbook/store_url.h"
+#include "logbook/storing/store_url.h"
 
 namespace logbook {
 namespace {

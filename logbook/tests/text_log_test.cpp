@@ -1,4 +1,4 @@
-#include "logbook/text_log.h"
+#include "logbook/reading/text_log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,82 @@
+// Lines two sets of runs up, test by test, one table per program: both
+// values (medians where a side has several runs), the ratio B/A, and the
+// geometric mean of the speed ratios. Where both sides have runs of a
+// test, a Mann-Whitney U test and a threshold on the change of the
+// medians decide whether B is slower, faster or the same; where the U test
+// cannot reach the level with so few runs (three a side never reach 0.05),
+// the test has too few runs, and a time that a text log printed too
+// coarsely to be compared is too short. Only complete runs count.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "logbook/comparing/stats.h"
+#include "logbook/model.h"
+
+namespace logbook {
+
+struct CompareOptions {
+    double threshold = 0.05;  // smallest change of the medians that counts
+    double level = 0.05;      // largest p-value that counts as real
+};
+
+// none: no verdict asked for (a test on one side only, or a count);
+// tooFew: the U test cannot reach the level with these runs; tooShort: a
+// time from a text log below five steps of its last printed digit.
+enum class Verdict { none, same, slower, faster, tooFew, tooShort };
+const char* verdictName(Verdict v);
+
+struct TestComparison {
+    std::string test, unit;
+    support::Better better = support::Better::higher;
+    std::vector<double> a, b;  // the values of each side, in ascending order
+    bool textA = false, textB = false;  // some value of the side came from a text log
+    std::optional<double> valueA, valueB;  // medians
+    std::optional<double> ratio;           // B / A
+    std::optional<double> speedRatio;      // > 1: B is faster
+    std::optional<UTest> u;
+    std::optional<double> smallestP;  // the smallest p the U test could give these runs
+    Verdict verdict = Verdict::none;
+    bool undecided() const { return verdict == Verdict::tooFew || verdict == Verdict::tooShort; }
+};
+
+struct ProgramComparison {
+    std::string group;
+    int runsA = 0, runsB = 0;
+    std::vector<TestComparison> tests;
+    std::optional<double> geometricMean;  // of the speed ratios
+    bool verdicts = false;  // some test has runs on both sides: the verdict column is shown
+};
+
+struct Comparison {
+    std::vector<ProgramComparison> programs;
+    std::vector<std::string> onlyA, onlyB;  // groups on one side only
+    bool anySlower() const;
+    // Tests that had too few runs or were too short for a verdict.
+    int undecided() const;
+};
+
+// Text runs print a time to a fixed number of decimals (Rasterhold's
+// seconds to 0.01): below five steps of the last digit (0.05 s) rounding
+// alone moves it by more than 10 %.
+bool tooShortInText(double value, int decimals);
+
+Comparison compareRuns(const std::vector<Run>& a, const std::vector<Run>& b, const CompareOptions& options);
+
+// What was compared on each side: the user's name for it ("" for none)
+// and what it holds ("machine depth24, all 5 complete runs").
+struct SideLabel {
+    std::string name, description;
+};
+
+// The comparison as text tables for the terminal; every name in it is
+// shown with its control characters escaped.
+std::string formatComparison(const Comparison& c, const SideLabel& a, const SideLabel& b, const CompareOptions& options);
+
+// The notes under a program's table on the tests it could not decide:
+// how many runs a side the level needs, which times were too short. One
+// line each, without indent or line feed; none when every test was decided.
+std::vector<std::string> undecidedNotes(const ProgramComparison& p, const CompareOptions& options);
+
+}  // namespace logbook

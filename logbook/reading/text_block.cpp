@@ -1,0 +1,68 @@
+#include "logbook/reading/text_block.h"
+
+#include <cmath>
+
+namespace logbook::reading {
+
+bool readRateRow(std::string_view line, const support::TestInfo* table, Resolution& r, double values[8]) {
+    size_t pos = 0;
+    if (!readResolution(line, pos, r)) return false;
+    for (int i = 0; i < 8; ++i)
+        if (!readFixed(line, pos, table[i].decimals, values[i])) return false;
+    return atEnd(line, pos);
+}
+
+void startSystemLines(Block& b, int count, Stage next) {
+    b.stage = systemLines;
+    b.systemLeft = count;
+    b.afterSystem = next;
+}
+
+void setScreen(Run& run, const Resolution& r) {
+    run.setup["display"]["screen"] = {{"width", r.width}, {"height", r.height}};
+    run.setup["display"]["bits_per_pixel"] = r.bits;
+}
+
+void addTests(Run& run, const support::TestInfo* table, const double* values, size_t count, bool zeroIsNotRun) {
+    run.tests.clear();
+    for (size_t i = 0; i < count; ++i) {
+        TestValue t{table[i].name, values[i], table[i].unit};
+        if (!std::isfinite(values[i]) || (zeroIsNotRun && values[i] == 0)) t.value.reset();
+        run.tests.push_back(std::move(t));
+    }
+}
+
+Feed systemLinesAfterRow(Block& b, std::string_view line) {
+    if (!startsWith(trim(line), "CPUID")) return Feed::notMine;
+    readSystemLine(b.run.setup, line);
+    startSystemLines(b, 8, runTime);
+    return Feed::taken;
+}
+
+namespace {
+
+bool runTimeLine(Block& b, std::string_view line, std::string (*readTime)(std::string_view)) {
+    const std::string_view t = trim(line);
+    constexpr std::string_view label = "Run Time Each Test ";
+    if (!startsWith(t, label)) return false;
+    size_t pos = label.size();
+    long seconds = 0;
+    if (!readInt(t, pos, seconds)) return false;
+    constexpr std::string_view mid = " seconds, end at ";
+    if (t.substr(pos, mid.size()) != mid) return false;
+    const std::string iso = readTime(t.substr(pos + mid.size()));
+    if (iso.empty()) return false;
+    b.run.endLocal = iso;
+    b.run.settings["test_seconds"] = seconds;
+    return true;
+}
+
+}  // namespace
+
+Feed endAtRunTime(Block& b, std::string_view line, std::string (*readTime)(std::string_view)) {
+    if (!runTimeLine(b, line, readTime)) return Feed::damaged;
+    b.stage = finished;
+    return Feed::taken;
+}
+
+}  // namespace logbook::reading
