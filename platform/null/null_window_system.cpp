@@ -136,6 +136,7 @@ Answer NullWindowSystem::messageBox(const char* caption, const char* text, Butto
 void NullWindowSystem::dismissMessageBoxes() { log_.add("dismissMessageBoxes"); }
 
 int NullWindowSystem::endStatus(const char*, const ws::MainWindow* window, int status) {
+    if (signal != 0) return 128 + signal;
     const bool notShown = status == 4 || (status == 0 && window && window->viewFaultSeen());
     return notShown ? 4 : status;
 }

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/null/call_log.h"
+#include "platform/null/null_canvas2d.h"
 #include "platform/ws/window_system.h"
 
 namespace platform::null {
@@ -64,6 +65,7 @@ public:
     int faultSpan = -1;                      // this span (1 = the first) ends with faultOfSpan
     support::ViewFault faultOfSpan = support::ViewFault::covered;
     std::deque<Answer> answers;              // what the message boxes answer; Ok (or Yes) when empty
+    int signal = 0;                          // the termination signal that arrived, 0 for none
 
     CallLog& log() { return log_; }
     const CallLog& log() const { return log_; }
@@ -73,6 +75,8 @@ public:
     const char* name() const override { return "null"; }
     ScreenFacts screenFacts() override;
     std::unique_ptr<ws::MainWindow> openWindow(const ws::WindowRequest& request) override;
+    NullCanvas2D& canvas2d() override { return canvas2d_; }
+    int terminationSignal() override { return signal; }
     int16_t escapeKeyState() override;
     int16_t escapeKeyStateFromServer() override;
     bool eventsPending() override;
@@ -88,6 +92,7 @@ private:
     friend class NullWindow;
     void forget(NullWindow* window);
     CallLog log_;
+    NullCanvas2D canvas2d_{log_};
     NullWindow* window_ = nullptr;
     long escapePolls_ = 0;
     int16_t escapeState_ = 0;

@@ -50,6 +50,8 @@ constexpr int kNoDisplayStatus = 2;
 
 namespace ws {
 
+class Canvas2D;
+
 // What a program asks of its main window before it is shown.
 struct WindowRequest {
     int x = 0, y = 0, width = 0, height = 0;
@@ -109,6 +111,9 @@ public:
     virtual ScreenFacts screenFacts() = 0;
     virtual std::unique_ptr<MainWindow> openWindow(const WindowRequest& request) = 0;
 
+    // The 2D drawing on this display's windows (canvas2d.h).
+    virtual Canvas2D& canvas2d() = 0;
+
     // The Escape key: a counter that changes whenever the key is pressed or
     // released, from the events that reached the program and the server's
     // key map (a key held with the focus elsewhere counts). Cheap enough to
@@ -121,6 +126,10 @@ public:
     virtual bool eventsPending() = 0;   // an event is waiting (nothing removed)
     virtual void dispatchPending() = 0; // handle every event waiting, without blocking
     virtual void waitAndDispatch() = 0; // block until something happens, then handle it
+
+    // The termination signal (SIGINT, SIGTERM, SIGHUP) that arrived during
+    // the run, 0 when none did; it counts as closing the program's windows.
+    virtual int terminationSignal() = 0;
 
     // Protocol errors the display reported during the run, and the first one's text.
     virtual unsigned long errorCount() = 0;

@@ -1,7 +1,9 @@
 #include "platform/x11/window_system.h"
 
 #include "platform/x11/display.h"
+#include "platform/x11/draw2d.h"
 #include "platform/x11/message_box.h"
+#include "platform/x11/signals.h"
 #include "platform/x11/window.h"
 
 namespace platform::x11 {
@@ -23,12 +25,14 @@ public:
         if (r.iconRgb && r.iconSize > 0) window->setIcon(r.iconRgb, r.iconSize, r.iconSize);
         return window;
     }
+    ws::Canvas2D& canvas2d() override { return x11Canvas2D(); }
 
     int16_t escapeKeyState() override { return platform::escapeKeyState(); }
     int16_t escapeKeyStateFromServer() override { return platform::escapeKeyStateFromServer(); }
     bool eventsPending() override { return platform::eventsPending(); }
     void dispatchPending() override { platform::dispatchPending(); }
     void waitAndDispatch() override { platform::waitAndDispatch(); }
+    int terminationSignal() override { return platform::terminationSignal(); }
     unsigned long errorCount() override { return xErrorCount(); }
     std::string firstErrorText() override { return firstXErrorText(); }
     Answer messageBox(const char* caption, const char* text, Buttons buttons, Icon icon) override {
