@@ -380,12 +380,12 @@ int main(int argc, char** argv) {
     request.height = screen.height;
     request.caption = " Tarrowby's Windows Function Timing Test ";
     s.window = s.windowSystem->openWindow(request);
-    // The raw side draws on the X window behind the layer's.
-    const Window win = static_cast<platform::ProgramWindow&>(*s.window).xid();
     setScreenLayout(s, screen.width, screen.height, screen.bitsPerPixel);
     fillRandomTables(s);
     s.window->show();
     s.window->waitUntilMapped();
+    // The raw side draws on the X window behind the layer's.
+    const Window win = static_cast<platform::ProgramWindow&>(*s.window).xid();
     // Both sides draw on the program's window, which must be a plain one, or
     // every request of both sides would cost a copy more and hide what the
     // layer itself costs.
