@@ -65,7 +65,7 @@ public:
     int faultSpan = -1;                      // this span (1 = the first) ends with faultOfSpan
     support::ViewFault faultOfSpan = support::ViewFault::covered;
     std::deque<Answer> answers;              // what the message boxes answer; Ok (or Yes) when empty
-    int signal = 0;                          // the termination signal that arrived, 0 for none
+    int signal = 0;                          // what terminationSignal() reports (0: none); it closes no window
 
     CallLog& log() { return log_; }
     const CallLog& log() const { return log_; }

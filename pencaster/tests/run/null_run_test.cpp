@@ -238,6 +238,7 @@ TEST(NullRunOfPencaster, EndedEarly) {
         long escapeAfterPolls;
         int closeAfterSpans;
         int faultSpan;
+        int signal;
         const char* resultLines;  // after the header; nullptr: the header alone
         const char* state;
         int measured;             // tests with a value in the record, from the first
@@ -247,20 +248,22 @@ TEST(NullRunOfPencaster, EndedEarly) {
     const long test8 = static_cast<long>(escapePollsBeforeTest8());
     const Case cases[] = {
         // Escape in test 1's first iteration: no rate at all.
-        {"escape in test 1", 1, -1, -1,
+        {"escape in test 1", 1, -1, -1, 0,
          "\n ESCAPE Pressed\n\n"
          " 1024  768 32     0.00    0.000     0.00    0.000     0.00     0.00     0.00     0.00\n",
          "escape", 0, 0, 0},
         // Escape after the third ring of test 8's calibration frame: test 8
         // has no rate, the seven before it keep theirs.
-        {"escape in test 8", test8 + 2, -1, -1,
+        {"escape in test 8", test8 + 2, -1, -1, 0,
          "\n ESCAPE Pressed\n\n"
          " 1024  768 32    68.32    1.521    58.04    0.605     0.41   341.59     2.00     0.00\n",
          "escape", 7, 0, 7},
         // The window closed after test 3's pass: no results written.
-        {"closed", -1, 3, -1, nullptr, "closed", 2, 0, 3},
+        {"closed", -1, 3, -1, 0, nullptr, "closed", 2, 0, 3},
+        // A termination signal that closed it: interrupted, 128 + the signal.
+        {"signal", -1, 3, -1, 15, nullptr, "interrupted", 2, 143, 3},
         // Test 2's window covered: no rates, and the exit status says so.
-        {"covered", -1, -1, 2,
+        {"covered", -1, -1, 2, 0,
          "               ERROR The window was covered during test 2; the rates are not valid\n", "covered", 0, 4,
          2},
     };
@@ -270,6 +273,7 @@ TEST(NullRunOfPencaster, EndedEarly) {
         run.ws().escapeAfterPolls = c.escapeAfterPolls;
         run.ws().closeAfterSpans = c.closeAfterSpans;
         run.ws().faultSpan = c.faultSpan;
+        run.ws().signal = c.signal;
         EXPECT_EQ(run.run(), c.status);
         EXPECT_EQ(run.logText(), std::string(kHeader) + (c.resultLines ? c.resultLines : ""));
         const nlohmann::json r = run.record();
