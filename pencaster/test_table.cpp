@@ -188,18 +188,26 @@ bool ellipseFrame(PencasterState& s, DrawContext& dc, TestRun& run) { return dra
 }  // namespace
 
 const TestRow kTests[8] = {
+    // 1 BitBlt1: block copies from the start picture.
     {.setUp = clearCopyPanels, .body = copiesFromMemory, .rate = rateTest1},
+    // 2 Ellipse: the grid of 80 ellipses, a new brush each.
     {.setUp = placeEllipseGrid, .body = ellipses, .rate = rateTest2},
+    // 3 Rectfill: three panels filled 86 times.
     {.body = rectangles, .rate = rateTest3},
+    // 4 SetPixel: every pixel of the two right-hand panels.
     {.setUp = selectYellow,
      .body = pixels,
      .afterPass = takePixelPicture,
      .rate = rateTest4,
      .cleanUp = keepPixelPicture},
+    // 5 DrawLine: the spiral of LineTo calls.
     {.setUp = startSpirals, .body = spirals, .rate = rateTest5},
+    // 6 BitBlt2: block copies from the screen.
     {.body = copiesFromScreen, .beforePass = copyToCentre, .rate = rateTest6},
-    // Its frames read the clock without a read-back: they count what was sent.
+    // 7 Lines10K: its frames read the clock without a read-back, so they
+    // count the lines sent.
     {.setUp = startLines, .frame = linesFrame, .frameStatus = formatLinesStatus, .completionRead = nullptr},
+    // 8 Ellips1K: calibrated to about a second a call, each call read back.
     {.setUp = startEllipseFrames,
      .frame = ellipseFrame,
      .calibrated = true,

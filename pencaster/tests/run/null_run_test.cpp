@@ -144,20 +144,16 @@ const char* const kHeader =
 TEST(NullRunOfPencaster, EightTestsTimedAndLogged) {
     NullRun run;
     EXPECT_EQ(run.run(), 0);
-    const auto calls = [&]() -> const std::vector<CallLog::Entry>& { return run.calls(); };
-    const auto find = [&](const std::string& call) { return run.find(call); };
-    const auto countBetween = [&](size_t from, size_t to, const std::string& prefix) {
-        return run.countBetween(from, to, prefix);
-    };
+    const std::vector<CallLog::Entry>& calls = run.calls();
 
     // The window: full screen on the primary monitor, before anything is drawn.
-    EXPECT_EQ(calls()[0].call, "screenFacts");
-    EXPECT_EQ(calls()[1].call, "openWindow 1024x768 fullScreen \" Tarrowby's Windows Function Timing Test \"");
-    const size_t palette = find("createPalette 256");
+    EXPECT_EQ(calls[0].call, "screenFacts");
+    EXPECT_EQ(calls[1].call, "openWindow 1024x768 fullScreen \" Tarrowby's Windows Function Timing Test \"");
+    const size_t palette = run.find("createPalette 256");
     ASSERT_NE(palette, std::string::npos);
-    EXPECT_EQ(calls()[palette + 1].call, "selectPalette");
-    EXPECT_EQ(calls()[palette + 2].call, "realizePalette");
-    EXPECT_EQ(countBetween(0, palette, "fillRect"), 0u);
+    EXPECT_EQ(calls[palette + 1].call, "selectPalette");
+    EXPECT_EQ(calls[palette + 2].call, "realizePalette");
+    EXPECT_EQ(run.countBetween(0, palette, "fillRect"), 0u);
 
     // One timed span a test, each ended, in order.
     const auto span = run.spans();
@@ -167,50 +163,50 @@ TEST(NullRunOfPencaster, EightTestsTimedAndLogged) {
         const auto [begin, end] = span[t];
         ASSERT_GT(end, begin);
         // The clock starts right after the span begins.
-        EXPECT_EQ(calls()[begin + 1].call, "clock");
+        EXPECT_EQ(calls[begin + 1].call, "clock");
         for (size_t i = begin + 2; i < end; ++i) {
-            if (calls()[i].call != "clock" || t == 6) continue;
+            if (calls[i].call != "clock" || t == 6) continue;
             // Every later clock reading comes right after the read-back that
             // completes the drawing (test 8's calibration starts the clock
             // again at once: the two readings are one entry).
-            EXPECT_EQ(calls()[i - 1].call, "getPixel 2,1") << i;
+            EXPECT_EQ(calls[i - 1].call, "getPixel 2,1") << i;
         }
         if (t < 6) {
             // Two iterations, each ended by the flush, a pixel set black and
             // read back, the clock, and the Escape poll: nothing is drawn
             // between the read-back and the clock, nor after the last
             // iteration's Escape poll.
-            EXPECT_EQ(countBetween(begin, end, "getPixel 2,1"), 2u);
+            EXPECT_EQ(run.countBetween(begin, end, "getPixel 2,1"), 2u);
             for (size_t i = begin; i < end; ++i) {
-                if (calls()[i].call != "getPixel 2,1") continue;
+                if (calls[i].call != "getPixel 2,1") continue;
                 ASSERT_LT(i + 2, end);
-                EXPECT_EQ(calls()[i - 2].call, "flush");
-                EXPECT_EQ(calls()[i - 1].call, "setPixel");
-                EXPECT_EQ(calls()[i + 1].call, "clock");
-                EXPECT_EQ(calls()[i + 2].call, "escapeKeyState");
+                EXPECT_EQ(calls[i - 2].call, "flush");
+                EXPECT_EQ(calls[i - 1].call, "setPixel");
+                EXPECT_EQ(calls[i + 1].call, "clock");
+                EXPECT_EQ(calls[i + 2].call, "escapeKeyState");
             }
-            EXPECT_EQ(calls()[end - 3].call, "getPixel 2,1");
+            EXPECT_EQ(calls[end - 3].call, "getPixel 2,1");
         }
     }
     // What each test draws inside its span.
-    EXPECT_EQ(countBetween(span[0].first, span[0].second, "bitBlt"), 2u * 2 * 227 * 4);
+    EXPECT_EQ(run.countBetween(span[0].first, span[0].second, "bitBlt"), 2u * 2 * 227 * 4);
     // The widest copy from the start picture, growing and shrinking, twice.
-    EXPECT_EQ(countBetween(span[0].first, span[0].second, "bitBlt 66,110,227,164 from bitmap1 0,0"), 2u * 2);
-    EXPECT_EQ(countBetween(span[1].first, span[1].second, "ellipse"), 2u * 25 * 80);
-    EXPECT_EQ(countBetween(span[2].first, span[2].second, "rectangle"), 2u * 3 * 86 * 3);
-    EXPECT_EQ(countBetween(span[3].first, span[3].second, "setPixel"), 2u * 4 * 75570 + 2);
-    EXPECT_EQ(countBetween(span[4].first, span[4].second, "lineTo"), 2u * 50 * 36);
-    EXPECT_EQ(countBetween(span[5].first, span[5].second, "bitBlt"), 2u * 5 * 227 * 4 * 2);
-    EXPECT_EQ(countBetween(span[6].first, span[6].second, "lineTo"), 2u * 10000);
-    EXPECT_EQ(countBetween(span[6].first, span[6].second, "getPixel"), 0u);
-    EXPECT_EQ(countBetween(span[7].first, span[7].second, "ellipse"), (1u + 2 + 2) * 1000);
+    EXPECT_EQ(run.countBetween(span[0].first, span[0].second, "bitBlt 66,110,227,164 from bitmap1 0,0"), 2u * 2);
+    EXPECT_EQ(run.countBetween(span[1].first, span[1].second, "ellipse"), 2u * 25 * 80);
+    EXPECT_EQ(run.countBetween(span[2].first, span[2].second, "rectangle"), 2u * 3 * 86 * 3);
+    EXPECT_EQ(run.countBetween(span[3].first, span[3].second, "setPixel"), 2u * 4 * 75570 + 2);
+    EXPECT_EQ(run.countBetween(span[4].first, span[4].second, "lineTo"), 2u * 50 * 36);
+    EXPECT_EQ(run.countBetween(span[5].first, span[5].second, "bitBlt"), 2u * 5 * 227 * 4 * 2);
+    EXPECT_EQ(run.countBetween(span[6].first, span[6].second, "lineTo"), 2u * 10000);
+    EXPECT_EQ(run.countBetween(span[6].first, span[6].second, "getPixel"), 0u);
+    EXPECT_EQ(run.countBetween(span[7].first, span[7].second, "ellipse"), (1u + 2 + 2) * 1000);
     // Set-ups, outside the spans: test 4's yellow brush, its picture of the
     // pixels after the pass, test 6's copy into the centre panel, test 7's
     // pen at (1, 1).
-    EXPECT_EQ(countBetween(span[2].second, span[3].first, "selectBrush 0x00ffff"), 1u);
-    EXPECT_EQ(countBetween(span[3].second, span[4].first, "memoryBitmap"), 1u);
-    EXPECT_EQ(countBetween(span[4].second, span[5].first, "bitBlt 398,110,228,164 from window 65,110"), 1u);
-    EXPECT_EQ(countBetween(span[5].second, span[6].first, "moveTo 1,1"), 1u);
+    EXPECT_EQ(run.countBetween(span[2].second, span[3].first, "selectBrush 0x00ffff"), 1u);
+    EXPECT_EQ(run.countBetween(span[3].second, span[4].first, "memoryBitmap"), 1u);
+    EXPECT_EQ(run.countBetween(span[4].second, span[5].first, "bitBlt 398,110,228,164 from window 65,110"), 1u);
+    EXPECT_EQ(run.countBetween(span[5].second, span[6].first, "moveTo 1,1"), 1u);
 
     EXPECT_EQ(run.logText(), std::string(kHeader) +
                              " 1024  768 32    68.32    1.521    58.04    0.605     0.41   341.59     2.00     4.00\n");
