@@ -2,11 +2,12 @@
 
 #include <cstdio>
 
-#include "pencaster/drawing_tests.h"
 #include "pencaster/layout.h"
 #include "pencaster/measures.h"
+#include "pencaster/test_table.h"
 #include "pencaster/texts.h"
-#include "platform/x11/draw2d.h"
+#include "pencaster/timed_drawing.h"
+#include "platform/ws/canvas2d.h"
 
 namespace pencaster {
 

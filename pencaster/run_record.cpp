@@ -4,11 +4,8 @@
 
 #include <cstdio>
 
-#include "platform/x11/display.h"
-#include "platform/x11/signals.h"
-#include "platform/x11/window.h"
+#include "platform/ws/window_system.h"
 #include "support/log_switches.h"
-#include "support/run_record_x11.h"
 
 namespace pencaster {
 
@@ -24,7 +21,7 @@ support::RunState endState(const PencasterState& s) {
     if (s.notShownTest != 0) return support::RunState::covered;
     if (s.escapePressed) return support::RunState::escape;
     if (s.pixelErrors != 0 || s.xServerErrors != 0) return support::RunState::error;
-    if (platform::terminationSignal() != 0) return support::RunState::interrupted;
+    if (s.windowSystem && s.windowSystem->terminationSignal() != 0) return support::RunState::interrupted;
     if (s.currentTest >= 9 && !(s.window && s.window->closeRequested())) return support::RunState::complete;
     return support::RunState::closed;
 }
@@ -45,8 +42,12 @@ void finishedTests(const PencasterState& s, support::RunState state, bool finish
         for (int i = 0; i < 8; ++i) finished[i] = finished[i] && i + 1 < s.currentTest;
         return;
     }
+    // Escape inside a frame of test 8 leaves currentTest for the main loop
+    // to move on (to 9); everywhere else in a test it is set to 9 and then
+    // moved on past it. So a test 8 cut short before its first rate leaves
+    // currentTest at 9 and test 7 finished.
     if (finished[7]) finished[7] = false;
-    else if (finished[6]) finished[6] = false;
+    else if (finished[6] && s.currentTest > 9) finished[6] = false;
 }
 
 // The window the run drew on: the screen's size and, once it was mapped,
@@ -104,12 +105,15 @@ support::RunRecord buildRunRecord(const PencasterState& s) {
     return record;
 }
 
-bool writeRunRecord(PencasterState& s) {
+bool writeRunRecord(PencasterState& s, DisplaySetupReader displaySetup) {
     // The system lines are gathered for the log only when it prints them.
     if (s.systemInfo.lines[0][0] == 0) support::getDetails(s.systemInfo, s.timer);
     support::RunRecord record = buildRunRecord(s);
     record.setSetup("", support::machineSetup(s.systemInfo));
-    if (Display* display = platform::xDisplay()) record.setSetup("display", support::displaySetup(display));
+    if (displaySetup) {
+        nlohmann::json display = displaySetup();
+        if (!display.is_null()) record.setSetup("display", std::move(display));
+    }
     return support::appendRunRecord(s.logPath, record, "pencaster");
 }
 

@@ -14,8 +14,13 @@ void noteRunStart(PencasterState& s);
 // The record of the run as it ended.
 support::RunRecord buildRunRecord(const PencasterState& s);
 
-// Builds the record, with the machine and display setup, and appends it;
-// false (reported on standard error) when it could not be written.
-bool writeRunRecord(PencasterState& s);
+// The display part of the record's setup, read from the display the run
+// used by its back end (null when there is none to read).
+using DisplaySetupReader = nlohmann::json (*)();
+
+// Builds the record, with the machine setup and, when displaySetup is
+// given, the display's, and appends it; false (reported on standard error)
+// when it could not be written.
+bool writeRunRecord(PencasterState& s, DisplaySetupReader displaySetup);
 
 }  // namespace pencaster

@@ -9,11 +9,8 @@
 #include "pencaster/texts.h"
 #include "pencaster/panels.h"
 #include "pencaster/results_log.h"
-#include "platform/x11/message_box.h"
-#include "platform/x11/display.h"
-#include "platform/x11/draw2d.h"
-#include "platform/x11/signals.h"
-#include "platform/x11/window.h"
+#include "platform/ws/canvas2d.h"
+#include "platform/ws/window_system.h"
 
 namespace pencaster {
 
@@ -23,43 +20,47 @@ using platform::paletteIndex;
 void reportFailure(PencasterState& s, const char* text, const char* caption) {
     s.failureText = text;
     std::fprintf(stderr, "pencaster: %s\n", text);
-    if (!s.skipConfirm) platform::messageBox(caption, text, platform::Buttons::Ok, platform::Icon::Error);
+    if (!s.skipConfirm) s.windowSystem->messageBox(caption, text, platform::Buttons::Ok, platform::Icon::Error);
 }
 
-bool startUp(PencasterState& s, int argc, char** argv) {
-    if (!platform::openDisplay()) return false;
-    platform::installTerminationSignals();
-    const platform::ScreenFacts screen = platform::screenFacts();
+void startUp(PencasterState& s, int argc, char** argv) {
+    platform::ws::WindowSystem& ws = *s.windowSystem;
+    const platform::ScreenFacts screen = ws.screenFacts();
 
-    s.window = std::make_unique<platform::ProgramWindow>(screen.x, screen.y, screen.width, screen.height,
-                                                         " Tarrowby's Windows Function Timing Test ");
-    s.window->setClassName("WinTest");
+    const std::vector<uint8_t> icon = genericIcon();
+    platform::ws::WindowRequest request;
+    request.x = screen.x;
+    request.y = screen.y;
+    request.width = screen.width;
+    request.height = screen.height;
+    request.caption = " Tarrowby's Windows Function Timing Test ";
+    request.className = "WinTest";
     // The test draws on the whole screen: the window manager is asked for
     // the full-screen state on the primary monitor, above any panel.
-    s.window->requestFullScreen();
-    const std::vector<uint8_t> icon = genericIcon();
-    s.window->setIcon(icon.data(), kIconSize, kIconSize);
+    request.fullScreen = true;
+    request.iconRgb = icon.data();
+    request.iconSize = kIconSize;
+    s.window = ws.openWindow(request);
     // Closing the window ends the program, also while the confirmation box
     // is up (the box is then taken down and answers Cancel).
     s.window->onClose([&s] {
         releaseAll(s);
-        platform::dismissMessageBoxes();
+        s.windowSystem->dismissMessageBoxes();
     });
 
     readCommandLine(s, argc, argv);
     TextCell cell;
-    platform::textCellSize(cell.width, cell.height);
+    ws.canvas2d().textCellSize(cell.width, cell.height);
     setScreenLayout(s, screen.width, screen.height, screen.bitsPerPixel, cell);
     fillRandomTables(s);
 
     s.window->show();
 
     if (!s.skipConfirm) {
-        if (platform::messageBox("Pencaster Windows Speed Tests", confirmText(s).c_str(), platform::Buttons::OkCancel,
-                                 platform::Icon::Information) == platform::Answer::Cancel)
+        if (ws.messageBox("Pencaster Windows Speed Tests", confirmText(s).c_str(), platform::Buttons::OkCancel,
+                          platform::Icon::Information) == platform::Answer::Cancel)
             s.quitRequested = true;
     }
-    return true;
 }
 
 void drawStartFigure(PencasterState& s, DrawContext& dc) {
@@ -76,7 +77,7 @@ void drawStartFigure(PencasterState& s, DrawContext& dc) {
 
 std::unique_ptr<platform::MemoryBitmap> copyOfScreen(PencasterState& s, DrawContext& dc, int x, int y, int w,
                                                      int h) {
-    auto bitmap = platform::x11Canvas2D().memoryBitmap(w, h);
+    auto bitmap = s.windowSystem->canvas2d().memoryBitmap(w, h);
     if (!bitmap) return nullptr;
     bitmap->dc().selectPalette(s.palette.get());
     bitmap->dc().bitBlt(0, 0, w, h, dc, x, y);
@@ -88,10 +89,10 @@ bool makeProgramPalette(PencasterState& s) {
     platform::PaletteColour colours[kPaletteSize];
     for (int i = 0; i < kPaletteSize; ++i)
         colours[i] = {s.programPalette[i].red, s.programPalette[i].green, s.programPalette[i].blue};
-    s.palette = platform::x11Canvas2D().createPalette(colours, s.paletteCount);
+    s.palette = s.windowSystem->canvas2d().createPalette(colours, s.paletteCount);
     if (!s.palette) return false;
     s.windowDC->selectPalette(s.palette.get());
-    platform::x11Canvas2D().realizePalette(*s.palette, *s.window);
+    s.windowSystem->canvas2d().realizePalette(*s.palette, *s.window);
     return true;
 }
 
@@ -101,7 +102,7 @@ bool startRun(PencasterState& s) {
         return false;
     }
 
-    s.windowDC = platform::x11Canvas2D().windowContext(*s.window);
+    s.windowDC = s.windowSystem->canvas2d().windowContext(*s.window);
     DrawContext& dc = *s.windowDC;
     s.clientRect = Rect{0, 0, s.window->width(), s.window->height()};
 
@@ -147,7 +148,7 @@ bool startRun(PencasterState& s) {
     }
 
     resetMeasurements(s);
-    s.escapeBaseline = platform::escapeKeyStateFromServer();
+    s.escapeBaseline = s.windowSystem->escapeKeyStateFromServer();
 
     drawPanels(s, dc);
     return true;

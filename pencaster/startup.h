@@ -11,8 +11,10 @@ class MemoryBitmap;
 
 namespace pencaster {
 
-// Returns false when there is no X display to open.
-bool startUp(PencasterState& s, int argc, char** argv);
+// On the window system in s.windowSystem: the full-screen window, the
+// command line, the layout, the tables, and the confirmation (a Cancel sets
+// quitRequested).
+void startUp(PencasterState& s, int argc, char** argv);
 
 // Returns false, after reporting why, when the run cannot start (the log
 // cannot be opened or a picture cannot be made); nothing is drawn then.

@@ -1,7 +1,7 @@
 #include "pencaster/state.h"
 
-#include "platform/x11/draw2d.h"
-#include "platform/x11/window.h"
+#include "platform/ws/canvas2d.h"
+#include "platform/ws/window_system.h"
 
 namespace pencaster {
 

@@ -12,10 +12,13 @@
 #include "support/timer.h"
 
 namespace platform {
-class ProgramWindow;
 class DrawContext;
 class MemoryBitmap;
 class Palette;
+namespace ws {
+class WindowSystem;
+class MainWindow;
+}  // namespace ws
 }  // namespace platform
 
 namespace pencaster {
@@ -110,8 +113,11 @@ struct PencasterState {
     support::TimerState timer;
     support::SystemInfo systemInfo;
 
+    // The display the run draws on, chosen by main before the run starts;
+    // everything below is made through it.
+    std::unique_ptr<platform::ws::WindowSystem> windowSystem;
     // Platform objects: made by startUp/startRun and the tests, freed by releaseAll.
-    std::unique_ptr<platform::ProgramWindow> window;
+    std::unique_ptr<platform::ws::MainWindow> window;
     std::unique_ptr<platform::DrawContext> windowDC;
     std::unique_ptr<platform::Palette> palette;
     std::unique_ptr<platform::MemoryBitmap> imageDC;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "support/run_record.h"
 #include "support/text_format.h"
 
 namespace pencaster {
@@ -78,12 +79,10 @@ void formatResultLabel(PencasterState& s, int test) {
 }
 
 std::string finishedTestLine(int test, double rate) {
-    static const char* const names[8] = {"BitBlt1", "Ellipse", "Rectfill", "SetPixel",
-                                         "DrawLine", "BitBlt2", "Lines10K", "Ellips1K"};
     if (test < 1 || test > 8) return {};
+    const support::TestInfo& info = support::kPencasterTests[test - 1];
     char line[96];
-    std::snprintf(line, sizeof line, "%4d %-9s %12.3f %s\n", test, names[test - 1], rate,
-                  test <= 6 ? "Mpixels/s" : "frames/s");
+    std::snprintf(line, sizeof line, "%4d %-9s %12.3f %s\n", test, info.name, rate, info.unit);
     return line;
 }
 

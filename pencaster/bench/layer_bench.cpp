@@ -40,15 +40,17 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include "pencaster/drawing_tests.h"
 #include "pencaster/layout.h"
 #include "pencaster/measures.h"
 #include "pencaster/startup.h"
 #include "pencaster/state.h"
+#include "pencaster/test_table.h"
+#include "pencaster/timed_drawing.h"
 #include "platform/x11/display.h"
 #include "platform/x11/draw2d.h"
 #include "platform/x11/window.h"
 #include "support/bench_ab.h"
+#include "platform/x11/window_system.h"
 #include "support/bench_arguments.h"
 #include "support/timer.h"
 
@@ -347,30 +349,36 @@ int main(int argc, char** argv) {
     double seconds = 2.0;
     int rounds = 5;
     if (!support::parseBenchArguments(argc, argv, seconds, rounds)) return 2;
-    if (!platform::openDisplay()) return 1;
+    PencasterState s;
+    s.windowSystem = platform::x11::openWindowSystem();
+    if (!s.windowSystem) return 1;
     Display* d = platform::xDisplay();
-    const platform::ScreenFacts screen = platform::screenFacts();
+    const platform::ScreenFacts screen = s.windowSystem->screenFacts();
 
     // The program's window, layout, tables and palette, as startUp and
     // startRun make them.
-    PencasterState s;
-    s.window = std::make_unique<platform::ProgramWindow>(0, 0, screen.width, screen.height,
-                                                         " Tarrowby's Windows Function Timing Test ");
+    platform::ws::WindowRequest request;
+    request.width = screen.width;
+    request.height = screen.height;
+    request.caption = " Tarrowby's Windows Function Timing Test ";
+    s.window = s.windowSystem->openWindow(request);
     setScreenLayout(s, screen.width, screen.height, screen.bitsPerPixel);
     fillRandomTables(s);
     s.window->show();
     s.window->waitUntilMapped();
+    // The raw side draws on the X window behind the layer's.
+    const Window win = static_cast<platform::ProgramWindow&>(*s.window).xid();
     // Both sides draw on the program's window, which must be a plain one, or
     // every request of both sides would cost a copy more and hide what the
     // layer itself costs.
-    if (std::string why; !platform::windowIsPlain(s.window->xid(), why)) {
+    if (std::string why; !platform::windowIsPlain(win, why)) {
         std::fprintf(stderr, "pencaster_layer_bench: %s; stop it first, the figures would not be the system's\n", why.c_str());
         return 1;
     }
     std::printf("window: plain (no backing store, not redirected)\n");
     s.clientRect = Rect{0, 0, s.window->width(), s.window->height()};
 
-    s.windowDC = platform::x11Canvas2D().windowContext(*s.window);
+    s.windowDC = s.windowSystem->canvas2d().windowContext(*s.window);
     DrawContext& dc = *s.windowDC;
     if (!makeProgramPalette(s)) {
         std::fprintf(stderr, "pencaster_layer_bench: the palette cannot be made\n");
@@ -400,11 +408,10 @@ int main(int argc, char** argv) {
     // the direct pen GC starts with the same colour.
     const unsigned long blackPen = BlackPixel(d, DefaultScreen(d));
     // The raw side reads the X objects behind the layer's.
-    Direct direct(d, s.window->xid(), static_cast<platform::X11DrawContext&>(s.imageDC->dc()).drawable(),
+    Direct direct(d, win, static_cast<platform::X11DrawContext&>(s.imageDC->dc()).drawable(),
                   static_cast<const platform::X11Palette&>(*s.palette), blackPen,
                   dc.pixelOf(platform::rgb(0, 0, 0)));
 
-    const Window win = s.window->xid();
     const Rect& tc = s.topCentrePanel;
     const Rect& tl = s.topLeftPanel;
     const CopySpan span = copySpan(s);

@@ -9,6 +9,7 @@
 
 #include "platform/null/call_log.h"
 #include "platform/null/null_blitter.h"
+#include "platform/null/null_canvas2d.h"
 #include "platform/ws/window_system.h"
 
 namespace platform::null {
@@ -65,7 +66,7 @@ public:
     int faultSpan = -1;                      // this span (1 = the first) ends with faultOfSpan
     support::ViewFault faultOfSpan = support::ViewFault::covered;
     std::deque<Answer> answers;              // what the message boxes answer; Ok (or Yes) when empty
-    int signal = 0;                          // what terminationSignal() gives
+    int signal = 0;                          // what terminationSignal() reports (0: none); it closes no window
 
     CallLog& log() { return log_; }
     const CallLog& log() const { return log_; }
@@ -78,6 +79,8 @@ public:
     ScreenFacts screenFacts() override;
     ScreenFacts screenFactsOf(int) override { return screenFacts(); }
     std::unique_ptr<ws::MainWindow> openWindow(const ws::WindowRequest& request) override;
+    NullCanvas2D& canvas2d() override { return canvas2d_; }
+    int terminationSignal() override { return signal; }
     int16_t escapeKeyState() override;
     int16_t escapeKeyStateFromServer() override;
     bool eventsPending() override;
@@ -87,7 +90,6 @@ public:
     std::string firstErrorText() override { return {}; }
     void flush() override { log_.add("flush"); }
     void sync() override { log_.add("sync"); }
-    int terminationSignal() override { return signal; }
     Answer messageBox(const char* caption, const char* text, Buttons buttons, Icon icon) override;
     void dismissMessageBoxes() override;
     int endStatus(const char* program, const ws::MainWindow* window, int status) override;
@@ -100,6 +102,7 @@ private:
     void forget(NullWindow* window);
     CallLog log_;
     NullBlitter blitter_{*this};
+    NullCanvas2D canvas2d_{log_};
     NullWindow* window_ = nullptr;
     long escapePolls_ = 0;
     int16_t escapeState_ = 0;

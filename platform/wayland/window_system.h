@@ -143,6 +143,9 @@ public:
     // this back end has no display driver: the list is empty and a device
     // cannot be made (DDERR_UNSUPPORTED).
     ws::Blitter& blitter() override;
+    // Client-side 2D drawing comes with the programs' wiring; until then
+    // no context, bitmap or palette can be made here (nullptr).
+    ws::Canvas2D& canvas2d() override;
     // The record's display: server "wayland", the compositor (its process
     // name), the protocols in use and the output's mode.
     void describeDisplay(support::RunRecord& record) override;

@@ -55,6 +55,7 @@ constexpr int kNoDisplayStatus = 2;
 namespace ws {
 
 class Blitter;
+class Canvas2D;
 
 // What a program asks of its main window before it is shown.
 struct WindowRequest {
@@ -118,6 +119,9 @@ public:
     virtual ScreenFacts screenFactsOf(int screen) = 0;
     virtual std::unique_ptr<MainWindow> openWindow(const WindowRequest& request) = 0;
 
+    // The 2D drawing on this display's windows (canvas2d.h).
+    virtual Canvas2D& canvas2d() = 0;
+
     // The Escape key: a counter that changes whenever the key is pressed or
     // released, from the events that reached the program and the server's
     // key map (a key held with the focus elsewhere counts). Cheap enough to
@@ -131,6 +135,10 @@ public:
     virtual void dispatchPending() = 0; // handle every event waiting, without blocking
     virtual void waitAndDispatch() = 0; // block until something happens, then handle it
 
+    // The termination signal (SIGINT, SIGTERM, SIGHUP) that arrived during
+    // the run, 0 when none did; it counts as closing the program's windows.
+    virtual int terminationSignal() = 0;
+
     // Protocol errors the display reported during the run, and the first one's text.
     virtual unsigned long errorCount() = 0;
     virtual std::string firstErrorText() = 0;
@@ -138,9 +146,6 @@ public:
     // every request sent (so the errors they caused are counted).
     virtual void flush() = 0;
     virtual void sync() = 0;
-    // The termination signal that ended the run (SIGINT, SIGTERM, SIGHUP),
-    // 0 when none did.
-    virtual int terminationSignal() = 0;
 
     // A modal box: waits for the answer (Escape or closing it answers
     // Cancel, No or Ok). dismissMessageBoxes takes every open box down.

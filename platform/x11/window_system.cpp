@@ -2,6 +2,7 @@
 
 #include "platform/x11/blit.h"
 #include "platform/x11/display.h"
+#include "platform/x11/draw2d.h"
 #include "platform/x11/message_box.h"
 #include "platform/x11/signals.h"
 #include "platform/x11/window.h"
@@ -28,19 +29,20 @@ public:
         if (r.iconRgb && r.iconSize > 0) window->setIcon(r.iconRgb, r.iconSize, r.iconSize);
         return window;
     }
+    ws::Canvas2D& canvas2d() override { return x11Canvas2D(); }
 
     int16_t escapeKeyState() override { return platform::escapeKeyState(); }
     int16_t escapeKeyStateFromServer() override { return platform::escapeKeyStateFromServer(); }
     bool eventsPending() override { return platform::eventsPending(); }
     void dispatchPending() override { platform::dispatchPending(); }
     void waitAndDispatch() override { platform::waitAndDispatch(); }
+    int terminationSignal() override { return platform::terminationSignal(); }
     unsigned long errorCount() override { return xErrorCount(); }
     std::string firstErrorText() override { return firstXErrorText(); }
     void flush() override {
         if (Display* d = xDisplay()) XFlush(d);
     }
     void sync() override { syncDisplay(); }
-    int terminationSignal() override { return platform::terminationSignal(); }
     Answer messageBox(const char* caption, const char* text, Buttons buttons, Icon icon) override {
         return platform::messageBox(caption, text, buttons, icon);
     }
