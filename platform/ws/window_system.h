@@ -58,6 +58,7 @@ struct WindowRequest {
     bool fullScreen = false;                // full screen on the primary monitor
     bool borderless = false;
     bool blackBackground = false;
+    bool maximised = false;                 // resizable, and maximised by the window manager once shown
     int screen = -1;                        // the X screen, -1 for the default
     const unsigned char* iconRgb = nullptr; // iconSize x iconSize RGB pixels, or none
     int iconSize = 0;
@@ -135,6 +136,12 @@ public:
     // termination signal (128 + signal), a window destroyed from outside
     // (3), display errors (3), a window not on view (4).
     virtual int endStatus(const char* program, const MainWindow* window, int status) = 0;
+
+    // Runs cleanup (once) when the connection to the display is lost,
+    // before the program ends with status 2: what must not outlive the run
+    // (its scratch files) goes then. A back end that cannot lose its
+    // display ignores it.
+    virtual void onDisplayLost(void (*cleanup)()) { (void)cleanup; }
 };
 
 }  // namespace ws

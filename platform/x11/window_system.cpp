@@ -20,6 +20,7 @@ public:
         if (r.fullScreen) window->requestFullScreen();
         if (r.borderless) window->setBorderless();
         if (r.blackBackground) window->setBlackBackground();
+        if (r.maximised) window->setMaximised();
         if (r.iconRgb && r.iconSize > 0) window->setIcon(r.iconRgb, r.iconSize, r.iconSize);
         return window;
     }
@@ -38,6 +39,7 @@ public:
     int endStatus(const char* program, const ws::MainWindow* window, int status) override {
         return runEndStatus(program, window, status);
     }
+    void onDisplayLost(void (*cleanup)()) override { setDisplayLostCleanup(cleanup); }
 };
 
 }  // namespace
