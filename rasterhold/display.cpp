@@ -48,8 +48,8 @@ bool paintOutput(RasterholdState& s) {
         out.bitmap->copyTo(0, 0, s.displayWidth, s.displayHeight, 0, 0);
         return true;
     }
-    return s.pictures->draw(0, 0, s.displayWidth, s.displayHeight, out.buffer.data() + kPixelOffset,
-                               dimensionOf(out), 0);
+    return s.pictures && s.pictures->draw(0, 0, s.displayWidth, s.displayHeight,
+                                          out.buffer.data() + kPixelOffset, dimensionOf(out), 0);
 }
 
 // The output drawn with its header telling the drawn height for the
@@ -74,7 +74,7 @@ bool paintLoaded(RasterholdState& s, int destX, int destY, int srcX, int srcY) {
         return true;
     }
     const uint8_t* bits = s.currentBits ? s.currentBits : src.buffer.data() + kPixelOffset;
-    return s.pictures->draw(destX, destY, s.displayWidth, s.displayHeight, bits, dimensionOf(src), srcX);
+    return s.pictures && s.pictures->draw(destX, destY, s.displayWidth, s.displayHeight, bits, dimensionOf(src), srcX);
 }
 
 bool scrollFailed(RasterholdState& s, const char* failText) {
@@ -257,7 +257,7 @@ bool timedScroll(RasterholdState& s, const ScrollPlan& plan) {
 bool scrollTest(RasterholdState& s) {
     const int n = dimensionOf(*s.currentSource);
     readClientRect(s);
-    s.windowDC->rectangle(0, 0, s.clientWidth, s.clientHeight);
+    if (s.windowDC) s.windowDC->rectangle(0, 0, s.clientWidth, s.clientHeight);
     support::startTimer(s.timer);
     s.scrollSteps = 0;
     ScrollPlan plan;
