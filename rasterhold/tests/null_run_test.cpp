@@ -133,7 +133,8 @@ TEST(NullRun, HowARunEnds) {
     };
     const Case cases[] = {
         {"the scroll span of the first entry covered",
-         [](auto& w, auto&) { w.faultSpan = 4; }, 4, "covered", "ERROR MESSAGE", -1},
+         [](auto& w, auto&) { w.faultSpan = 4; }, 4, "covered",
+         "ERROR MESSAGE The window was covered during the scroll test of the 0.5 MB image", -1},
         {"Escape at the first poll", [](auto& w, auto&) { w.escapeAfterPolls = 0; }, 0, "escape",
          "ERROR MESSAGE Escape Pressed", -1},
         // Only the built-in pictures fit: the ladder's images are drawn
