@@ -5,10 +5,6 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "platform/x11/draw2d.h"
-#include "platform/x11/image_blit.h"
-#include "platform/ui/progress_panels.h"
-#include "platform/x11/window.h"
 #include "rasterhold/bmp_layout.h"
 #include "rasterhold/image_files.h"
 #include "rasterhold/panels.h"
@@ -49,11 +45,11 @@ void readClientRect(RasterholdState& s) {
 bool paintOutput(RasterholdState& s) {
     ImageSlot& out = s.outputImage;
     if (s.outBitBlt && out.bitmap) {
-        out.bitmap->copyTo(s.window->xid(), 0, 0, s.displayWidth, s.displayHeight, 0, 0);
+        out.bitmap->copyTo(0, 0, s.displayWidth, s.displayHeight, 0, 0);
         return true;
     }
-    return s.pixelDrawer->draw(0, 0, s.displayWidth, s.displayHeight, out.buffer.data() + kPixelOffset,
-                               dimensionOf(out), 0);
+    return s.pictures && s.pictures->draw(0, 0, s.displayWidth, s.displayHeight,
+                                          out.buffer.data() + kPixelOffset, dimensionOf(out), 0);
 }
 
 // The output drawn with its header telling the drawn height for the
@@ -74,11 +70,11 @@ bool showOutput(RasterholdState& s, const char* failText) {
 bool paintLoaded(RasterholdState& s, int destX, int destY, int srcX, int srcY) {
     ImageSlot& src = *s.currentSource;
     if (s.srcBitBlt && src.bitmap) {
-        src.bitmap->copyTo(s.window->xid(), destX, destY, s.displayWidth, s.displayHeight, srcX, srcY);
+        src.bitmap->copyTo(destX, destY, s.displayWidth, s.displayHeight, srcX, srcY);
         return true;
     }
     const uint8_t* bits = s.currentBits ? s.currentBits : src.buffer.data() + kPixelOffset;
-    return s.pixelDrawer->draw(destX, destY, s.displayWidth, s.displayHeight, bits, dimensionOf(src), srcX);
+    return s.pictures && s.pictures->draw(destX, destY, s.displayWidth, s.displayHeight, bits, dimensionOf(src), srcX);
 }
 
 bool scrollFailed(RasterholdState& s, const char* failText) {
@@ -89,9 +85,9 @@ bool scrollFailed(RasterholdState& s, const char* failText) {
 
 void makeDeviceBitmap(RasterholdState& s, ImageSlot& image, bool& flag) {
     image.bitmap.reset();
-    if (s.window) {
+    if (s.pictures) {
         const int n = dimensionOf(image);
-        image.bitmap = platform::DeviceImage::create(s.window->xid(), image.buffer.data() + kPixelOffset, n, n);
+        image.bitmap = s.pictures->makePicture(image.buffer.data() + kPixelOffset, n, n);
     }
     flag = image.bitmap != nullptr;
     if (flag) ++s.bitbltCount;
@@ -261,7 +257,7 @@ bool timedScroll(RasterholdState& s, const ScrollPlan& plan) {
 bool scrollTest(RasterholdState& s) {
     const int n = dimensionOf(*s.currentSource);
     readClientRect(s);
-    s.windowDC->rectangle(0, 0, s.clientWidth, s.clientHeight);
+    if (s.windowDC) s.windowDC->rectangle(0, 0, s.clientWidth, s.clientHeight);
     support::startTimer(s.timer);
     s.scrollSteps = 0;
     ScrollPlan plan;

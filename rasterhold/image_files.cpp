@@ -6,8 +6,6 @@
 #include <cstring>
 
 #include "platform/io/direct_file.h"
-#include "platform/x11/draw2d.h"
-#include "platform/ui/progress_panels.h"
 #include "rasterhold/bmp_layout.h"
 #include "rasterhold/panels.h"
 #include "platform/x11/signals.h"

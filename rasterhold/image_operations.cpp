@@ -4,9 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/x11/image_blit.h"
-#include "platform/ui/progress_panels.h"
-#include "platform/x11/window.h"
 #include "rasterhold/bmp_layout.h"
 #include "rasterhold/builtin_pictures.h"
 #include "rasterhold/image_files.h"
@@ -95,8 +92,8 @@ bool loadBuiltIn(RasterholdState& s, const BuiltIn& p) {
     uint8_t* block = slot.buffer.data();
     writeInfoHeader(block, n);
     std::memcpy(block + 54, pixels, static_cast<size_t>(n) * n * 3);
-    if (!s.window) return true;
-    slot.bitmap = platform::DeviceImage::create(s.window->xid(), block + 54, n, n);
+    if (!s.pictures) return true;
+    slot.bitmap = s.pictures->makePicture(block + 54, n, n);
     if (slot.bitmap) return true;
     const int code = ENOMEM;
     sampleMemory(s);

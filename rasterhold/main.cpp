@@ -2,9 +2,8 @@
 // 24-bit images of doubling size and appends the times to BMPTime.txt.
 #include <cstdio>
 
-#include "platform/x11/display.h"
 #include "platform/x11/signals.h"
-#include "platform/x11/window.h"
+#include "rasterhold/back_ends.h"
 #include "rasterhold/startup.h"
 #include "rasterhold/test_driver.h"
 #include "rasterhold/usage.h"
@@ -29,6 +28,9 @@ int main(int argc, char** argv) {
     if (const int status = support::handleStandardOptions(argc, argv, rasterhold::kProgramDescription); status >= 0)
         return status;
     RasterholdState s;
+    // The one back end so far; initInstance ends the program when it found
+    // no display.
+    openX11BackEnd(s);
     if (!initInstance(s, argc, argv)) return s.exitStatus ? s.exitStatus : 1;
 
     if (s.settings.autoRun) {
@@ -39,5 +41,5 @@ int main(int argc, char** argv) {
     }
     messageLoop(s);
 
-    return platform::runEndStatus("rasterhold", s.window.get(), s.exitStatus);
+    return s.windowSystem->endStatus("rasterhold", s.window.get(), s.exitStatus);
 }

@@ -4,9 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/x11/display.h"
 #include "platform/io/memory_status.h"
-#include "platform/ui/progress_panels.h"
 #include "rasterhold/memory_lines.h"
 #include "rasterhold/test_driver.h"
 #include "platform/x11/signals.h"
@@ -20,8 +18,8 @@ void sampleMemory(RasterholdState& s) {
 
 void openWaitPanel(RasterholdState& s) {
     closePanels(s);
-    if (!s.window) return;
-    s.panel = platform::PanelWindow::open(
+    if (!s.window || !s.widgets) return;
+    s.panel = s.widgets->openPanel(
         *s.window, "Progress Panel", s.panelText,
         {"System Activity - WAIT - Or Kill Via Windows", "WARNING: Killing might not erase large BMP files"});
 }
@@ -33,9 +31,8 @@ void closePanels(RasterholdState& s) {
 
 bool startProgress(RasterholdState& s, int range) {
     closePanels(s);
-    if (!s.window) return true;  // no display to show progress on
-    s.panel = platform::PanelWindow::open(*s.window, "Progress Panel", s.panelText,
-                                          {"Press ESC to terminate program"});
+    if (!s.window || !s.widgets) return true;  // no display to show progress on
+    s.panel = s.widgets->openPanel(*s.window, "Progress Panel", s.panelText, {"Press ESC to terminate program"});
     const bool made = s.panel && s.panel->createBar(range);
     if (!made) {
         const int code = s.panel ? EINVAL : ENOMEM;  // no bar without its panel
@@ -65,7 +62,7 @@ bool stopRequested(RasterholdState& s) {
         std::snprintf(s.errorText, sizeof s.errorText, "Interrupted");
         return true;
     }
-    if (s.window && platform::escapeKeyState() != s.escapeBaseline) s.escapeLatched = true;
+    if (s.window && s.windowSystem->escapeKeyState() != s.escapeBaseline) s.escapeLatched = true;
     if (!s.escapeLatched) return false;
     std::snprintf(s.errorText, sizeof s.errorText, "Escape Pressed");
     return true;
@@ -73,7 +70,7 @@ bool stopRequested(RasterholdState& s) {
 
 void takeEscapeBaseline(RasterholdState& s) {
     s.escapeLatched = false;
-    if (s.window) s.escapeBaseline = platform::escapeKeyStateFromServer();
+    if (s.window) s.escapeBaseline = s.windowSystem->escapeKeyStateFromServer();
 }
 
 }  // namespace rasterhold

@@ -2,11 +2,8 @@
 
 #include <cstring>
 
-#include "platform/x11/display.h"
-#include "platform/x11/window.h"
 #include "rasterhold/results_log.h"
 #include "rasterhold/size_ladder.h"
-#include "support/run_record_x11.h"
 
 namespace rasterhold {
 
@@ -74,7 +71,7 @@ support::RunRecord buildRunRecord(const RasterholdState& s, support::RunState st
 void writeRunRecord(RasterholdState& s, support::RunState state) {
     support::RunRecord record = buildRunRecord(s, state);
     record.setSetup("", support::machineSetup(s.systemInfo));
-    if (Display* display = platform::xDisplay()) record.setSetup("display", support::displaySetup(display));
+    if (s.describeDisplay) s.describeDisplay(record);
     nlohmann::json storage = support::storageSetup(".", !s.fileCacheUsed);
     // Before any image file was written the run has not seen the cache.
     if (!s.imageFileWritten) storage["cache_bypassed"] = nullptr;

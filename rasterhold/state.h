@@ -11,6 +11,10 @@
 #include <memory>
 
 #include "platform/io/page_memory.h"
+#include "platform/ws/canvas2d.h"
+#include "platform/ws/pictures.h"
+#include "platform/ws/widgets.h"
+#include "platform/ws/window_system.h"
 #include "rasterhold/poll_rule.h"
 #include "rasterhold/run_log.h"
 #include "rasterhold/size_ladder.h"
@@ -18,15 +22,9 @@
 #include "support/sysinfo.h"
 #include "support/timer.h"
 
-namespace platform {
-class ProgramWindow;
-class DrawContext;
-class DeviceImage;
-class PixelDrawer;
-class PanelWindow;
-class ExposeWatch;
-class DialogWindow;
-}  // namespace platform
+namespace support {
+class RunRecord;
+}
 
 namespace rasterhold {
 
@@ -76,10 +74,10 @@ struct ResultsRow {
 using ImageBuffer = platform::PageBlock;
 
 // An image: its memory block, and the device bitmap made from it when
-// there is one (which carries its own copy context).
+// there is one (a picture the display holds).
 struct ImageSlot {
     ImageBuffer buffer;
-    std::unique_ptr<platform::DeviceImage> bitmap;
+    std::unique_ptr<platform::DevicePicture> bitmap;
     ImageSlot();
     ~ImageSlot();
     void releaseBitmap();
@@ -118,6 +116,18 @@ struct RasterholdState {
     ~RasterholdState();
     RasterholdState(const RasterholdState&) = delete;
     RasterholdState& operator=(const RasterholdState&) = delete;
+
+    // The display the run shows its images on, and where its window's
+    // drawing, pictures and widgets come from: set by main from the back end
+    // it chose (none in the logic tests, which then run without a window).
+    // First, so that it outlives every platform object below.
+    std::unique_ptr<platform::ws::WindowSystem> windowSystem;
+    platform::ws::Canvas2D* canvas = nullptr;
+    platform::ws::PictureDisplay* pictureDisplay = nullptr;
+    platform::ws::Widgets* widgets = nullptr;
+    // Adds the display's part to a run record (what the back end can say of
+    // the display server, its monitor and window manager); null for none.
+    void (*describeDisplay)(support::RunRecord& record) = nullptr;
 
     RunSettings settings;
     ScreenFacts screen;
@@ -202,15 +212,14 @@ struct RasterholdState {
     // Commands posted to the main window, taken by the message loop.
     std::deque<int> postedCommands;
 
-    // Platform objects.
-    std::unique_ptr<platform::ProgramWindow> window;
+    // Platform objects, through the window-system interfaces.
+    std::unique_ptr<platform::ws::MainWindow> window;
     std::unique_ptr<platform::DrawContext> windowDC;
-    std::unique_ptr<platform::PixelDrawer> pixelDrawer;
-    std::unique_ptr<platform::PanelWindow> panel;
-    std::unique_ptr<platform::ExposeWatch> exposeWatch;
+    std::unique_ptr<platform::ws::WindowPictures> pictures;
+    std::unique_ptr<platform::ProgressPanel> panel;
     // The open modeless dialog (the settings dialog), destroyed before the
     // window it belongs to.
-    std::unique_ptr<platform::DialogWindow> currentDialog;
+    std::unique_ptr<platform::Dialog> currentDialog;
 };
 
 

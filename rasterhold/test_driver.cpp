@@ -14,10 +14,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/x11/image_blit.h"
-#include "platform/x11/message_box.h"
-#include "platform/ui/progress_panels.h"
-#include "platform/x11/window.h"
 #include "rasterhold/dialogs/dialog_model.h"
 #include "rasterhold/dialogs/dialogs.h"
 #include "rasterhold/display.h"
@@ -343,8 +339,8 @@ void resetRunState(RasterholdState& s) {
 void logNotOpened(RasterholdState& s) {
     const bool exitNow =
         s.settings.autoRun || !s.window ||
-        platform::messageBox("Error", "Cannot open results file - Exit ?", platform::Buttons::YesNo,
-                             platform::Icon::Question) == platform::Answer::Yes;
+        s.windowSystem->messageBox("Error", "Cannot open results file - Exit ?", platform::Buttons::YesNo,
+                                   platform::Icon::Question) == platform::Answer::Yes;
     if (exitNow) {
         s.exitStatus = 1;
         s.stopFlag = true;
@@ -356,7 +352,7 @@ void logNotOpened(RasterholdState& s) {
 // standard error, so the log keeps its format.
 void noteImageTransport(const RasterholdState& s) {
     static bool said = false;
-    if (said || !s.window || platform::sharedMemoryImages()) return;
+    if (said || !s.pictures || s.pictures->sharedMemory()) return;
     said = true;
     std::fprintf(stderr,
                  "rasterhold: the X server cannot share memory with this program (MIT-SHM): images are sent "
@@ -438,7 +434,7 @@ const char* memoryFileSystemHere() {
 }
 
 void setWaitCursor(RasterholdState& s, bool wait) {
-    if (s.window) platform::showWaitCursor(*s.window, wait);
+    if (s.window && s.widgets) s.widgets->showWaitCursor(*s.window, wait);
 }
 
 void cleanUp(RasterholdState& s) {
@@ -480,7 +476,7 @@ void failRun(RasterholdState& s) {
     }
     if (!errorIsLogFailure(s)) std::fprintf(stderr, "rasterhold: %s\n", s.errorText);
     if (!s.settings.autoRun && s.window)
-        platform::messageBox("See Log File", s.errorText, platform::Buttons::Ok, platform::Icon::Error);
+        s.windowSystem->messageBox("See Log File", s.errorText, platform::Buttons::Ok, platform::Icon::Error);
     // Escape is the user's way to end a run early; a window not on view
     // leaves results that are no results (status 4); anything else, and a
     // log that could not be written, is a failure.
@@ -578,18 +574,18 @@ void messageLoop(RasterholdState& s) {
             const int command = s.postedCommands.front();
             s.postedCommands.pop_front();
             handleCommand(s, command);
-        } else if (platform::eventsPending()) {
+        } else if (s.windowSystem->eventsPending()) {
             // An Escape press dispatched here still ends the run at the
             // phase's next check.
             if (s.phase != Phase::Idle && s.window) stopRequested(s);
-            platform::dispatchPending();
+            s.windowSystem->dispatchPending();
         } else if (s.phase != Phase::Idle) {
             runNextPhase(s);
         } else if (s.dialogPending) {
             s.dialogPending = false;
             showCurrentDialog(s);
         } else {
-            platform::waitAndDispatch();
+            s.windowSystem->waitAndDispatch();
         }
     }
 }

@@ -13,6 +13,7 @@
 #include <X11/Xlib.h>
 
 #include "platform/ui/dialog_units.h"
+#include "platform/ws/widgets.h"
 
 class Fl_Window;
 class Fl_Widget;
@@ -20,60 +21,51 @@ class Fl_RGB_Image;
 
 namespace platform {
 
-constexpr int kNotifyClicked = 0;
-constexpr int kNotifySelectionChange = 1;
-constexpr int kNotifyDoubleClick = 2;
-constexpr int kIdOk = 1;
-constexpr int kIdCancel = 2;
-
-enum class TextAlign { Left, Centre };
-
-class DialogWindow {
+// The FLTK dialog behind platform::Dialog (platform/ws/widgets.h).
+class DialogWindow final : public Dialog {
 public:
-    using CommandHandler = std::function<void(int id, int code)>;
-
     // A dialog of width x height dialog units, centred on the screen. The
     // display must be open.
     DialogWindow(const char* caption, int width, int height);
-    ~DialogWindow();
+    ~DialogWindow() override;
     DialogWindow(const DialogWindow&) = delete;
     DialogWindow& operator=(const DialogWindow&) = delete;
 
     // Controls; positions and sizes in dialog units.
-    void addText(const std::string& text, int x, int y, int w, int h, TextAlign align = TextAlign::Left);
+    void addText(const std::string& text, int x, int y, int w, int h, TextAlign align = TextAlign::Left) override;
     // tabStops in dialog units from the list's left edge.
     void addList(int id, int x, int y, int w, int h, const std::vector<int>& tabStops = {},
-                 bool verticalScroll = true);
-    void addListLine(int id, const std::string& text);
-    void selectListLine(int id, int index);
-    int listSelection(int id) const;  // -1 when nothing is selected
-    int listLineCount(int id) const;
+                 bool verticalScroll = true) override;
+    void addListLine(int id, const std::string& text) override;
+    void selectListLine(int id, int index) override;
+    int listSelection(int id) const override;  // -1 when nothing is selected
+    int listLineCount(int id) const override;
     // A drop-down list; h is the height of its closed box.
-    void addCombo(int id, int x, int y, int w, int h);
-    void addComboEntry(int id, const std::string& text);
-    void setComboSelection(int id, int index);
-    int comboSelection(int id) const;
-    void addCheckBox(int id, int x, int y, int w, int h);
-    void setChecked(int id, bool checked);
-    bool checked(int id) const;
+    void addCombo(int id, int x, int y, int w, int h) override;
+    void addComboEntry(int id, const std::string& text) override;
+    void setComboSelection(int id, int index) override;
+    int comboSelection(int id) const override;
+    void addCheckBox(int id, int x, int y, int w, int h) override;
+    void setChecked(int id, bool checked) override;
+    bool checked(int id) const override;
     // The default button also answers the Enter key.
-    void addButton(int id, const char* label, int x, int y, int w, int h, bool defaultButton = false);
+    void addButton(int id, const char* label, int x, int y, int w, int h, bool defaultButton = false) override;
     // A w x h picture of 3-byte RGB pixels (copied), at x, y dialog units.
-    void addPicture(const unsigned char* rgb, int w, int h, int x, int y);
+    void addPicture(const unsigned char* rgb, int w, int h, int x, int y) override;
 
-    void onCommand(CommandHandler handler) { handler_ = std::move(handler); }
+    void onCommand(CommandHandler handler) override { handler_ = std::move(handler); }
 
     // Shows the dialog above the program's window and gives it the input
     // focus; returns at once.
-    void showModeless();
+    void showModeless() override;
     // Shows the dialog, lets only it take input, and waits until endDialog
     // is called (returns its result) or abandon() turns true (returns -1).
-    int runModal(const std::function<bool()>& abandon);
-    void endDialog(int result);
+    int runModal(const std::function<bool()>& abandon) override;
+    void endDialog(int result) override;
 
     Window xid() const;
     bool shown() const;
-    const DialogUnits& units() const { return units_; }
+    const DialogUnits& units() const override { return units_; }
 
 private:
     struct Control {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ws/widgets.h"
+
 class Fl_Box;
 class Fl_Progress;
 class Fl_Window;
@@ -23,7 +25,8 @@ class ProgramWindow;
 // The busy cursor on the window while wait is true, the arrow otherwise.
 void showWaitCursor(ProgramWindow& window, bool wait);
 
-class PanelWindow {
+// The FLTK panel behind platform::ProgressPanel (platform/ws/widgets.h).
+class PanelWindow final : public ProgressPanel {
 public:
     // A panel in the owner's menu bar (along the owner's top edge when it
     // has none): the caption, the description in a framed white box, then
@@ -31,21 +34,21 @@ public:
     // by the caption. Null when no window can be made.
     static std::unique_ptr<PanelWindow> open(ProgramWindow& owner, const char* caption, const char* description,
                                              const std::vector<std::string>& notes);
-    ~PanelWindow();
+    ~PanelWindow() override;
     PanelWindow(const PanelWindow&) = delete;
     PanelWindow& operator=(const PanelWindow&) = delete;
 
     // Adds a progress bar with the range 0 .. range between the description
     // and the notes; false when it cannot be made.
-    bool createBar(int range);
-    void destroyBar();
-    bool hasBar() const { return bar_ != nullptr; }
-    void setStep(int step) { step_ = step; }
+    bool createBar(int range) override;
+    void destroyBar() override;
+    bool hasBar() const override { return bar_ != nullptr; }
+    void setStep(int step) override { step_ = step; }
     // Advances the bar by the step, wrapping to 0 past the range, and
     // redraws it when its filled part has grown by a pixel; also repaints
     // whatever of the panel another window has uncovered.
-    void stepIt();
-    int position() const { return position_; }
+    void stepIt() override;
+    int position() const override { return position_; }
 
 private:
     PanelWindow() = default;

@@ -65,6 +65,7 @@ struct WindowRequest {
     bool fullScreen = false;                // full screen on the primary monitor
     bool borderless = false;
     bool blackBackground = false;
+    bool maximised = false;                 // resizable, and maximised by the window manager once shown
     int screen = -1;                        // the X screen, -1 for the default
     const unsigned char* iconRgb = nullptr; // iconSize x iconSize RGB pixels, or none
     int iconSize = 0;
@@ -161,6 +162,11 @@ public:
     virtual Blitter& blitter() = 0;
     // Puts the display's part of a run record's setup into it.
     virtual void describeDisplay(support::RunRecord& record) = 0;
+    // Runs cleanup (once) when the connection to the display is lost,
+    // before the program ends with status 2: what must not outlive the run
+    // (its scratch files) goes then. A back end that cannot lose its
+    // display ignores it.
+    virtual void onDisplayLost(void (*cleanup)()) { (void)cleanup; }
 };
 
 }  // namespace ws

@@ -13,6 +13,7 @@
 #include <FL/x.H>
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xresource.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/keysym.h>
 
@@ -50,7 +51,13 @@ int onXError(Display* display, XErrorEvent* e) {
     return 0;
 }
 
+void (*gDisplayLostCleanup)() = nullptr;
+
 [[noreturn]] int onXIOError(Display*) {
+    if (void (*cleanup)() = gDisplayLostCleanup) {
+        gDisplayLostCleanup = nullptr;
+        cleanup();
+    }
     std::fprintf(stderr, "Lost the connection to the X server; the run ends.\n");
     std::fflush(nullptr);
     _exit(2);
@@ -84,6 +91,19 @@ bool openDisplay() {
 }
 
 Display* xDisplay() { return gDisplay; }
+
+void setDisplayLostCleanup(void (*cleanup)()) { gDisplayLostCleanup = cleanup; }
+
+void plainTextOnColormappedScreens() {
+    if (!gDisplay || xDepth() > 8) return;
+    // Xft takes its defaults from the display's resources when it first
+    // draws: these come before any window exists.
+    const char* current = XResourceManagerString(gDisplay);
+    std::string resources = current ? current : "";
+    resources += "\nXft.render: false\nXft.antialias: false\n";
+    XrmInitialize();
+    if (XrmDatabase db = XrmGetStringDatabase(resources.c_str())) XrmSetDatabase(gDisplay, db);
+}
 int xScreen() { return DefaultScreen(gDisplay); }
 Visual* xVisual() { return DefaultVisual(gDisplay, xScreen()); }
 int xDepth() { return DefaultDepth(gDisplay, xScreen()); }

@@ -19,6 +19,16 @@ namespace platform {
 // with kNoDisplayStatus.
 bool openDisplay();
 
+// Runs cleanup (once) when the connection is lost, before the message and
+// the exit with status 2 (nullptr: none).
+void setDisplayLostCleanup(void (*cleanup)());
+
+// On a screen of 8 bits or fewer, FLTK's text is drawn with core requests
+// and without smoothing: composited text there maps the colours around its
+// letters through a palette that lacks the ones the dialogs use, and labels
+// come out as dark bars. Call before any window exists.
+void plainTextOnColormappedScreens();
+
 Display* xDisplay();
 int xScreen();
 Visual* xVisual();

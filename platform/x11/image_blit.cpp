@@ -19,6 +19,7 @@
 
 #include "platform/x11/display.h"
 #include "platform/x11/draw2d.h"
+#include "platform/x11/window.h"
 
 namespace platform {
 
@@ -347,6 +348,63 @@ int ExposeWatch::onEvent(void* event, void* data) {
     const XEvent* e = static_cast<const XEvent*>(event);
     if (e->type == Expose && e->xexpose.window == self->window_ && e->xexpose.count == 0) self->handler_(self->ctx_);
     return 0;
+}
+
+namespace {
+
+class X11Picture final : public DevicePicture {
+public:
+    X11Picture(std::unique_ptr<DeviceImage> image, Window window) : image_(std::move(image)), window_(window) {}
+    void copyTo(int destX, int destY, int w, int h, int srcX, int srcY) const override {
+        image_->copyTo(window_, destX, destY, w, h, srcX, srcY);
+    }
+    int width() const override { return image_->width(); }
+    int height() const override { return image_->height(); }
+
+private:
+    std::unique_ptr<DeviceImage> image_;
+    Window window_;
+};
+
+class X11WindowPictures final : public ws::WindowPictures {
+public:
+    X11WindowPictures(Window window, std::function<void()> repaint)
+        : window_(window), drawer_(window), repaint_(std::move(repaint)), watch_(window, &onExpose, this) {}
+    std::unique_ptr<DevicePicture> makePicture(const uint8_t* pixels, int width, int height) override {
+        std::unique_ptr<DeviceImage> image = DeviceImage::create(window_, pixels, width, height);
+        if (!image) return nullptr;
+        return std::make_unique<X11Picture>(std::move(image), window_);
+    }
+    bool draw(int destX, int destY, int w, int h, const uint8_t* bits, int rowPixels, int srcX) override {
+        return drawer_.draw(destX, destY, w, h, bits, rowPixels, srcX);
+    }
+    bool sharedMemory() const override { return sharedMemoryImages(); }
+
+private:
+    static void onExpose(void* ctx) {
+        auto* self = static_cast<X11WindowPictures*>(ctx);
+        if (self->repaint_) self->repaint_();
+    }
+    Window window_;
+    PixelDrawer drawer_;
+    std::function<void()> repaint_;
+    ExposeWatch watch_;
+};
+
+class X11PictureDisplay final : public ws::PictureDisplay {
+public:
+    std::unique_ptr<ws::WindowPictures> picturesFor(ws::MainWindow& window, std::function<void()> repaint) override {
+        auto* programWindow = dynamic_cast<ProgramWindow*>(&window);
+        if (!programWindow) return nullptr;
+        return std::make_unique<X11WindowPictures>(programWindow->xid(), std::move(repaint));
+    }
+};
+
+}  // namespace
+
+ws::PictureDisplay& x11Pictures() {
+    static X11PictureDisplay display;
+    return display;
 }
 
 }  // namespace platform

@@ -20,6 +20,8 @@
 
 #include <X11/Xlib.h>
 
+#include "platform/ws/pictures.h"
+
 namespace platform {
 
 // Turns 24-bit pixels into the pixel values of the default visual.
@@ -108,5 +110,10 @@ private:
     void (*handler_)(void*);
     void* ctx_;
 };
+
+// The pictures of program windows (platform::ProgramWindow) behind
+// platform::ws::PictureDisplay: DeviceImage for the pictures the display
+// holds, PixelDrawer for the pixels, ExposeWatch for the repaint.
+ws::PictureDisplay& x11Pictures();
 
 }  // namespace platform

@@ -238,6 +238,28 @@ void ProgramWindow::setBorderless() { win_->border(0); }
 
 void ProgramWindow::setBlackBackground() { blackBackground_ = true; }
 
+void ProgramWindow::setMaximised() { maximised_ = true; }
+
+// Asks the window manager for the maximised state and waits a little for
+// the new size, so that the program starts drawing with it.
+void ProgramWindow::requestMaximised() {
+    if (!windowManagerRunning()) return;
+    Display* d = xDisplay();
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = fl_xid(win_);
+    e.xclient.message_type = XInternAtom(d, "_NET_WM_STATE", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = 1;  // add
+    e.xclient.data.l[1] = static_cast<long>(XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+    e.xclient.data.l[2] = static_cast<long>(XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+    e.xclient.data.l[3] = 1;  // from an application
+    XSendEvent(d, RootWindow(d, xScreen()), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XFlush(d);
+    const int width = win_->w(), height = win_->h();
+    for (int i = 0; i < 50 && win_->w() == width && win_->h() == height; ++i) Fl::wait(0.02);
+}
+
 int ProgramWindow::screenOfWindow() const {
     XWindowAttributes attrs;
     if (XGetWindowAttributes(xDisplay(), fl_xid(win_), &attrs) && attrs.screen)
@@ -247,6 +269,13 @@ int ProgramWindow::screenOfWindow() const {
 
 void ProgramWindow::show() {
     Display* d = xDisplay();
+    if (maximised_) {
+        // A window manager may size a maximised window to the monitor less
+        // its panels and the window's frame, so the caption stays on screen.
+        for (int i = 0; i < win_->children(); ++i)
+            if (Fl_Window* area = win_->child(i)->as_window()) win_->resizable(area);
+        win_->size_range(320, 240);
+    }
     if (screen_ >= 0 && screen_ != fl_screen) {
         // FLTK makes its windows on fl_screen with fl_visual and
         // fl_colormap: this one is made on its own screen, and the others
@@ -484,6 +513,11 @@ support::ViewFault ProgramWindow::endTimedSpan() {
 }
 
 void ProgramWindow::waitUntilMapped() {
+    waitForMap();
+    if (maximised_) requestMaximised();
+}
+
+void ProgramWindow::waitForMap() {
     Display* d = xDisplay();
     const Window w = fl_xid(win_);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

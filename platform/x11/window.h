@@ -41,6 +41,11 @@ public:
     // program has not drawn, and what the server paints where another
     // window uncovers it.
     void setBlackBackground();
+    // A maximised window (before show()): it may be resized, the drawing
+    // area below a menu bar taking the new size; once it is on screen,
+    // waitUntilMapped() asks the window manager for the maximised state
+    // (_NET_WM_STATE) and waits up to a second for the new size.
+    void setMaximised();
     // Takes a menu bar along the top and the drawing area below it (before
     // show(); platform/ui/menu_bar.h makes them): the window's xid(),
     // width() and height() are then the drawing area's.
@@ -116,6 +121,9 @@ private:
     bool blackBackground_ = false;
     int screen_ = -1;
     int screenOfWindow() const;
+    bool maximised_ = false;
+    void waitForMap();
+    void requestMaximised();
     // The view of the window: its events go to view_ as they are handled;
     // a change of its state properties or its place is read outside the
     // timed spans.

@@ -26,6 +26,7 @@ public:
         if (r.fullScreen) window->requestFullScreen();
         if (r.borderless) window->setBorderless();
         if (r.blackBackground) window->setBlackBackground();
+        if (r.maximised) window->setMaximised();
         if (r.iconRgb && r.iconSize > 0) window->setIcon(r.iconRgb, r.iconSize, r.iconSize);
         return window;
     }
@@ -54,6 +55,7 @@ public:
     void describeDisplay(support::RunRecord& record) override {
         if (Display* d = xDisplay()) record.setSetup("display", support::displaySetup(d));
     }
+    void onDisplayLost(void (*cleanup)()) override { setDisplayLostCleanup(cleanup); }
 };
 
 }  // namespace

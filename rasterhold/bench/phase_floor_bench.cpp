@@ -29,6 +29,7 @@
 #include "platform/x11/draw2d.h"
 #include "platform/x11/image_blit.h"
 #include "platform/x11/window.h"
+#include "rasterhold/back_ends.h"
 #include "rasterhold/bmp_layout.h"
 #include "rasterhold/image_files.h"
 #include "rasterhold/image_kernels.h"
@@ -137,17 +138,21 @@ int main(int argc, char** argv) {
     std::vector<int> sizes;
     for (int i = 2; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
     if (sizes.empty()) sizes = {64, 256, 512};
-    if (!platform::openDisplay()) return 2;
-    platform::useLinearColormaps();  // as Rasterhold does
-    const platform::ScreenFacts screen = platform::screenFacts();
-
     RasterholdState s;
-    s.window = std::make_unique<platform::ProgramWindow>(screen.x, screen.y, screen.width, screen.height,
-                                                         "rasterhold phase bench");
+    if (!openX11BackEnd(s)) return 2;  // as Rasterhold does
+    const platform::ScreenFacts screen = s.windowSystem->screenFacts();
+    platform::ws::WindowRequest request;
+    request.x = screen.x;
+    request.y = screen.y;
+    request.width = screen.width;
+    request.height = screen.height;
+    request.caption = "rasterhold phase bench";
+    s.window = s.windowSystem->openWindow(request);
     s.window->show();
     s.window->waitUntilMapped();
-    s.windowDC = std::make_unique<platform::X11DrawContext>(s.window->xid());
-    s.pixelDrawer = std::make_unique<platform::PixelDrawer>(s.window->xid());
+    const Window xid = static_cast<platform::ProgramWindow&>(*s.window).xid();  // for the floors
+    s.windowDC = s.canvas->windowContext(*s.window);
+    s.pictures = s.pictureDisplay->picturesFor(*s.window, nullptr);
     s.settings.autoRun = true;
     std::printf("pictures through %s\n", platform::sharedMemoryImages() ? "MIT-SHM" : "XPutImage (no MIT-SHM)");
     std::printf("%-7s %-16s %10s %10s %8s %6s\n", "image", "column", "logged s", "floor s", "ratio", "goal");
@@ -169,7 +174,7 @@ int main(int argc, char** argv) {
             uint8_t* px = slot.buffer.data() + kPixelOffset;
             for (size_t i = 0; i < static_cast<size_t>(n / 2) * (n / 2) * 3; ++i)
                 px[i] = static_cast<uint8_t>(i * 7 + (i >> 11));
-            slot.bitmap = platform::DeviceImage::create(s.window->xid(), px, n / 2, n / 2);
+            slot.bitmap = s.pictures->makePicture(px, n / 2, n / 2);
             s.runData = true;
 
             runPhases(s, {Phase::AllocateEnlarged, Phase::Enlarge, Phase::MakeEnlargedBitmap, Phase::DisplayEnlarged});
@@ -189,7 +194,7 @@ int main(int argc, char** argv) {
                 const double t0 = now();
                 out.allocate(size);
                 enlargePixels(loaded + kPixelOffset, out.data() + kPixelOffset, n / 2, keepGoing, nullptr);
-                picture.putIntoNewPixmap(s.window->xid(), n);
+                picture.putIntoNewPixmap(xid, n);
                 enlargeFloor.push_back(now() - t0);
             }
             {
@@ -197,7 +202,7 @@ int main(int argc, char** argv) {
                 const double t0 = now();
                 target.allocate(size);
                 plainRead(SizeLadder[k].fileName, target.data(), size);
-                picture.putIntoNewPixmap(s.window->xid(), n);
+                picture.putIntoNewPixmap(xid, n);
                 loadFloor.push_back(now() - t0);
             }
             {
@@ -205,7 +210,7 @@ int main(int argc, char** argv) {
                 const double t0 = now();
                 out.allocate(size);
                 rotatePixels(loaded + kPixelOffset, out.data() + kPixelOffset, n, keepGoing, nullptr);
-                picture.putIntoNewPixmap(s.window->xid(), n);
+                picture.putIntoNewPixmap(xid, n);
                 rotateFloor.push_back(now() - t0);
             }
             // The rotation as phase 10 runs it, and the bare loop, each
@@ -231,13 +236,13 @@ int main(int argc, char** argv) {
             // puts through the shared strips) against the one put.
             {
                 double t0 = now();
-                auto bitmap = platform::DeviceImage::create(s.window->xid(), loaded + kPixelOffset, n, n);
+                auto bitmap = platform::DeviceImage::create(xid, loaded + kPixelOffset, n, n);
                 XSync(platform::xDisplay(), False);
                 deviceBitmap.push_back(now() - t0);
                 bitmap.reset();
                 XSync(platform::xDisplay(), False);
                 t0 = now();
-                picture.putIntoNewPixmap(s.window->xid(), n);
+                picture.putIntoNewPixmap(xid, n);
                 onePut.push_back(now() - t0);
             }
             cleanUp(s);

@@ -1,24 +1,22 @@
 // The modeless settings dialog and the modal help dialogs.
-#include "platform/ui/dialog_window.h"
+#include "platform/x11/signals.h"
 #include "rasterhold/dialogs/dialog_model.h"
 #include "rasterhold/dialogs/dialogs.h"
 #include "rasterhold/dialogs/generic_icon.h"
-#include "platform/x11/window.h"
-#include "platform/x11/signals.h"
 
 namespace rasterhold {
 
 namespace {
 
 void onSettingsCommand(RasterholdState& s, int id, int code) {
-    platform::DialogWindow* d = s.currentDialog.get();
+    platform::Dialog* d = s.currentDialog.get();
     if (!d) return;
     if (applySettingsCommand(s, id, code, d->checked(kTickWriteThrough), d->comboSelection(kComboMaxSize)))
         showCurrentDialog(s);
 }
 
 // The controls of the settings dialog, in dialog units.
-void addSettingsControls(platform::DialogWindow& d) {
+void addSettingsControls(platform::Dialog& d) {
     d.addList(kListSystem, 5, 1, 290, 29);
     d.addList(kListMemory, 5, 35, 160, 145, {120, 130, 140});
     d.addList(kListScreen, 5, 187, 195, 10, {}, false);
@@ -36,7 +34,7 @@ void addSettingsControls(platform::DialogWindow& d) {
 }
 
 // What the dialog shows of the machine, the memory and the settings.
-void fillSettingsControls(const RasterholdState& s, platform::DialogWindow& d) {
+void fillSettingsControls(const RasterholdState& s, platform::Dialog& d) {
     for (const std::string& line : systemListLines(s)) d.addListLine(kListSystem, line);
     d.addListLine(kListScreen, s.screenLine);
     for (const std::string& line : memoryListLines(s)) d.addListLine(kListMemory, line);
@@ -55,8 +53,9 @@ void destroyCurrentDialog(RasterholdState& s) { s.currentDialog.reset(); }
 
 void showCurrentDialog(RasterholdState& s) {
     destroyCurrentDialog(s);
-    if (!s.window) return;
-    auto d = std::make_unique<platform::DialogWindow>("  Tarrowby's BMP Save/Load/Move/Edit Benchmark", 300, 212);
+    if (!s.window || !s.widgets) return;
+    std::unique_ptr<platform::Dialog> d =
+        s.widgets->makeDialog("  Tarrowby's BMP Save/Load/Move/Edit Benchmark", 300, 212);
     addSettingsControls(*d);
     fillSettingsControls(s, *d);
     d->onCommand([&s](int id, int code) { onSettingsCommand(s, id, code); });
@@ -66,8 +65,9 @@ void showCurrentDialog(RasterholdState& s) {
 
 void runHelpDialog(RasterholdState& s, int command) {
     const HelpDialogText* text = helpDialogFor(command);
-    if (!text || !s.window) return;
-    platform::DialogWindow d(text->caption, text->width, text->height);
+    if (!text || !s.window || !s.widgets) return;
+    const std::unique_ptr<platform::Dialog> dialog = s.widgets->makeDialog(text->caption, text->width, text->height);
+    platform::Dialog& d = *dialog;
     const std::vector<DialogRect> places = helpTextPlaces(*text);
     for (size_t i = 0; i < places.size(); ++i) {
         const DialogRect& r = places[i];
