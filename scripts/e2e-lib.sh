@@ -52,6 +52,8 @@ first_window() {
   shift
   wait_for "$limit" "a window: xdotool search $*" found_window "$@" && echo "$found_window_id"
 }
+# found_window SEARCH...: a window that `xdotool search SEARCH...` finds
+# exists now (its id in found_window_id).
 found_window() { found_window_id=$(xdotool search "$@" 2>/dev/null | head -n1); [[ -n $found_window_id ]]; }
 
 # wait_file_has FILE PATTERN [SECONDS]: waits (10 s unless told) until a
@@ -59,6 +61,7 @@ found_window() { found_window_id=$(xdotool search "$@" 2>/dev/null | head -n1); 
 wait_file_has() { wait_for "${3:-10}" "a line matching '$2' in $1" file_has "$1" "$2"; }
 file_has() { grep -qE -- "$2" "$1" 2>/dev/null; }
 
+# process_gone PID: the process has ended.
 process_gone() { ! kill -0 "$1" 2>/dev/null; }
 
 # has_focus ID: the window, or the one of its ancestors that has a class,
