@@ -7,6 +7,7 @@
 # that cannot be written fails the run and leaves the text log as it is; a
 # record file that is no file refuses the run before it starts.
 source "$(dirname "$0")/../../scripts/e2e-lib.sh"
+# shellcheck disable=SC2034 # the cases below name the program to run
 logbook=$1 pencaster=$2 flitterdeck=$3 trellisor=$4 rasterhold=$5 request_close=$6
 
 # check.py RECORDS PROGRAM STATE MEASURED: the last record of the file is
