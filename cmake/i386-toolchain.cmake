@@ -3,8 +3,11 @@
 #   cmake -S . -B build32 -DCMAKE_TOOLCHAIN_FILE=cmake/i386-toolchain.cmake
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR i686)
-set(CMAKE_C_FLAGS_INIT "-m32")
-set(CMAKE_CXX_FLAGS_INIT "-m32")
+# Floating point in SSE2 registers, as in the 64-bit build: the x87 unit's
+# 80-bit intermediates round timings, rates and generated data otherwise
+# than the 64-bit programs do (the unit tests show it).
+set(CMAKE_C_FLAGS_INIT "-m32 -msse2 -mfpmath=sse")
+set(CMAKE_CXX_FLAGS_INIT "-m32 -msse2 -mfpmath=sse")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-m32")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-m32")
 set(CMAKE_LIBRARY_ARCHITECTURE i386-linux-gnu)

@@ -2,7 +2,10 @@
 
 #include <cstring>
 
-#if defined(__x86_64__) || defined(__i386__)
+// The vector path is built for SSSE3 and chosen at run time, but its
+// helpers take SSE2 from the compiler's baseline: a target without it (an
+// i686 build without -msse2) keeps to the plain loop.
+#if defined(__SSE2__)
 #include <immintrin.h>
 #define RASTERHOLD_X86 1
 #endif

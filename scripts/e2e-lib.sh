@@ -10,6 +10,37 @@ cd "$E2E_DIR" || exit 1
 fail() { echo "FAIL: $*" >&2; [[ -f VideoLog.txt ]] && { echo "--- VideoLog.txt:" >&2; cat VideoLog.txt >&2; }; exit 1; }
 note() { echo "-- $*"; }
 
+# The tests wait for what they need to see (a window, a line in a file, a
+# process gone) rather than for a fixed time: a loaded machine then only
+# makes them slower, and an idle one does not make them wait for nothing.
+# Each wait has a time limit in whole seconds; one that runs out says on
+# standard error what it waited for and returns 1, so that the caller can
+# add what it means (`wait_file_has out.txt '^ +1 ' 30 || fail "test 1 did
+# not end"`).
+
+# wait_until SECONDS CMD...: runs the command every tenth of a second until
+# it succeeds (status 0) or SECONDS have passed; returns 1 in the second
+# case, saying nothing.
+wait_until() {
+  local limit=$1 end
+  shift
+  end=$(( ${EPOCHREALTIME/./} + limit * 1000000 ))
+  until "$@"; do
+    (( ${EPOCHREALTIME/./} < end )) || return 1
+    sleep 0.1
+  done
+}
+
+# wait_for SECONDS WHAT CMD...: wait_until, and a time limit that runs out
+# says "gave up waiting N s for WHAT".
+wait_for() {
+  local limit=$1 what=$2
+  shift 2
+  wait_until "$limit" "$@" && return 0
+  echo "gave up waiting $limit s for $what" >&2
+  return 1
+}
+
 # wait_window NAME [SECONDS]: prints the id of the first window whose name is
 # exactly NAME once it exists.
 wait_window() { first_window "${2:-20}" --name "^${1}\$"; }
@@ -17,22 +48,55 @@ wait_window() { first_window "${2:-20}" --name "^${1}\$"; }
 # first_window SECONDS SEARCH...: prints the id of the first window that
 # `xdotool search SEARCH...` finds, once there is one, waiting SECONDS at most.
 first_window() {
-  local limit=$1 id
+  local limit=$1
   shift
-  for _ in $(seq 1 $((limit * 10))); do
-    id=$(xdotool search "$@" 2>/dev/null | head -n1)
-    if [[ -n $id ]]; then echo "$id"; return 0; fi
-    sleep 0.1
-  done
-  return 1
+  wait_for "$limit" "a window: xdotool search $*" found_window "$@" && echo "$found_window_id"
+}
+# found_window SEARCH...: a window that `xdotool search SEARCH...` finds
+# exists now (its id in found_window_id).
+found_window() { found_window_id=$(xdotool search "$@" 2>/dev/null | head -n1); [[ -n $found_window_id ]]; }
+
+# wait_file_has FILE PATTERN [SECONDS]: waits (10 s unless told) until a
+# line of FILE matches the extended regex PATTERN.
+wait_file_has() { wait_for "${3:-10}" "a line matching '$2' in $1" file_has "$1" "$2"; }
+file_has() { grep -qE -- "$2" "$1" 2>/dev/null; }
+
+# process_gone PID: the process has ended.
+process_gone() { ! kill -0 "$1" 2>/dev/null; }
+
+# has_focus ID: the window, or the one of its ancestors that has a class,
+# holds the input focus.
+has_focus() { [[ $(xdotool getwindowfocus -f 2>/dev/null) == "$1" || $(xdotool getwindowfocus 2>/dev/null) == "$1" ]]; }
+
+# focus_window ID [SECONDS]: gives the window the input focus and waits
+# (5 s unless told) until the server says it has it, so that keys typed
+# next go to it.
+focus_window() {
+  xdotool windowfocus "$1" 2>/dev/null
+  wait_for "${2:-5}" "the focus on window $1" has_focus "$1"
 }
 
 # press_in WINDOW-ID KEY: gives the window the focus and types the key as
 # the keyboard would.
 press_in() {
-  xdotool windowfocus "$1"
-  sleep 0.2
+  focus_window "$1" || return 1
   xdotool key "$2"
+}
+
+# escape_until_ended PID WINDOW-ID [SECONDS]: types Escape in the window
+# about once a second until the process has ended (30 s at most). A
+# program takes the key's state as its tests begin and ignores a tap that
+# comes before; the taps go on until one lands in a test, however long the
+# program took to get there. Collect the exit status with wait_exit.
+escape_until_ended() {
+  local pid=$1 id=$2 limit=${3:-30} end
+  end=$(( ${EPOCHREALTIME/./} + limit * 1000000 ))
+  until process_gone "$pid"; do
+    (( ${EPOCHREALTIME/./} < end )) || { echo "gave up typing Escape for $limit s: process $pid still runs" >&2; return 1; }
+    focus_window "$id" 1 2>/dev/null
+    xdotool key Escape
+    wait_until 1 process_gone "$pid"
+  done
 }
 
 # refuses_device_log LOG CMD...: with LOG a link to /dev/full, the command
@@ -65,8 +129,7 @@ window_geometry() {
 # process's exit status.
 wait_exit() {
   local pid=$1 limit=$2
-  for _ in $(seq 1 $((limit * 10))); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$pid" 2>/dev/null; then kill "$pid"; fail "still running after $limit s"; fi
+  wait_until "$limit" process_gone "$pid" || { kill "$pid"; fail "still running after $limit s"; }
   wait "$pid"
 }
 
@@ -104,16 +167,16 @@ checked_result_line() {
 }
 
 # closed_window_keeps_header WINDOW HEADER RESULT REQUEST-CLOSE CMD...: runs
-# the command, asks its window to close a second after it appears, and
-# checks the run ends with status 0 and a log holding the line matching
-# HEADER but none matching RESULT (extended regexes).
+# the command, asks its window to close once the log holds the line matching
+# HEADER (the run has begun), and checks the run ends with status 0 and a
+# log holding that line but none matching RESULT (extended regexes).
 closed_window_keeps_header() {
   local window=$1 header=$2 result=$3 request_close=$4 id pid
   shift 4
   "$@" >out.txt 2>err.txt &
   pid=$!
   id=$(wait_window "$window") || fail "no window"
-  sleep 1
+  wait_file_has VideoLog.txt "$header" 20 || fail "the run did not begin ($(cat err.txt))"
   "$request_close" "$id"
   wait_exit $pid 10 || fail "exit status $? after closing the window ($(cat err.txt))"
   grep -qE -- "$header" VideoLog.txt || fail "no header"
@@ -121,18 +184,18 @@ closed_window_keeps_header() {
   rm -f VideoLog.txt
 }
 
-# lost_server_ends_run WINDOW RESULT CMD...: runs the command, kills the X
-# server of the test a second after the window appears, and checks the run
-# ends with a message and a failure status (not a crash) and no line
-# matching RESULT.
+# lost_server_ends_run WINDOW HEADER RESULT CMD...: runs the command, kills
+# the X server of the test once the log holds the line matching HEADER (the
+# run has begun), and checks the run ends with a message and a failure
+# status (not a crash) and no line matching RESULT.
 lost_server_ends_run() {
-  local window=$1 result=$2 pid status=0
-  shift 2
+  local window=$1 header=$2 result=$3 pid status=0
+  shift 3
   [[ -n ${SUITE_XVFB_PID:-} ]] || fail "not run under with-xvfb"
   "$@" >out.txt 2>err.txt &
   pid=$!
   wait_window "$window" >/dev/null || fail "no window"
-  sleep 1
+  wait_file_has VideoLog.txt "$header" 20 || fail "the run did not begin ($(cat err.txt))"
   kill "$SUITE_XVFB_PID"
   wait_exit $pid 10 || status=$?
   (( status != 0 && status < 128 )) || fail "exit status $status after losing the X server"
@@ -141,16 +204,17 @@ lost_server_ends_run() {
   return 0
 }
 
-# destroyed_window_ends_run WINDOW RESULT CMD...: runs the command, has
-# another client destroy its window a second after it appears, and checks
-# the run ends with a message and a failure status, no line matching RESULT.
+# destroyed_window_ends_run WINDOW HEADER RESULT CMD...: runs the command,
+# has another client destroy its window once the log holds the line
+# matching HEADER (the run has begun), and checks the run ends with a
+# message and a failure status, no line matching RESULT.
 destroyed_window_ends_run() {
-  local window=$1 result=$2 pid status=0
-  shift 2
+  local window=$1 header=$2 result=$3 pid status=0
+  shift 3
   "$@" >out.txt 2>err.txt &
   pid=$!
   wait_window "$window" >/dev/null || fail "no window"
-  sleep 1
+  wait_file_has VideoLog.txt "$header" 20 || fail "the run did not begin ($(cat err.txt))"
   xdotool search --name "^$window\$" windowclose
   wait_exit $pid 10 || status=$?
   (( status != 0 && status < 128 )) || fail "exit status $status after the window was destroyed"

@@ -16,9 +16,11 @@
 namespace flitterdeck {
 namespace {
 
+// The version names the build's word size: 64 bit, or 32 in the i386 tree.
+const std::string kBits = sizeof(void*) == 8 ? "64" : "32";
 const std::string kHeader =
     "\n\n      ****************************************************************\n\n"
-    "  Direct Draw Test Version 4.1x for 64 bit Linux, Tue Dec 22 04:36:36 2026\n"
+    "  Direct Draw Test Version 4.1x for " + kBits + " bit Linux, Tue Dec 22 04:36:36 2026\n"
     "                 Flitterdeck: blit speed of the X server on Linux\n\n"
     "                     5 seconds tests, The X.Org Foundation X server release 12101007 on :1,\n\n"
     "              Millions of Pixels Per Second ......... Frames Per Second .....\n"

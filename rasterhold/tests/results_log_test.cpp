@@ -18,9 +18,11 @@ namespace rasterhold {
 namespace {
 
 TEST(ResultsLog, EntryHeaderByteForByte) {
+    // The version names the build's word size: 64 bit, or 32 in the i386 tree.
+    const std::string bits = sizeof(void*) == 8 ? "64" : "32";
     EXPECT_EQ(logHeaderText("Tue Dec 22 04:37:45 2026\n"),
               " ####################################################################\n"
-              " BMP Benchmark Version 2.2x for 64 bit Linux Tue Dec 22 04:37:45 2026\n\n"
+              " BMP Benchmark Version 2.2x for " + bits + " bit Linux Tue Dec 22 04:37:45 2026\n\n"
               "           Rasterhold: enlarge, save, load, scroll and rotate times of 24-bit images\n\n"
               "   Input Enlarge    Save    Load  Scroll  Scroll  Rotate     Use\n"
               "   Image Display         Display /Repeat Overall  90 deg    Fast\n"

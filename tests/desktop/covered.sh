@@ -42,7 +42,7 @@ covered_run() {
   window_of_class "$class" >/dev/null || fail "no window of class $class for $1 ($(cat err.txt))"
   "$cover" 300 300 200 150 >cover.txt &
   cover_pid=$!
-  for _ in $(seq 1 50); do [[ -s cover.txt ]] && break; sleep 0.1; done
+  wait_for 5 "the covering window" test -s cover.txt
   wait_exit $pid 120 || status=$?
   kill $cover_pid
   wait $cover_pid 2>/dev/null
@@ -108,7 +108,8 @@ rm -f VideoLog.*
 "$trellisor" T 1 S 5 W 640 H 480 A >out.txt 2>err.txt &
 pid=$!
 id=$(window_of_class 'D3D9 Benchmark') || fail "no window for the run moved off the screen ($(cat err.txt))"
-sleep 0.5
+# Moved once the test has begun.
+wait_window_like "Frames Per Second" 30 >/dev/null || fail "the run moved off the screen did not begin ($(cat err.txt))"
 xdotool windowmove "$id" 700 500
 status=0
 wait_exit $pid 60 || status=$?
@@ -127,7 +128,8 @@ if [[ -n ${XVFB_WM:-} ]]; then
   "$pencaster" SECS 1 RUN >out.txt 2>err.txt &
   pid=$!
   id=$(window_of_class WinTest) || fail "no window for the minimised run ($(cat err.txt))"
-  sleep 0.5
+  # Minimised once the run has begun.
+  wait_file_has VideoLog.txt 'Millions of Pixels Per Second' 20 || fail "the minimised run did not begin ($(cat err.txt))"
   xdotool windowminimize "$id"
   status=0
   wait_exit $pid 60 || status=$?

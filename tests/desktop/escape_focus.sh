@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Escape held while another program's window has the focus ends each
 # program's run: on a desktop with a window manager an xclock takes the
-# focus once the run is under way, Escape goes down for 1.5 s (typed to no
-# window in particular, so it goes to the focus), and the program ends with
-# status 0, its Escape line in the log and state "escape" in its record.
+# focus once the run is under way, Escape goes down (typed to no window in
+# particular, so it goes to the focus) and stays down until the program has
+# ended, with status 0, its Escape line in the log and state "escape" in its
+# record.
 #   escape_focus.sh PENCASTER FLITTERDECK TRELLISOR RASTERHOLD [TRELLISOR32]
 # Runs under scripts/with-xvfb with XVFB_WM=openbox; see tests/CMakeLists.txt.
 source "$(dirname "$0")/../../scripts/e2e-lib.sh"
@@ -27,22 +28,25 @@ focus_is_clock() {
 
 # escape_elsewhere LOG LINE READY CMD...: runs the program, waits for READY
 # (a command that succeeds once the run is under way), gives the xclock the
-# focus, holds Escape for 1.5 s and checks the program ends with status 0,
-# the extended regex LINE in LOG and state escape in LOG's record.
+# focus, holds Escape until the program ends (30 s at most) and checks it
+# ends with status 0, the extended regex LINE in LOG and state escape in
+# LOG's record.
 escape_elsewhere() {
-  local log=$1 line=$2 ready=$3 pid name records
+  local log=$1 line=$2 ready=$3 pid name records ended
   shift 3
   name=$(basename "$1")
   records=${log%.txt}.jsonl
   "$@" >out.txt 2>err.txt &
   pid=$!
   $ready || fail "$name: the run did not get under way ($(cat err.txt))"
-  xdotool windowfocus --sync "$clock"
+  focus_window "$clock"
   focus_is_clock "$name, before Escape"
   xdotool keydown Escape
-  sleep 1.5
+  wait_until 30 process_gone $pid
+  ended=$?
+  focus_is_clock "$name, with Escape down"
   xdotool keyup Escape
-  focus_is_clock "$name, after Escape"
+  (( ended == 0 )) || fail "$name: the run went on with Escape held"
   wait_exit $pid 30 || fail "$name: exit status $? after Escape ($(cat err.txt))"
   grep -qE -- "$line" "$log" || fail "$name: no Escape line in $log: $(tail -n 5 "$log")"
   [[ $(state_of "$records") == escape ]] || fail "$name: record state $(state_of "$records")"
@@ -50,15 +54,16 @@ escape_elsewhere() {
   rm -f VideoLog.* BMPTime.*
 }
 
-# The window, then a moment for the first test to start.
-window_then() { window_of_class "$1" >/dev/null && sleep "$2"; }
-pencaster_ready() { window_then WinTest 2; }
-flitterdeck_ready() { window_then DDTest 2; }
+# The run is under way, the key's state before it taken: Pencaster and
+# Flitterdeck have ended test 1 (2 s), Trellisor's test and Rasterhold's
+# phase of the run are named in the window's title.
+pencaster_ready() { wait_file_has out.txt '^ +1 BitBlt1 ' 30; }
+flitterdeck_ready() { wait_file_has out.txt '^ +1 BltFast VRAM ' 30; }
 trellisor_ready() { wait_window_like "Frames Per Second" 30 >/dev/null; }
-rasterhold_ready() { window_then Rasterhold 2; }
+rasterhold_ready() { wait_window_like "^ Rasterhold (Enlarge|Saving|Loading|Scrolling|Rotate) " 30 >/dev/null; }
 
-escape_elsewhere VideoLog.txt '^ ESCAPE Pressed$' pencaster_ready "$pencaster" SECS 60 RUN
-escape_elsewhere VideoLog.txt '^ ESCAPE PRESSED$' flitterdeck_ready "$flitterdeck" SECS 60 RUN
+escape_elsewhere VideoLog.txt '^ ESCAPE Pressed$' pencaster_ready "$pencaster" SECS 2 RUN
+escape_elsewhere VideoLog.txt '^ ESCAPE PRESSED$' flitterdeck_ready "$flitterdeck" SECS 2 RUN
 for program in "$trellisor" ${trellisor32:+"$trellisor32"}; do
   escape_elsewhere VideoLog.txt '^ ESCAPE PRESSED$' trellisor_ready "$program" T 1 A S 60
 done

@@ -17,8 +17,7 @@ note "primary monitor ${mw}x${mh}+${mx}+${my}; window manager: ${XVFB_WM:-none}"
 # bottom (the bottom strip is counted from the screen's bottom edge).
 start_dock() {
   "$dock" "$@" >"dock-$1.txt" 2>&1 &
-  for _ in $(seq 1 50); do grep -q ready "dock-$1.txt" && return 0; sleep 0.1; done
-  fail "the $1 panel did not start: $(cat "dock-$1.txt")"
+  wait_file_has "dock-$1.txt" ready 5 || fail "the $1 panel did not start: $(cat "dock-$1.txt")"
 }
 start_dock top "$mx" "$mw" 30
 dock_pids=$!
@@ -29,13 +28,8 @@ read -r wa_y < <(xprop -root _NET_WORKAREA | awk -F '[=,]' '{print $3 + 0}')
 (( wa_y >= 30 )) || fail "the window manager reserves no strip for the top panel: $(xprop -root _NET_WORKAREA)"
 
 # wait_viewable ID: waits (10 s at most) until the window is on screen.
-wait_viewable() {
-  for _ in $(seq 1 100); do
-    xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable' && return 0
-    sleep 0.1
-  done
-  return 1
-}
+wait_viewable() { wait_for 10 "window $1 on screen" viewable "$1"; }
+viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 
 # above_panels ID: the window stands above both panels in the window
 # manager's stacking order (bottom to top).
@@ -51,22 +45,25 @@ above_panels() {
   done
 }
 
+# full_screen_on_primary ID: the window is in the full-screen state and
+# covers the primary monitor exactly (sets state x y w h).
+full_screen_on_primary() {
+  state=$(xprop -id "$1" _NET_WM_STATE 2>/dev/null)
+  read -r x y w h < <(window_geometry "$1")
+  [[ $state == *_NET_WM_STATE_FULLSCREEN* && "$x $y $w $h" == "$mx $my $mw $mh" ]]
+}
+
 # check_full_screen CLASS CMD...: runs the program and checks its window
 # once it is shown: full-screen state, exactly the primary monitor, above
 # the panels; the program must end with status 0.
 check_full_screen() {
-  local class=$1 id pid state x y w h
+  local class=$1 id pid
   shift
   "$@" >out.txt 2>err.txt &
   pid=$!
   id=$(window_of_class "$class") || fail "no window of class $class for $1 ($(cat err.txt))"
   wait_viewable "$id" || fail "the window of $1 is never shown"
-  for _ in $(seq 1 50); do
-    state=$(xprop -id "$id" _NET_WM_STATE 2>/dev/null)
-    read -r x y w h < <(window_geometry "$id")
-    [[ $state == *_NET_WM_STATE_FULLSCREEN* && "$x $y $w $h" == "$mx $my $mw $mh" ]] && break
-    sleep 0.1
-  done
+  wait_until 5 full_screen_on_primary "$id"
   note "$(basename "$1"): window ${w}x${h}+${x}+${y}, $state"
   [[ $state == *_NET_WM_STATE_FULLSCREEN* ]] || fail "$1: the window is not in the full-screen state"
   [[ "$x $y $w $h" == "$mx $my $mw $mh" ]] || fail "$1: window ${w}x${h}+${x}+${y}, not the primary monitor"

@@ -14,27 +14,34 @@ note "primary monitor ${mw}x${mh}+${mx}+${my}; window manager: ${XVFB_WM:-none}"
 # The windows are found by their class, which each program sets
 # (window_of_class, window_geometry: scripts/e2e-lib.sh).
 
-# check_window CLASS EXACT CMD...: runs the program, reads its window's
-# geometry once it is shown, and checks it: EXACT=1 the monitor itself,
-# EXACT=0 inside the monitor (a maximised window with a frame).
+# placed CLASS EXACT: the program's window is where it belongs (sets x y w
+# h): EXACT=1 the monitor itself, EXACT=0 inside the monitor (a maximised
+# window with a frame). The window is looked up at each call: going full
+# screen without a window manager makes a new window.
+placed() {
+  found_window --class "^$1\$" || return 1
+  read -r x y w h < <(window_geometry "$found_window_id")
+  if [[ $2 == 1 ]]; then
+    [[ "$x $y $w $h" == "$mx $my $mw $mh" ]]
+  else
+    (( x >= mx && y >= my && x + w <= mx + mw && y + h <= my + mh ))
+  fi
+}
+
+# check_window CLASS EXACT CMD...: runs the program and checks its window
+# is placed (as above) once it is shown.
 check_window() {
-  local class=$1 exact=$2 id pid
+  local class=$1 exact=$2 pid
   shift 2
   "$@" >out.txt 2>err.txt &
   pid=$!
   window_of_class "$class" >/dev/null || fail "no window of class $class for $1 ($(cat err.txt))"
-  sleep 1.5
-  # Looked up again: going full screen without a window manager makes a new
-  # window.
-  id=$(window_of_class "$class") || fail "the window of $1 is gone ($(cat err.txt))"
-  read -r x y w h < <(window_geometry "$id")
-  note "$(basename "$1"): window ${w}x${h}+${x}+${y}"
-  if [[ $exact == 1 ]]; then
-    [[ "$x $y $w $h" == "$mx $my $mw $mh" ]] || fail "$1: window ${w}x${h}+${x}+${y}, not the primary monitor"
-  else
-    (( x >= mx && y >= my && x + w <= mx + mw && y + h <= my + mh )) ||
-      fail "$1: window ${w}x${h}+${x}+${y} is not inside the primary monitor"
+  x=- y=- w=- h=-
+  if ! wait_until 10 placed "$class" "$exact"; then
+    [[ $exact == 1 ]] && fail "$1: window ${w}x${h}+${x}+${y}, not the primary monitor"
+    fail "$1: window ${w}x${h}+${x}+${y} is not inside the primary monitor"
   fi
+  note "$(basename "$1"): window ${w}x${h}+${x}+${y}"
   wait_exit $pid 120 || fail "$1 ended with status $? ($(cat err.txt))"
 }
 

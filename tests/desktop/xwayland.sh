@@ -60,28 +60,37 @@ paced() {
     fail "$3: $1 frames per second on a $2 Hz output"
 }
 
+# placed CLASS FULL: the program's window is where the window manager must
+# put it (sets x y w h state): FULL=1 a full-screen window over the whole
+# output, FULL=0 inside the output. The window is looked up at each call,
+# in case the program has made a new one.
+placed() {
+  found_window --class "^$1\$" || return 1
+  read -r x y w h < <(window_geometry "$found_window_id")
+  state=$(xprop -id "$found_window_id" _NET_WM_STATE 2>/dev/null)
+  if [[ $2 == 1 ]]; then
+    [[ "$x $y $w $h" == "0 0 $ow $oh" && $state == *_NET_WM_STATE_FULLSCREEN* ]]
+  else
+    (( x >= 0 && y >= 0 && x + w <= ow && y + h <= oh ))
+  fi
+}
+
 # run_on_desktop CLASS FULL CMD...: runs the program to its end (status 0
 # within two minutes) and checks where the window manager put its window:
 # FULL=1 a full-screen window that covers the whole output, weston's panel
 # included; FULL=0 a maximised window with a frame, inside the output.
 run_on_desktop() {
-  local class=$1 full=$2 id pid x y w h state
+  local class=$1 full=$2 pid
   shift 2
   "$@" >out.txt 2>err.txt &
   pid=$!
-  id=$(window_of_class "$class") || fail "no window of class $class for $1 ($(cat err.txt))"
-  sleep 1.5
-  id=$(window_of_class "$class") || fail "the window of $1 is gone ($(cat err.txt))"
-  read -r x y w h < <(window_geometry "$id")
-  state=$(xprop -id "$id" _NET_WM_STATE)
-  note "$(basename "$1") $*: window ${w}x${h}+${x}+${y}, $state"
-  if [[ $full == 1 ]]; then
-    [[ "$x $y $w $h" == "0 0 $ow $oh" && $state == *_NET_WM_STATE_FULLSCREEN* ]] ||
-      fail "$1: window ${w}x${h}+${x}+${y} ($state) is not a full-screen window over the output"
-  else
-    (( x >= 0 && y >= 0 && x + w <= ow && y + h <= oh )) ||
-      fail "$1: window ${w}x${h}+${x}+${y} does not lie inside the output"
+  window_of_class "$class" >/dev/null || fail "no window of class $class for $1 ($(cat err.txt))"
+  x=- y=- w=- h=- state=-
+  if ! wait_until 10 placed "$class" "$full"; then
+    [[ $full == 1 ]] && fail "$1: window ${w}x${h}+${x}+${y} ($state) is not a full-screen window over the output"
+    fail "$1: window ${w}x${h}+${x}+${y} does not lie inside the output"
   fi
+  note "$(basename "$1") $*: window ${w}x${h}+${x}+${y}, $state"
   wait_exit $pid 120 || fail "$1 ended with status $? ($(cat err.txt))"
   [[ ! -s err.txt ]] || fail "$1 wrote to standard error: $(cat err.txt)"
 }

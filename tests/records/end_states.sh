@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # end_states.sh LOGBOOK PENCASTER FLITTERDECK TRELLISOR RASTERHOLD X-REQUEST-CLOSE:
-# runs that end early (Escape, a closed window, Rasterhold's SIGTERM) still append their
-# run record, in that state, with the tests they did not finish marked not
-# run; the logbook stores each such run once, from its record. A record
+# runs that end early (Escape, a closed window, SIGTERM, a missing data
+# file) still append their run record, in that state, with the tests they
+# did not finish marked not run; the logbook stores each such run once,
+# from its record. A record
 # that cannot be written fails the run and leaves the text log as it is; a
 # record file that is no file refuses the run before it starts.
 source "$(dirname "$0")/../../scripts/e2e-lib.sh"
+# shellcheck disable=SC2034 # the cases below name the program to run
 logbook=$1 pencaster=$2 flitterdeck=$3 trellisor=$4 rasterhold=$5 request_close=$6
 
 # check.py RECORDS PROGRAM STATE MEASURED: the last record of the file is
@@ -71,140 +73,86 @@ fresh() { rm -f VideoLog.* BMPTime.* ./*.sqlite; }
 # The figures of Rasterhold's result lines: seven a line.
 rasterhold_figures() { echo $((7 * $(count_lines '^ +[0-9]+\.[0-9] +[0-9]+\.[0-9]{2} ' BMPTime.txt))); }
 
-note "pencaster: Escape during test 2"
-"$pencaster" SECS 2 SAVEHR >out.txt 2>err.txt &
-pid=$!
-wait_window " Tarrowby's Windows Function Timing Test " >/dev/null || fail "no window"
-sleep 3.5
-xdotool key Escape
-wait_exit $pid 10 || fail "exit status $? after Escape ($(cat err.txt))"
-record_is VideoLog.jsonl pencaster escape some
-stored_once VideoLog.txt VideoLog.jsonl pencaster escape
-fresh
-
-note "pencaster: window closed"
-"$pencaster" SECS 1 RUN >out.txt 2>err.txt &
-pid=$!
-id=$(wait_window " Tarrowby's Windows Function Timing Test ") || fail "no window"
-sleep 1.5
-"$request_close" "$id"
-wait_exit $pid 10 || fail "exit status $? after closing ($(cat err.txt))"
-record_is VideoLog.jsonl pencaster closed some
-stored_once VideoLog.txt VideoLog.jsonl pencaster closed
-fresh
-
-note "pencaster: SIGTERM during the run"
-"$pencaster" SECS 1 RUN >out.txt 2>err.txt &
-pid=$!
-wait_window " Tarrowby's Windows Function Timing Test " >/dev/null || fail "no window"
-sleep 1.5
-kill -TERM $pid
-wait_exit $pid 10
-status=$?
-[[ $status == 143 ]] || fail "SIGTERM: exit status $status, not 128 + 15 ($(cat err.txt))"
-record_is VideoLog.jsonl pencaster interrupted some
-fresh
-
-note "flitterdeck: Escape during test 1"
-"$flitterdeck" SECS 5 RUN >out.txt 2>err.txt &
-pid=$!
-id=$(wait_window " Tarrowby's Direct Draw Function Timingf Test ") || fail "no window"
-sleep 2.5
-press_in "$id" Escape
-wait_exit $pid 15 || fail "exit status $? after Escape ($(cat err.txt))"
-# Test 1 was cut short: its frame-rate cell holds a figure in the text log,
-# but neither of its cells is a result.
-grep -q '^ ESCAPE PRESSED$' VideoLog.txt || fail "no ESCAPE PRESSED line"
-record_is VideoLog.jsonl flitterdeck escape none
-stored_once VideoLog.txt VideoLog.jsonl flitterdeck escape
-fresh
-
-note "flitterdeck: window closed after test 1"
-"$flitterdeck" SECS 1 RUN >out.txt 2>err.txt &
-pid=$!
-id=$(wait_window " Tarrowby's Direct Draw Function Timingf Test ") || fail "no window"
-sleep 2.5
-"$request_close" "$id"
-wait_exit $pid 15 || fail "exit status $? after closing ($(cat err.txt))"
-record_is VideoLog.jsonl flitterdeck closed some
-stored_once VideoLog.txt VideoLog.jsonl flitterdeck closed
-fresh
-
-note "trellisor: Escape during test 1"
-"$trellisor" T 1 A S 60 >out.txt 2>err.txt &
-pid=$!
-id=$(wait_window_like "Frames Per Second" 20) || fail "the test did not start"
-press_in "$id" Escape
-wait_exit $pid 15 || fail "exit status $? after Escape ($(cat err.txt))"
-record_is VideoLog.jsonl trellisor escape none
-python3 - <<'PY' || fail "no GL setup in the record"
+# The checks some cases add to the record's.
+flitterdeck_escape_line() {
+  # Test 1 was cut short: its frame-rate cell holds a figure in the text
+  # log, but neither of its cells is a result.
+  grep -q '^ ESCAPE PRESSED$' VideoLog.txt || fail "no ESCAPE PRESSED line"
+}
+trellisor_gl_setup() {
+  python3 - <<'PY' || fail "no GL setup in the record"
 import json
 r = json.loads(open("VideoLog.jsonl").read().splitlines()[-1])
 gl = r["setup"]["gl"]
 assert gl["vendor"] and gl["renderer"] and gl["version"], gl
 assert r["settings"]["tests"] == "1" and [t["name"] for t in r["tests"]] == ["Shaded Egg"], r
 PY
-stored_once VideoLog.txt VideoLog.jsonl trellisor escape
-fresh
-
-note "trellisor: window closed during test 2"
-"$trellisor" S 5 A >out.txt 2>err.txt &
-pid=$!
-wait_window_like "Frames Per Second" 20 >/dev/null || fail "the test did not start"
-id=$(wait_window_like "Egg Wireframe" 30) || fail "test 2 did not start"
-sleep 1
-"$request_close" "$id"
-wait_exit $pid 15 || fail "exit status $? after closing ($(cat err.txt))"
-record_is VideoLog.jsonl trellisor closed 1
-stored_once VideoLog.txt VideoLog.jsonl trellisor closed
-fresh
-
-note "trellisor: a texture that is not there"
-"$trellisor" T 4 S 5 A F1 nothere.bmp >out.txt 2>err.txt
-status=$?
-[[ $status == 1 ]] || fail "exit status $status with a missing texture"
-record_is VideoLog.jsonl trellisor error none
-python3 - <<'PY' || fail "the record names the failure: $(cat VideoLog.jsonl)"
+}
+trellisor_error_named() {
+  python3 - <<'PY' || fail "the record names the failure: $(cat VideoLog.jsonl)"
 import json
 r = json.loads(open("VideoLog.jsonl").read().splitlines()[-1])
 assert r["error"] == "nothere.bmp file not found", r["error"]
 PY
-stored_once VideoLog.txt VideoLog.jsonl trellisor error
-fresh
+}
+rasterhold_first_size() { [[ $(rasterhold_figures) -ge 7 ]] || fail "the first size must have its line"; }
 
-note "rasterhold: Escape while scrolling the second size"
-"$rasterhold" AUTO MAXSIZE 8 RUNSECS 3 >out.txt 2>err.txt &
-pid=$!
-id=$(wait_window_like "Rasterhold Scrolling +1\.0 MB" 30) || fail "the run never scrolled the second size"
-sleep 1
-press_in "$id" Escape
-wait_exit $pid 30 || fail "exit status $? after Escape ($(cat err.txt))"
-[[ $(rasterhold_figures) -ge 7 ]] || fail "the first size must have its line"
-record_is BMPTime.jsonl rasterhold escape "$(rasterhold_figures)"
-stored_once BMPTime.txt BMPTime.jsonl rasterhold escape
-fresh
-
-note "rasterhold: window closed"
-"$rasterhold" AUTO MAXSIZE 8 RUNSECS 3 >out.txt 2>err.txt &
-pid=$!
-id=$(wait_window_like "Rasterhold Scrolling" 30) || fail "the run never scrolled"
-"$request_close" "$id"
-wait_exit $pid 30 || fail "exit status $? after closing ($(cat err.txt))"
-record_is BMPTime.jsonl rasterhold closed "$(rasterhold_figures)"
-stored_once BMPTime.txt BMPTime.jsonl rasterhold closed
-fresh
-
-note "rasterhold: SIGTERM"
-"$rasterhold" AUTO MAXSIZE 8 RUNSECS 3 >out.txt 2>err.txt &
-pid=$!
-wait_window_like "Rasterhold Scrolling" 30 >/dev/null || fail "the run never scrolled"
-kill -TERM $pid
-wait_exit $pid 30
-status=$?
-[[ $status == 143 ]] || fail "SIGTERM: exit status $status, not 128 + 15 ($(cat err.txt))"
-record_is BMPTime.jsonl rasterhold interrupted "$(rasterhold_figures)"
-stored_once BMPTime.txt BMPTime.jsonl rasterhold interrupted
-fresh
+# How a run ends, one case a line:
+#   what the case is | program | its arguments |
+#   the window acted on (a regular expression for its name; - for none) |
+#   a file and the extended regex a line of it must match before acting,
+#   the run then being where the case needs it (- for none) |
+#   what is done: escape (Escape typed until the run ends), close (the
+#   window asked to close), term (SIGTERM), - (nothing) |
+#   exit status | state in the record | tests measured (none, some, a
+#   count, or figures: seven a result line of BMPTime.txt) |
+#   a further check (- for none)
+# Each run's record is checked, and the logbook must store the run once,
+# from its record.
+while IFS='|' read -r -u 3 what program args window ready_file ready_line act status state measured check; do
+  read -r what <<<"$what"; read -r program <<<"$program"; read -r window <<<"$window"
+  read -r ready_file <<<"$ready_file"; read -r ready_line <<<"$ready_line"
+  read -r act status state measured check <<<"$act $status $state $measured $check"
+  note "$program: $what"
+  # shellcheck disable=SC2086 # the arguments are words
+  "${!program}" $args >out.txt 2>err.txt &
+  pid=$!
+  if [[ $window != - ]]; then
+    id=$(wait_window_like "$window" 60) || fail "$what: no window named like '$window' ($(cat err.txt))"
+  fi
+  if [[ $ready_file != - ]]; then
+    wait_file_has "$ready_file" "$ready_line" 60 || fail "$what: the run did not get there ($(cat err.txt))"
+  fi
+  case $act in
+    escape) escape_until_ended $pid "$id" || fail "$what: Escape did not end the run" ;;
+    close) "$request_close" "$id" ;;
+    term) kill -TERM $pid ;;
+    -) ;;
+    *) fail "unknown action $act" ;;
+  esac
+  wait_exit $pid 30
+  got=$?
+  [[ $got == "$status" ]] || fail "$what: exit status $got, expected $status ($(cat err.txt))"
+  [[ $check != - ]] && $check
+  records=VideoLog.jsonl text=VideoLog.txt
+  [[ $program == rasterhold ]] && records=BMPTime.jsonl text=BMPTime.txt
+  [[ $measured == figures ]] && measured=$(rasterhold_figures)
+  record_is "$records" "$program" "$state" "$measured"
+  stored_once "$text" "$records" "$program" "$state"
+  fresh
+done 3<<'CASES'
+Escape during test 2        | pencaster   | SECS 2 SAVEHR | Windows Function Timing Test | out.txt | ^ +1 BitBlt1 | escape | 0 | escape | some | -
+window closed after test 1  | pencaster   | SECS 1 RUN | Windows Function Timing Test | out.txt | ^ +1 BitBlt1 | close | 0 | closed | some | -
+SIGTERM after test 1        | pencaster   | SECS 1 RUN | Windows Function Timing Test | out.txt | ^ +1 BitBlt1 | term | 143 | interrupted | some | -
+Escape during test 1        | flitterdeck | SECS 5 RUN | Direct Draw Function Timingf Test | VideoLog.txt | Millions of Pixels Per Second | escape | 0 | escape | none | flitterdeck_escape_line
+window closed after test 1  | flitterdeck | SECS 1 RUN | Direct Draw Function Timingf Test | out.txt | ^ +1 BltFast VRAM | close | 0 | closed | some | -
+Escape during test 1        | trellisor   | T 1 A S 60 | Frames Per Second | - | - | escape | 0 | escape | none | trellisor_gl_setup
+window closed during test 2 | trellisor   | S 5 A | Egg Wireframe | - | - | close | 0 | closed | 1 | -
+a texture that is not there | trellisor   | T 4 S 5 A F1 nothere.bmp | - | - | - | - | 1 | error | none | trellisor_error_named
+Escape while scrolling the second size | rasterhold | AUTO MAXSIZE 8 RUNSECS 3 | Rasterhold Scrolling +1\.0 MB | - | - | escape | 0 | escape | figures | rasterhold_first_size
+window closed while scrolling | rasterhold | AUTO MAXSIZE 8 RUNSECS 3 | Rasterhold Scrolling | - | - | close | 0 | closed | figures | -
+SIGTERM while scrolling     | rasterhold  | AUTO MAXSIZE 8 RUNSECS 3 | Rasterhold Scrolling | - | - | term | 143 | interrupted | figures | -
+CASES
 
 note "a record that cannot be written"
 # A file size limit of 1024 bytes takes the short text block, not the record.

@@ -87,11 +87,8 @@ mkfifo pipe.bmp
 pid=$!
 # The open of the texture waits for a writer (its kernel wait is
 # wait_for_partner).
-for _ in $(seq 1 100); do
-  [[ $(cat /proc/$pid/wchan 2>/dev/null) == wait_for_partner ]] && break
-  sleep 0.1
-done
-[[ $(cat /proc/$pid/wchan 2>/dev/null) == wait_for_partner ]] || fail "trellisor is not waiting on the pipe"
+waits_on_pipe() { [[ $(cat /proc/$pid/wchan 2>/dev/null) == wait_for_partner ]]; }
+wait_for 10 "trellisor in the pipe's open" waits_on_pipe || fail "trellisor is not waiting on the pipe"
 start=$(date +%s%N)
 kill -TERM $pid
 wait_exit $pid 5

@@ -12,11 +12,12 @@ cancel_leaves_log_untouched "$box" "$flitterdeck"
 "$flitterdeck" >out.txt 2>err.txt &
 pid=$!
 id=$(wait_window "$box") || fail "no confirmation box"
-press_in "$id" Return
+press_in "$id" Return || fail "the box did not take the focus"
 id=$(wait_window "$window") || fail "no window"
-# Test 1 runs for 5 seconds; Escape during it ends the run.
-sleep 2.5
-press_in "$id" Escape
+# Test 1 runs for 5 seconds from the log's header on; Escape during it ends
+# the run.
+wait_file_has VideoLog.txt 'Millions of Pixels Per Second' || fail "OK did not start the run"
+escape_until_ended $pid "$id" || fail "Escape did not end the run"
 wait_exit $pid 15 || fail "exit status $? after Escape ($(cat err.txt))"
 grep -q '^ ESCAPE PRESSED$' VideoLog.txt || fail "no ESCAPE PRESSED line"
 result=$(grep -E '^ +1024 +768 ' VideoLog.txt) || fail "no result line"

@@ -32,7 +32,7 @@ closed_window_keeps_header "$window" 'Millions of Pixels Per Second' '^ +1024 +7
   "$flitterdeck" SECS 2 SAVEHR
 
 note "window destroyed by another program"
-destroyed_window_ends_run "$window" '^ +1024 +768 ' "$flitterdeck" SECS 2 SAVEHR
+destroyed_window_ends_run "$window" 'Millions of Pixels Per Second' '^ +1024 +768 ' "$flitterdeck" SECS 2 SAVEHR
 
 note "X server gone"
-lost_server_ends_run "$window" '^ +1024 +768 ' "$flitterdeck" SECS 2 SAVEHR
+lost_server_ends_run "$window" 'Millions of Pixels Per Second' '^ +1024 +768 ' "$flitterdeck" SECS 2 SAVEHR

@@ -9,10 +9,8 @@ flitterdeck=$1
 window=" Tarrowby's Direct Draw Function Timingf Test "
 box="Flitterdeck Direct Draw Speed Tests"
 
-wait_line() {
-  for _ in $(seq 1 $(($3 * 10))); do grep -qE -- "$1" "$2" 2>/dev/null && return 0; sleep 0.1; done
-  return 1
-}
+# shared_segment_of PID: a shared-memory segment made by the process exists.
+shared_segment_of() { ipcs -m -p | awk -v p="$1" '$3 == p { found = 1 } END { exit !found }'; }
 
 note "a line per test, the log's path; G2 with one driver"
 "$flitterdeck" SECS 1 RUN G2 >out.txt 2>err.txt || fail "exit status $? ($(cat err.txt))"
@@ -33,10 +31,11 @@ for sig in TERM INT HUP; do
   "$flitterdeck" SECS 3 T5 RUN >out.txt 2>err.txt &
   pid=$!
   wait_window "$window" >/dev/null || fail "no window"
-  sleep 2  # inside test 5, which holds a shared-memory surface
+  # The signal comes during test 5, once it holds its shared-memory surface.
+  wait_for 20 "a shared-memory segment of process $pid" shared_segment_of $pid || fail "SIG$sig: test 5 made no surface"
   signal_ends_run $pid "$sig"
   # No shared segment made by the program outlives it.
-  ipcs -m -p | awk -v p=$pid '$3 == p { found = 1 } END { exit !found }' && fail "SIG$sig: shared memory left behind"
+  shared_segment_of $pid && fail "SIG$sig: shared memory left behind"
   rm -f VideoLog.txt
 done
 
@@ -47,16 +46,17 @@ note "the confirmation box, centred on a black window"
 "$flitterdeck" >out.txt 2>err.txt &
 pid=$!
 id=$(wait_window "$box") || fail "no confirmation box"
-sleep 0.5
-geometry=$(xwininfo -id "$id")
-w=$(awk '/Width:/ {print $2}' <<<"$geometry") h=$(awk '/Height:/ {print $2}' <<<"$geometry")
-x=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$geometry") y=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$geometry")
+# box_centred: reads the box's place (x y w h) and holds once it stands
+# centred on 1024 x 768; black_below: a strip below it is all black.
+box_centred() { read -r x y w h < <(window_geometry "$id"); (( (x + w / 2 - 512) ** 2 <= 4 && (y + h / 2 - 384) ** 2 <= 4 )); }
+black_below() {
+  import -window root -crop 1024x60+0+700 +repage below.png
+  colours=$(convert below.png -format '%k' info:)
+  pixel=$(convert below.png -format '%[pixel:p{5,5}]' info:)
+  [[ $colours == 1 && $pixel =~ ^(black|srgb\(0,0,0\)|gray\(0\))$ ]]
+}
+wait_until 5 box_centred || fail "box ${w}x${h} at ($x, $y) is not centred on 1024 x 768"
 note "box ${w}x${h} at ($x, $y)"
-(( (x + w / 2 - 512) ** 2 <= 4 && (y + h / 2 - 384) ** 2 <= 4 )) ||
-  fail "box ${w}x${h} at ($x, $y) is not centred on 1024 x 768"
-import -window root -crop 1024x60+0+700 +repage below.png
-colours=$(convert below.png -format '%k' info:)
-pixel=$(convert below.png -format '%[pixel:p{5,5}]' info:)
-[[ $colours == 1 && $pixel =~ ^(black|srgb\(0,0,0\)|gray\(0\))$ ]] || fail "window behind the box is not black: $colours colours, $pixel"
+wait_until 5 black_below || fail "window behind the box is not black: $colours colours, $pixel"
 press_in "$id" Escape
 wait_exit $pid 10 || fail "exit status $? after Cancel"

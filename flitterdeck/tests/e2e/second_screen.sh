@@ -8,11 +8,9 @@ window=" Tarrowby's Direct Draw Function Timingf Test "
 
 "$flitterdeck" SECS 1 RUN G2 >out.txt 2>err.txt &
 pid=$!
+on_screen_1() { DISPLAY="${DISPLAY%.*}.1" xwininfo -root -tree 2>/dev/null | grep -qF "\"$window\""; }
 found=""
-for _ in $(seq 1 100); do
-  if DISPLAY="${DISPLAY%.*}.1" xwininfo -root -tree 2>/dev/null | grep -qF "\"$window\""; then found=1; break; fi
-  sleep 0.1
-done
+wait_for 10 "the window on screen 1" on_screen_1 && found=1
 wait_exit $pid 60 || fail "exit status $? ($(cat err.txt))"
 [[ -n $found ]] || fail "the window never showed on screen 1"
 [[ -s err.txt ]] && fail "unexpected messages: $(cat err.txt)"

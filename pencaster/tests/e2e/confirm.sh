@@ -10,11 +10,10 @@ cancel_leaves_log_untouched "$box" "$pencaster"
 "$pencaster" >out.txt 2>err.txt &
 pid=$!
 id=$(wait_window "$box") || fail "no confirmation box"
-press_in "$id" Return
-for _ in $(seq 1 100); do [[ -s VideoLog.txt ]] && break; sleep 0.1; done
-[[ -s VideoLog.txt ]] || fail "OK did not start the run"
-sleep 1
-xdotool key Escape
+press_in "$id" Return || fail "the box did not take the focus"
+wait_file_has VideoLog.txt 'Millions of Pixels Per Second' || fail "OK did not start the run"
+id=$(wait_window " Tarrowby's Windows Function Timing Test ") || fail "no window"
+escape_until_ended $pid "$id" || fail "Escape did not end the run"
 wait_exit $pid 15 || fail "exit status $? ($(cat err.txt))"
 grep -q 'Millions of Pixels Per Second' VideoLog.txt || fail "no header"
 grep -q '^ ESCAPE Pressed$' VideoLog.txt || fail "no ESCAPE line"

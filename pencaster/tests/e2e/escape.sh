@@ -6,9 +6,10 @@ pencaster=$1
 
 "$pencaster" SECS 2 SAVEHR >out.txt 2>err.txt &
 pid=$!
-wait_window " Tarrowby's Windows Function Timing Test " >/dev/null || fail "no window"
-sleep 3.5
-xdotool key Escape
+id=$(wait_window " Tarrowby's Windows Function Timing Test ") || fail "no window"
+# Escape once test 1 has ended, during test 2.
+wait_file_has out.txt '^ +1 BitBlt1 ' 30 || fail "test 1 did not end ($(cat err.txt))"
+escape_until_ended $pid "$id" || fail "Escape did not end the run"
 wait_exit $pid 10 || fail "exit status $? after Escape ($(cat err.txt))"
 grep -q '^ ESCAPE Pressed$' VideoLog.txt || fail "no ESCAPE Pressed line"
 result=$(grep -E '^ +1024 +768 ' VideoLog.txt) || fail "no result line"

@@ -11,12 +11,6 @@ pencaster=$1 request_close=$2
 window=" Tarrowby's Windows Function Timing Test "
 box="Pencaster Windows Speed Tests"
 
-# wait_line PATTERN FILE SECONDS: waits until a line of FILE matches.
-wait_line() {
-  for _ in $(seq 1 $(($3 * 10))); do grep -qE -- "$1" "$2" 2>/dev/null && return 0; sleep 0.1; done
-  return 1
-}
-
 note "SECS 1 RUN: about a second a test, a line a test, the log's path"
 start=$(date +%s.%N)
 "$pencaster" SECS 1 RUN >out.txt 2>err.txt || fail "exit status $? ($(cat err.txt))"
@@ -42,14 +36,20 @@ note "the pixel picture after test 4, a close request during test 8"
 "$pencaster" SECS 5 RUN >out.txt 2>err.txt &
 pid=$!
 id=$(wait_window "$window") || fail "no window"
-wait_line '^ +4 SetPixel ' out.txt 60 || fail "test 4 did not end"
-sleep 1
+wait_file_has out.txt '^ +4 SetPixel ' 60 || fail "test 4 did not end"
 # The top-right panel (731, 110)-(959, 274) on 1024 x 768 holds the many
-# colours test 4 set, not the teal the panel display fills it with.
-import -window root -crop 200x150+745+120 +repage panel.png
-colours=$(convert panel.png -format '%k' info:)
-(( colours > 20 )) || fail "top-right panel shows $colours colours after test 4"
-wait_line '^ +7 Lines10K ' out.txt 60 || fail "test 7 did not end"
+# colours test 4 set, not the teal the panel display fills it with, once
+# the panels are drawn after the test.
+panel_colours() {
+  import -window root -crop 200x150+745+120 +repage panel.png
+  colours=$(convert panel.png -format '%k' info:)
+  (( colours > 20 ))
+}
+wait_until 5 panel_colours || fail "top-right panel shows $colours colours after test 4"
+wait_file_has out.txt '^ +7 Lines10K ' 60 || fail "test 7 did not end"
+# Test 8 starts as test 7's line is written; a second into it the close
+# request meets its frame loop, not the step between two tests, which is
+# what is timed here.
 sleep 1
 start=$(date +%s.%N)
 "$request_close" "$id"
@@ -66,7 +66,7 @@ for sig in TERM INT HUP; do
   "$pencaster" SECS 2 SAVEHR >out.txt 2>err.txt &
   pid=$!
   wait_window "$window" >/dev/null || fail "no window"
-  wait_line '^ +1 BitBlt1 ' out.txt 30 || fail "test 1 did not end"
+  wait_file_has out.txt '^ +1 BitBlt1 ' 30 || fail "test 1 did not end"
   signal_ends_run $pid "$sig"
   grep -q "Results appended to $PWD/VideoLog.txt" out.txt || fail "SIG$sig: no log path"
   rm -f VideoLog.txt
@@ -88,11 +88,10 @@ long=$(printf 'word%02d ' $(seq 1 60))
 "$pencaster" $long >out.txt 2>err.txt &
 pid=$!
 id=$(wait_window "$box") || fail "no confirmation box"
-sleep 0.5
-geometry=$(xwininfo -id "$id")
-width=$(awk '/Width:/ {print $2}' <<<"$geometry")
-left=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$geometry")
+# box_fits: reads the box's place (left, width) and holds once it lies
+# within the screen's width.
+box_fits() { read -r left _ width _ < <(window_geometry "$id"); (( width <= 1024 && left >= 0 && left + width <= 1024 )); }
+wait_until 5 box_fits || fail "box of width $width at x $left on a 1024 screen"
 note "box $width pixels wide at x $left"
-(( width <= 1024 && left >= 0 && left + width <= 1024 )) || fail "box of width $width at x $left on a 1024 screen"
 press_in "$id" Escape
 wait_exit $pid 10 || fail "exit status $? after Cancel"

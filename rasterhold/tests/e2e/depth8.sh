@@ -10,11 +10,14 @@ trap 'showlog; rm -rf "$E2E_DIR"' EXIT
 
 timeout 120 "$rasterhold" AUTO MAXSIZE 2 RUNSECS 1 >out.txt 2>err.txt &
 pid=$!
-# The rotated image stays up for a second: it is in colour.
+# The rotated image stays up for a second: it is in colour once drawn.
 id=$(wait_window_like "Rasterhold Rotate 816" 60) || fail "the run never rotated 816 x 816"
-sleep 0.5
-import -window root shot.png
-colours=$(convert shot.png -crop 400x400+0+30 +repage -format '%k' info:)
+in_colour() {
+  import -window root shot.png
+  colours=$(convert shot.png -crop 400x400+0+30 +repage -format '%k' info:)
+  (( colours >= 20 ))
+}
+wait_until 5 in_colour
 wait_exit $pid 60
 status=$?
 [[ $status == 0 ]] || fail "exit status $status ($(cat err.txt))"
@@ -29,16 +32,20 @@ note "8-bit run: ${rows[*]}; $colours colours on screen"
 "$rasterhold" >out.txt 2>err.txt &
 pid=$!
 dialog=$(wait_window "$settings") || fail "no settings dialog"
-sleep 0.5
 # "Maximum Image MBytes" at 193,58 (100 x 8 units) and the RunTests button:
-# letters mark part of the box, a bar all of it.
-for box in "193 58 100 8" "215 180 40 14"; do
-  read -r x y w h <<<"$box"
-  dark=$(ink "$dialog" "$x" "$y" "$w" "$h")
-  geometry "$dialog"
-  area=$(( w * W / 300 * h * H / 212 ))
-  (( dark > 0 && dark * 3 < area )) || fail "label at $x,$y: $dark of $area pixels dark"
-done
+# letters mark part of the box, a bar all of it (once the dialog is drawn).
+labels_are_text() {
+  local box x y w h
+  for box in "193 58 100 8" "215 180 40 14"; do
+    read -r x y w h <<<"$box"
+    dark=$(ink "$dialog" "$x" "$y" "$w" "$h")
+    geometry "$dialog"
+    area=$(( w * W / 300 * h * H / 212 ))
+    label="$x,$y"
+    (( dark > 0 && dark * 3 < area )) || return 1
+  done
+}
+wait_until 5 labels_are_text || fail "label at $label: $dark of $area pixels dark"
 click_units "$dialog" 275 187 300 212   # Exit
 wait_exit $pid 20 || fail "Exit: status $?"
 trap 'rm -rf "$E2E_DIR"' EXIT

@@ -22,14 +22,17 @@ centred() {
 pid=$!
 dialog=$(wait_window "$settings") || fail "no settings dialog"
 mainwin=$(wait_window "$main") || fail "no main window"
-sleep 0.5
-xprop -id "$mainwin" _NET_WM_STATE | grep -q '_NET_WM_STATE_MAXIMIZED_VERT, _NET_WM_STATE_MAXIMIZED_HORZ' ||
-  fail "the main window is not maximised: $(xprop -id "$mainwin" _NET_WM_STATE)"
-eval "$(xwininfo -id "$mainwin" | awk '/Absolute upper-left X/ {print "x=" $NF} /Absolute upper-left Y/ {print "y=" $NF}
-                                       /Width:/ {print "w=" $NF} /Height:/ {print "h=" $NF}')"
-# A caption above the window's top, all of it within the left monitor.
-(( x >= 0 && y >= 10 && x + w <= 1024 && y + h <= 768 && w >= 1000 && h >= 600 )) ||
-  fail "main window at $x,$y ${w}x$h, not on the primary monitor with its caption"
+# maximised: the window manager has maximised the main window;
+# on_primary: it lies on the left monitor with a caption above its top
+# (sets x y w h).
+maximised() { xprop -id "$mainwin" _NET_WM_STATE | grep -q '_NET_WM_STATE_MAXIMIZED_VERT, _NET_WM_STATE_MAXIMIZED_HORZ'; }
+on_primary() {
+  eval "$(xwininfo -id "$mainwin" | awk '/Absolute upper-left X/ {print "x=" $NF} /Absolute upper-left Y/ {print "y=" $NF}
+                                         /Width:/ {print "w=" $NF} /Height:/ {print "h=" $NF}')"
+  (( x >= 0 && y >= 10 && x + w <= 1024 && y + h <= 768 && w >= 1000 && h >= 600 ))
+}
+wait_until 5 maximised || fail "the main window is not maximised: $(xprop -id "$mainwin" _NET_WM_STATE)"
+wait_until 5 on_primary || fail "main window at $x,$y ${w}x$h, not on the primary monitor with its caption"
 centred "$dialog" || fail "settings dialog at $x,$y ${w}x$h is not centred on the primary monitor"
 menu 95 a
 box=$(wait_window " About The Program" 10) || fail "no About box"

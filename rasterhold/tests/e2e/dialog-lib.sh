@@ -28,20 +28,23 @@ text_rows() {
 }
 toplevels() { xdotool search --onlyvisible --maxdepth 1 --name '' 2>/dev/null | sort; }
 # popup COMMAND...: runs the command (a click) and waits until the pop-up
-# menu it opens is on screen.
+# menu it opens is on screen; popup_id is then its window.
 popup() {
   local before
   before=$(toplevels)
   "$@"
-  for _ in $(seq 1 50); do
-    [[ -n $(comm -13 <(echo "$before") <(toplevels)) ]] && { sleep 0.1; return 0; }
-    sleep 0.1
-  done
-  fail "no pop-up after $*"
+  wait_for 5 "a pop-up window" new_toplevel "$before" || fail "no pop-up after $*"
 }
+# new_toplevel BEFORE: a visible top-level window not in the list BEFORE
+# has come (its id in popup_id).
+new_toplevel() { popup_id=$(comm -13 <(echo "$1") <(toplevels) | head -n1); [[ -n $popup_id ]]; }
 menu() {  # menu X KEY: opens the menu bar's pop-up at X and picks KEY
   popup xdotool mousemove --window "$mainwin" "$1" 10 click 1
   xdotool key "$2"
 }
-wait_gone_id() { for _ in $(seq 1 50); do xdotool getwindowname "$1" >/dev/null 2>&1 || return 0; sleep 0.1; done; return 1; }
-wait_gone() { for _ in $(seq 1 100); do xdotool search --name "^$1\$" >/dev/null 2>&1 || return 0; sleep 0.1; done; return 1; }
+# wait_gone_id ID: waits (5 s at most) until the window no longer exists;
+# wait_gone NAME: until no window has that name (10 s at most).
+wait_gone_id() { wait_for 5 "window $1 to go" window_gone "$1"; }
+window_gone() { ! xdotool getwindowname "$1" >/dev/null 2>&1; }
+wait_gone() { wait_for 10 "no window named '$1'" name_gone "$1"; }
+name_gone() { ! xdotool search --name "^$1\$" >/dev/null 2>&1; }

@@ -12,8 +12,7 @@ showlog() { [[ -f BMPTime.txt ]] && { echo "--- BMPTime.txt:" >&2; cat BMPTime.t
 Xvfb -displayfd 3 -screen 0 1024x768x24 +bs -nolisten tcp -noreset 3>display.txt 2>xvfb.log &
 xvfb=$!
 trap 'showlog; kill $xvfb 2>/dev/null; rm -rf "$E2E_DIR"' EXIT
-for _ in $(seq 1 100); do [[ -s display.txt ]] && break; sleep 0.05; done
-[[ -s display.txt ]] || fail "Xvfb did not start"
+wait_for 5 "Xvfb's display number" test -s display.txt || fail "Xvfb did not start"
 vsz=$(ps -o vsz= -p $xvfb) || fail "no Xvfb process"
 prlimit --pid $xvfb --as=$(((vsz + 100 * 1024) * 1024)) || fail "cannot cap the server's memory"
 export DISPLAY=":$(head -n1 display.txt)"

@@ -40,7 +40,7 @@ import -window "$dialog" system-before.png
 popup click_units "$dialog" 235 76 300 212
 for _ in $(seq 1 12); do xdotool key Up; done
 xdotool key Return
-sleep 0.3
+wait_gone_id "$popup_id" || fail "the size list stayed open"
 # Ticking the box makes the dialog anew with the other write-through line.
 click_units "$dialog" 280 169 300 212
 wait_gone_id "$dialog" || fail "the tick box did not make the dialog anew"
@@ -65,7 +65,7 @@ note "first run: $(grep -E '^ +[0-9]+\.[0-9] +[0-9]+\.[0-9]{2} ' BMPTime.txt | t
 # One size more for the second run; its files replace the first run's.
 popup click_units "$dialog" 235 76 300 212
 xdotool key Down Return
-sleep 0.3
+wait_gone_id "$popup_id" || fail "the size list stayed open"
 click_units "$dialog" 235 187 300 212
 wait_gone "$settings" || fail "the settings dialog stayed during the second run"
 dialog=$(wait_window "$settings" 60) || fail "no settings dialog after the second run"
@@ -112,7 +112,7 @@ pick_and_read() {
     geometry "$pick"
     xdotool mousemove --window "$pick" $((60 * W / 220)) $((19 * H / 150)) click --repeat 2 --delay 80 1
   else
-    xdotool windowfocus "$pick"; sleep 0.2
+    focus_window "$pick" || fail "the entry list did not take the focus"
     for _ in $(seq 1 "$1"); do xdotool key Up; done
     xdotool key Return
   fi
@@ -128,7 +128,7 @@ pick_and_read() {
   convert results.png -crop "$((175 * W / 480))x$((130 * H / 160))+$((300 * W / 480))+$((5 * H / 160))" +repage chart.png
   chart_ink=$(convert chart.png -colorspace HSL -channel G -separate +channel -threshold 40% \
     -format '%[fx:round(mean*w*h)]' info:)
-  xdotool windowfocus "$shown"; sleep 0.2
+  focus_window "$shown" || fail "the results dialog did not take the focus"
   xdotool key Return
   wait_gone_id "$shown" || fail "OK did not close the results"
   dialog=$(wait_window "$settings") || fail "no settings dialog after the results"
@@ -152,10 +152,9 @@ view_file() {  # view_file TYPED: types after the start path, picks the only ent
   menu 35 f
   local chooser
   chooser=$(wait_window "Open" 10) || fail "no file chooser"
-  xdotool windowfocus "$chooser"; sleep 0.3
+  focus_window "$chooser" || fail "the file chooser did not take the focus"
   xdotool key End
   xdotool type --delay 30 "$1"
-  sleep 0.3
   xdotool key Return
   wait_gone_id "$chooser" || fail "the file chooser stayed"
   pick_and_read 0
@@ -174,7 +173,7 @@ wait_gone "$settings" || fail "the settings dialog stayed during the third run"
 [[ $(entries) == 3 ]] || fail "third run: no entry header"
 menu 95 a
 box=$(wait_window " About The Program" 10) || fail "no About box during the run"
-xdotool windowfocus "$box"; sleep 0.2
+focus_window "$box" || fail "the About box did not take the focus"
 xdotool key Return
 wait_gone " About The Program" || fail "Enter did not close the About box"
 dialog=$(wait_window "$settings" 5) || fail "no settings dialog after the About box during the run"

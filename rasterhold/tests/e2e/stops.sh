@@ -17,50 +17,36 @@ check_stopped() {
   return 0
 }
 
-"$rasterhold" AUTO MAXSIZE 8 RUNSECS 3 >out.txt 2>err.txt &
-pid=$!
-id=$(wait_window_like "Rasterhold Scrolling" 30) || fail "the run never scrolled"
-sleep 1
-press_in "$id" Escape
-wait_exit $pid 30
-status=$?
-[[ $status == 0 ]] || fail "Escape: exit status $status ($(cat err.txt))"
-check_stopped "Escape Pressed"
-grep -q 'Escape Pressed' err.txt || fail "Escape not reported on standard error"
-note "Escape: $(count_lines '^ +[0-9]+\.[0-9] +[0-9]+\.[0-9]{2} ' BMPTime.txt) result lines before it"
-rm BMPTime.txt
+# What each case does once the run scrolls, and what it checks after.
+escape() { escape_until_ended $pid "$id" || fail "Escape did not end the run"; }
+term() { kill -TERM $pid; }
+close() { "$request_close" "$id"; }
+lose_server() { kill "$SUITE_XVFB_PID"; }
+escape_stopped() { check_stopped "Escape Pressed"; grep -q 'Escape Pressed' err.txt || fail "Escape not reported on standard error"; }
+term_stopped() { check_stopped "Interrupted"; }
+no_end_block() { grep -q 'End at' BMPTime.txt && fail "an end block after the window was closed"; return 0; }
 
-"$rasterhold" AUTO MAXSIZE 8 RUNSECS 3 >out.txt 2>err.txt &
-pid=$!
-wait_window_like "Rasterhold Scrolling" 30 >/dev/null || fail "the second run never scrolled"
-ls ./*.bmp >/dev/null 2>&1 || fail "no image file on disk during the run"
-kill -TERM $pid
-wait_exit $pid 30
-status=$?
-[[ $status == 143 ]] || fail "SIGTERM: exit status $status ($(cat err.txt))"
-check_stopped "Interrupted"
-rm BMPTime.txt
-
-# Closing the window ends the program at once, without the end block.
-"$rasterhold" AUTO MAXSIZE 8 RUNSECS 3 >out.txt 2>err.txt &
-pid=$!
-id=$(wait_window_like "Rasterhold Scrolling" 30) || fail "the closing run never scrolled"
-"$request_close" "$id"
-wait_exit $pid 30
-status=$?
-[[ $status == 0 ]] || fail "window closed: exit status $status ($(cat err.txt))"
-grep -q 'End at' BMPTime.txt && fail "an end block after the window was closed"
-ls ./*.bmp 2>/dev/null && fail "image files left behind after closing"
-rm BMPTime.txt
-
-# Last, since it takes the X server away: the files still go.
-"$rasterhold" AUTO MAXSIZE 8 RUNSECS 3 >out.txt 2>err.txt &
-pid=$!
-wait_window_like "Rasterhold Scrolling" 30 >/dev/null || fail "the third run never scrolled"
-kill "$SUITE_XVFB_PID"
-wait_exit $pid 30
-status=$?
-[[ $status == 2 ]] || fail "lost server: exit status $status ($(cat err.txt))"
-ls ./*.bmp 2>/dev/null && fail "image files left behind when the X server went"
+# what | action | exit status | check. Closing the window ends the program
+# at once, without the end block; losing the X server comes last, since it
+# takes the server away. In every case the image files go.
+while read -r -u 3 what act status check; do
+  "$rasterhold" AUTO MAXSIZE 8 RUNSECS 3 >out.txt 2>err.txt &
+  pid=$!
+  id=$(wait_window_like "Rasterhold Scrolling" 30) || fail "$what: the run never scrolled"
+  ls ./*.bmp >/dev/null 2>&1 || fail "$what: no image file on disk during the run"
+  $act
+  wait_exit $pid 30
+  got=$?
+  [[ $got == "$status" ]] || fail "$what: exit status $got, expected $status ($(cat err.txt))"
+  ls ./*.bmp 2>/dev/null && fail "$what: image files left behind"
+  $check
+  note "$what: $(count_lines '^ +[0-9]+\.[0-9] +[0-9]+\.[0-9]{2} ' BMPTime.txt) result lines before it"
+  rm -f BMPTime.txt
+done 3<<'CASES'
+Escape      escape       0    escape_stopped
+SIGTERM     term         143  term_stopped
+closed      close        0    no_end_block
+lost-server lose_server  2    true
+CASES
 trap 'rm -rf "$E2E_DIR"' EXIT
 exit 0

@@ -49,6 +49,7 @@ escape_ends_run() {
   pid=$!
   wait_window_like "Frames Per Second" 20 >/dev/null || { xdotool keyup Escape; fail "$what: the test did not start"; }
   "$@"
+  # The key stays down for two seconds of the test, and must not end it.
   sleep 2
   kill -0 $pid 2>/dev/null || { xdotool keyup Escape; fail "$what: the run ended while the state was unchanged"; }
   xdotool keyup Escape
@@ -69,7 +70,7 @@ note "Escape held while another window has the focus"
 xmessage -name other "another window" &
 other=$!
 other_id=$(wait_window other 10) || fail "no other window"
-focus_and_hold() { xdotool windowfocus --sync "$other_id"; sleep 0.3; xdotool keydown Escape; }
+focus_and_hold() { focus_window "$other_id" || fail "the other window did not take the focus"; xdotool keydown Escape; }
 # The key goes down first, so the run starts with it up and sees it held.
 escape_ends_run_while_held() {
   local pid status=0
@@ -90,7 +91,6 @@ note "window destroyed during the synchronised test 2"
 "$trellisor" T 2 A S 60 >out.txt 2>err.txt &
 pid=$!
 id=$(wait_window_like "Frames Per Second" 20) || fail "test 2 did not start ($(cat err.txt))"
-sleep 1
 start=$SECONDS
 xdotool windowclose "$id"
 status=0

@@ -9,8 +9,10 @@ trellisor=$1
 "$trellisor" S 5 A >out.txt 2>err.txt &
 pid=$!
 id=$(wait_window_like "Wireframe 500 Cubes,.*Frames Per Second" 60) || fail "test 3 did not start ($(cat err.txt))"
-xdotool windowactivate --sync "$id" 2>/dev/null || xdotool windowfocus --sync "$id"
-sleep 0.3
+xdotool windowactivate "$id" 2>/dev/null || xdotool windowfocus "$id"
+# The window manager closes the window it holds active.
+active_is() { [[ $(xprop -root _NET_ACTIVE_WINDOW | awk '{print $NF}') == $(printf '0x%x' "$1") ]]; }
+wait_for 5 "the window manager to make window $id active" active_is "$id" || fail "the window never became active"
 xdotool key --clearmodifiers alt+F4
 status=0
 wait_exit $pid 15 || status=$?
