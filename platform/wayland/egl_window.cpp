@@ -228,6 +228,8 @@ bool EglWindow::waitSettled(uint64_t frame) {
     return window_.connection().dispatchUntil([&] { return clock_.settled(frame); }, -1);
 }
 
+bool EglWindow::swapFailed() const { return swapFailed_ || window_.connection().failed(); }
+
 int EglWindow::width() const { return window_.width(); }
 int EglWindow::height() const { return window_.height(); }
 

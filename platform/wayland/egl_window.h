@@ -57,8 +57,10 @@ public:
     // (the compositor has no wp_presentation). A window the compositor
     // configured to another size is drawn at that size from this frame on.
     uint64_t swapBuffers();
-    // True once a swap failed (the surface or the connection is gone).
-    bool swapFailed() const { return swapFailed_; }
+    // True once a swap failed or the connection to the compositor did
+    // (Mesa's swaps report no lost connection themselves): the frames since
+    // reached no one.
+    bool swapFailed() const;
     // Handles events until frame's feedback came (presented or discarded);
     // false when the connection failed or the frame is not counted.
     bool waitSettled(uint64_t frame);

@@ -4,8 +4,11 @@
 // frames against the compositor's own account of its repaints.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -247,4 +250,28 @@ TEST(WaylandGlWindow, IntervalZeroSwapsMoreThanArePresented) {
         std::printf("the compositor's timeline shows %ld repaints of the window\n", shown);
         EXPECT_EQ(shown, long(presented));
     }
+}
+
+// The compositor goes away during a run (run alone, as it ends weston for
+// the rest of the process): the swaps fail rather than wait, the completion
+// read ends instead of waiting for feedback that cannot come, and the
+// window is gone, which ends the run with status 3.
+TEST(WaylandGlWindowCompositorGone, SwapsAndTheCompletionReadEnd) {
+    const char* weston = std::getenv("SUITE_WESTON_PID");
+    if (!weston) GTEST_SKIP() << "not under scripts/with-weston";
+    Fixture fx("gl compositor gone");
+    ASSERT_NE(fx.wayland, nullptr);
+    EglWindow gl(*fx.w);
+    ASSERT_TRUE(gl.ok()) << gl.error();
+    ASSERT_TRUE(gl.setSwapInterval(1));
+    ASSERT_TRUE(gl.makeFreshContext()) << gl.error();
+    for (int i = 0; i < 3; ++i) clearAndSwap(gl, i);
+    ASSERT_TRUE(gl.waitLastSettled());
+    ASSERT_EQ(kill(pid_t(std::atol(weston)), SIGKILL), 0);
+    const auto until = Clock::now() + std::chrono::seconds(10);
+    for (int i = 0; !gl.swapFailed() && Clock::now() < until; ++i) clearAndSwap(gl, i);
+    EXPECT_TRUE(gl.swapFailed());
+    EXPECT_FALSE(gl.waitLastSettled());
+    EXPECT_TRUE(fx.window->destroyed());
+    EXPECT_EQ(fx.system->endStatus("test", fx.window.get(), 0), 3);
 }
