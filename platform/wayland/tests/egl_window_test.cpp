@@ -141,7 +141,8 @@ TEST(WaylandGlWindow, MakesACoreContextOnAConfigOfExactSizes) {
 }
 
 // A window of its own size (a windowed run): weston configures none, so it
-// has the size asked, and so have the drawable and the viewport.
+// has the size asked, and so have the drawable and the viewport; once the
+// compositor configures another size, the drawable follows.
 TEST(WaylandGlWindow, AWindowOfItsOwnSizeDrawsAtThatSize) {
     Fixture fx("gl windowed", 320, 200);
     ASSERT_NE(fx.wayland, nullptr);
@@ -163,6 +164,20 @@ TEST(WaylandGlWindow, AWindowOfItsOwnSizeDrawsAtThatSize) {
     clearAndSwap(gl, 1);
     EXPECT_TRUE(gl.waitLastSettled());
     EXPECT_EQ(gl.clock().presentedCount(), 1u);
+
+    // The compositor gives it the output's size: the frames after the next
+    // swap are drawn at that size.
+    fx.w->setFullScreen(true);
+    ASSERT_TRUE(fx.wayland->connection().dispatchUntil([&] { return fx.w->fullScreenState(); }, 5000));
+    EXPECT_EQ(gl.width(), 640);
+    clearAndSwap(gl, 2);
+    clearAndSwap(gl, 3);
+    EXPECT_TRUE(gl.waitLastSettled());
+    eglQuerySurface(eglGetCurrentDisplay(), eglGetCurrentSurface(EGL_DRAW), EGL_WIDTH, &width);
+    eglQuerySurface(eglGetCurrentDisplay(), eglGetCurrentSurface(EGL_DRAW), EGL_HEIGHT, &height);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 480);
+    EXPECT_EQ(gl.clock().presentedCount() + gl.clock().discardedCount(), 3u);
 }
 
 // Swap interval 1: EGL waits for the compositor's frame callback before
