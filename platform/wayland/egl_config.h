@@ -4,7 +4,7 @@
 // config with at least the sizes asked (what eglChooseConfig does) gives a
 // 10-bit config where the driver lists those first, as Mesa does: its
 // buffers are not the XRGB8888 the compositor shows directly, and on
-// weston such a window was presented a third less often.
+// weston such a window is presented less often.
 #pragma once
 #include <string>
 #include <vector>
