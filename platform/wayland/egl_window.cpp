@@ -114,6 +114,10 @@ EglWindow::EglWindow(WaylandWindow& window, int alpha) : window_(window) {
 
     nativeWidth_ = window.width();
     nativeHeight_ = window.height();
+    if (nativeWidth_ <= 0 || nativeHeight_ <= 0) {
+        error_ = "the window has no size yet (the compositor has not configured it)";
+        return;
+    }
     native_ = wl_egl_window_create(window.surface(), nativeWidth_, nativeHeight_);
     if (!native_) {
         error_ = "no wayland-egl window on the surface";
@@ -143,6 +147,7 @@ EglWindow::~EglWindow() {
 bool EglWindow::makeFreshContext() {
     if (!ok()) return false;
     destroyContext();
+    error_.clear();
     const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION,
                                  3,
                                  EGL_CONTEXT_MINOR_VERSION,
@@ -202,6 +207,10 @@ EglWindow::Feedback* EglWindow::takeFeedback() {
 }
 
 uint64_t EglWindow::swapBuffers() {
+    if (!ok()) {
+        swapFailed_ = true;
+        return 0;
+    }
     if (window_.width() != nativeWidth_ || window_.height() != nativeHeight_) {
         nativeWidth_ = window_.width();
         nativeHeight_ = window_.height();

@@ -30,13 +30,14 @@ public:
     // On a WaylandWindow that was shown and mapped (its size is the one the
     // compositor configured). alpha: the alpha bits the config has exactly,
     // 0 or 8. ok() says whether the display, the config and the surface
-    // were made (error() why not); no context is current yet.
+    // were made; error() says why not, or why the last context could not
+    // be made. No context is current yet.
     explicit EglWindow(WaylandWindow& window, int alpha = 0);
     ~EglWindow();
     EglWindow(const EglWindow&) = delete;
     EglWindow& operator=(const EglWindow&) = delete;
 
-    bool ok() const { return error_.empty(); }
+    bool ok() const { return surface_ != nullptr; }
     const std::string& error() const { return error_; }
 
     // Destroys the window's current context (if any) and makes a new

@@ -132,12 +132,20 @@ TEST(WaylandGlWindow, MakesACoreContextOnAConfigOfExactSizes) {
         EXPECT_FALSE(gl.hasContext());
         EXPECT_EQ(eglGetCurrentContext(), EGL_NO_CONTEXT);
     }
-    // No config has 4 bits of alpha and 8 a colour: a clear reason, and no
-    // context.
-    EglWindow none(*fx.w, 4);
-    EXPECT_FALSE(none.ok());
-    EXPECT_NE(none.error().find("exactly 8 bits a colour and 4 of alpha"), std::string::npos) << none.error();
-    EXPECT_FALSE(none.makeFreshContext());
+    // No config has 4 bits of alpha and 8 a colour: a clear reason, no
+    // context and no frames.
+    {
+        EglWindow none(*fx.w, 4);
+        EXPECT_FALSE(none.ok());
+        EXPECT_NE(none.error().find("exactly 8 bits a colour and 4 of alpha"), std::string::npos) << none.error();
+        EXPECT_FALSE(none.makeFreshContext());
+        EXPECT_EQ(none.swapBuffers(), 0u);
+        EXPECT_TRUE(none.swapFailed());
+    }
+    // The next window on the same surface initialises EGL again.
+    EglWindow again(*fx.w);
+    ASSERT_TRUE(again.ok()) << again.error();
+    ASSERT_TRUE(again.makeFreshContext()) << again.error();
 }
 
 // A window of its own size (a windowed run): weston configures none, so it
