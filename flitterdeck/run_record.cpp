@@ -5,7 +5,7 @@
 #include "platform/x11/display.h"
 #include "platform/x11/signals.h"
 #include "platform/x11/window.h"
-#include "support/run_record_x11.h"
+#include "platform/x11/run_record_x11.h"
 
 namespace flitterdeck {
 

@@ -6,7 +6,7 @@
 #include "platform/x11/window.h"
 #include "rasterhold/results_log.h"
 #include "rasterhold/size_ladder.h"
-#include "support/run_record_x11.h"
+#include "platform/x11/run_record_x11.h"
 
 namespace rasterhold {
 

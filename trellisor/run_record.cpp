@@ -6,7 +6,7 @@
 #include "platform/gl/window.h"
 #include "platform/x11/display.h"
 #include "platform/x11/signals.h"
-#include "support/run_record_x11.h"
+#include "platform/x11/run_record_x11.h"
 #include "trellisor/reports.h"
 #include "trellisor/results_log.h"
 #include "trellisor/scenes.h"

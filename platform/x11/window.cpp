@@ -19,7 +19,7 @@
 #include "platform/x11/display.h"
 #include "platform/x11/monitors.h"
 #include "platform/x11/signals.h"
-#include "support/run_record_x11.h"
+#include "platform/x11/run_record_x11.h"
 
 namespace platform {
 
