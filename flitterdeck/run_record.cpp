@@ -3,7 +3,7 @@
 #include "flitterdeck/results_log.h"
 #include "flitterdeck/texts.h"
 #include "platform/x11/display.h"
-#include "platform/x11/signals.h"
+#include "platform/process/signals.h"
 #include "platform/x11/window.h"
 #include "platform/x11/run_record_x11.h"
 

@@ -14,11 +14,11 @@
 #include "flitterdeck/run_record.h"
 #include "flitterdeck/surfaces.h"
 #include "flitterdeck/texts.h"
-#include "platform/x11/message_box.h"
+#include "platform/ui/message_box.h"
 #include "platform/x11/display.h"
 #include "platform/x11/blit.h"
 #include "platform/x11/colormaps.h"
-#include "platform/x11/signals.h"
+#include "platform/process/signals.h"
 #include "platform/x11/window.h"
 
 namespace flitterdeck {

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "platform/x11/display.h"
-#include "platform/x11/signals.h"
+#include "platform/process/signals.h"
 #include "platform/x11/window.h"
 #include "platform/x11/run_record_x11.h"
 

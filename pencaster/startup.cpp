@@ -9,10 +9,10 @@
 #include "pencaster/texts.h"
 #include "pencaster/panels.h"
 #include "pencaster/results_log.h"
-#include "platform/x11/message_box.h"
+#include "platform/ui/message_box.h"
 #include "platform/x11/display.h"
 #include "platform/x11/draw2d.h"
-#include "platform/x11/signals.h"
+#include "platform/process/signals.h"
 #include "platform/x11/window.h"
 
 namespace pencaster {

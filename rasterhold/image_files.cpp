@@ -10,7 +10,7 @@
 #include "platform/ui/progress_panels.h"
 #include "rasterhold/bmp_layout.h"
 #include "rasterhold/panels.h"
-#include "platform/x11/signals.h"
+#include "platform/process/signals.h"
 
 namespace rasterhold {
 

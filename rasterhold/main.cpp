@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "platform/x11/display.h"
-#include "platform/x11/signals.h"
+#include "platform/process/signals.h"
 #include "platform/x11/window.h"
 #include "rasterhold/startup.h"
 #include "rasterhold/test_driver.h"

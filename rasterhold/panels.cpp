@@ -9,7 +9,7 @@
 #include "platform/ui/progress_panels.h"
 #include "rasterhold/memory_lines.h"
 #include "rasterhold/test_driver.h"
-#include "platform/x11/signals.h"
+#include "platform/process/signals.h"
 
 namespace rasterhold {
 

@@ -15,7 +15,7 @@
 #include <cstring>
 
 #include "platform/x11/image_blit.h"
-#include "platform/x11/message_box.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/progress_panels.h"
 #include "platform/x11/window.h"
 #include "rasterhold/dialogs/dialog_model.h"
@@ -29,7 +29,7 @@
 #include "rasterhold/run_record.h"
 #include "support/file_names.h"
 #include "support/local_time.h"
-#include "platform/x11/signals.h"
+#include "platform/process/signals.h"
 
 namespace rasterhold {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/x11/message_box.h"
+#include "platform/ui/message_box.h"
 #include "platform/gl/window.h"
 #include "trellisor/bounded_text.h"
 

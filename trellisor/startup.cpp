@@ -7,10 +7,10 @@
 #include <cstring>
 #include <string>
 
-#include "platform/x11/message_box.h"
+#include "platform/ui/message_box.h"
 #include "platform/x11/colormaps.h"
 #include "platform/x11/display.h"
-#include "platform/x11/signals.h"
+#include "platform/process/signals.h"
 #include "platform/gl/device.h"
 #include "platform/gl/window.h"
 #include "support/local_time.h"

@@ -1,7 +1,7 @@
 #include "platform/x11/window_system.h"
 
+#include "platform/ui/message_box.h"
 #include "platform/x11/display.h"
-#include "platform/x11/message_box.h"
 #include "platform/x11/window.h"
 
 namespace platform::x11 {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/ui/dialog_window.h"
-#include "platform/x11/message_box.h"
+#include "platform/ui/message_box.h"
 #include "rasterhold/dialogs/dialogs.h"
 #include "rasterhold/dialogs/log_entries.h"
 #include "rasterhold/dialogs/result_chart.h"

@@ -4,7 +4,7 @@
 #include "rasterhold/dialogs/dialogs.h"
 #include "rasterhold/dialogs/generic_icon.h"
 #include "platform/x11/window.h"
-#include "platform/x11/signals.h"
+#include "platform/process/signals.h"
 
 namespace rasterhold {
 
