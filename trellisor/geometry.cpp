@@ -10,7 +10,7 @@
 #include "platform/gl/effect.h"
 #include "platform/gl/mesh.h"
 #include "platform/geometry/shapes.h"
-#include "platform/geometry/text_mesh.h"
+#include "platform/gl/text_mesh.h"
 #include "platform/geometry/x_file_mesh.h"
 #include "trellisor/bounded_text.h"
 #include "trellisor/data_files.h"
