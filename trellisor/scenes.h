@@ -1,11 +1,12 @@
 // Trellisor's scenes, one row a test: everything that differs from one test
-// to the next. The device set-up, the geometry, the frame loop, the start-up,
-// the log and the command line read the row of the current test; the number
-// of tests is the number of rows.
+// to the next, as plain data (the driver turns the set-up and draw the row
+// names into its functions). The device set-up, the geometry, the frame
+// loop, the phases, the log and the command line read the row of the
+// current test; the number of tests is the number of rows.
 //
 // To add a scene, add a row at the end (its test number is its place in the
-// table) and write the functions it names; docs/ARCHITECTURE.md has the
-// steps.
+// table) and the set-up or draw it names, if new; docs/ARCHITECTURE.md has
+// the steps.
 #pragma once
 #include <cstdint>
 #include <iterator>
@@ -18,18 +19,20 @@ namespace trellisor {
 
 struct D3DTestState;
 
-// The set-up functions the rows name, run after the egg is loaded; 0 when
-// all went well. InitVB (geometry.cpp) builds the buffers, shapes, text,
-// textures and effects, and reads the row for what differs.
-int InitVB(D3DTestState& s);
+// What a scene makes after the egg is loaded: nothing more, or the buffers,
+// shapes, text, textures and effects (InitVB in geometry.cpp, which reads
+// the row for what differs).
+enum class SceneSetUp { EggOnly, Buffers };
 
-// The draw functions the rows name: what render draws of the scene between
-// the camera and the end of the frame (scene_draw.cpp).
-void drawEgg(D3DTestState& s);            // the egg mesh, material by material
-void drawEggAndCubes(D3DTestState& s);    // the egg and the 500 cubes
-void drawTunnel(D3DTestState& s);         // the tunnel's two halves, then the row's objects
-void drawObjects(D3DTestState& s);        // the row's objects
-void drawShaderObjects(D3DTestState& s);  // the objects under the shader sweep (fVary, f4Vary)
+// What render draws of the scene between the camera and the end of the
+// frame (the draw functions of scene_draw.h).
+enum class SceneDraw {
+    Egg,            // the egg mesh, material by material
+    EggAndCubes,    // the egg and the 500 cubes
+    Tunnel,         // the tunnel's two halves, then the row's objects
+    Objects,        // the row's objects
+    ShaderObjects,  // the objects under the shader sweep (fVary, f4Vary)
+};
 
 // The shader model a scene's effect needs (Any: every device has what it
 // needs); on a device without it the scene is skipped and the log says so.
@@ -78,8 +81,8 @@ struct Scene {
     uint32_t textColour;     // of the 3D text's vertices
     Camera camera;
     ObjectList objects;      // drawn in this order by the draw function
-    int (*setUp)(D3DTestState&);  // none: the egg is all the scene needs
-    void (*draw)(D3DTestState&);
+    SceneSetUp setUp;
+    SceneDraw draw;
 };
 
 inline constexpr SceneEffect kTextureEffect{"OneEffect.fx", "OneTexture", ShaderModel::Any, 1};
@@ -102,8 +105,8 @@ inline constexpr Scene kScenes[] = {
      .textColour = kRed,
      .camera = Camera::Egg,
      .objects = {},
-     .setUp = nullptr,
-     .draw = drawEgg},
+     .setUp = SceneSetUp::EggOnly,
+     .draw = SceneDraw::Egg},
     {.name = " Egg Wireframe, Vsync",
      .heading = {"WireEgg", "Vsync"},
      .present = PresentInterval::One,
@@ -116,8 +119,8 @@ inline constexpr Scene kScenes[] = {
      .textColour = kRed,
      .camera = Camera::Egg,
      .objects = {},
-     .setUp = nullptr,
-     .draw = drawEgg},
+     .setUp = SceneSetUp::EggOnly,
+     .draw = SceneDraw::Egg},
     {.name = " Wireframe 500 Cubes",
      .heading = {"500", "Cubes"},
      .present = PresentInterval::Immediate,
@@ -130,8 +133,8 @@ inline constexpr Scene kScenes[] = {
      .textColour = kRed,
      .camera = Camera::Egg,
      .objects = {},
-     .setUp = InitVB,
-     .draw = drawEggAndCubes},
+     .setUp = SceneSetUp::Buffers,
+     .draw = SceneDraw::EggAndCubes},
     {.name = " Textured Tunnel",
      .heading = {"Texture", "Tunnel"},
      .present = PresentInterval::Immediate,
@@ -144,8 +147,8 @@ inline constexpr Scene kScenes[] = {
      .textColour = kRed,
      .camera = Camera::Flight,
      .objects = kTunnelList,
-     .setUp = InitVB,
-     .draw = drawTunnel},
+     .setUp = SceneSetUp::Buffers,
+     .draw = SceneDraw::Tunnel},
     {.name = " Plain Colour Objects",
      .heading = {"Colour", "Objects"},
      .present = PresentInterval::Immediate,
@@ -158,8 +161,8 @@ inline constexpr Scene kScenes[] = {
      .textColour = kGreen,
      .camera = Camera::Fixed,
      .objects = kObjectList,
-     .setUp = InitVB,
-     .draw = drawObjects},
+     .setUp = SceneSetUp::Buffers,
+     .draw = SceneDraw::Objects},
     {.name = " Textured Objects",
      .heading = {"Texture", "Objects"},
      .present = PresentInterval::Immediate,
@@ -172,8 +175,8 @@ inline constexpr Scene kScenes[] = {
      .textColour = kRed,
      .camera = Camera::Fixed,
      .objects = kObjectList,
-     .setUp = InitVB,
-     .draw = drawObjects},
+     .setUp = SceneSetUp::Buffers,
+     .draw = SceneDraw::Objects},
     {.name = " Pixel Shader 2.0",
      .heading = {"Pixel", "Shader2"},
      .present = PresentInterval::Immediate,
@@ -186,8 +189,8 @@ inline constexpr Scene kScenes[] = {
      .textColour = kRed,
      .camera = Camera::Fixed,
      .objects = kObjectList,
-     .setUp = InitVB,
-     .draw = drawShaderObjects},
+     .setUp = SceneSetUp::Buffers,
+     .draw = SceneDraw::ShaderObjects},
     {.name = " Vertex Shader 2.0",
      .heading = {"Vertex", "Shader2"},
      .present = PresentInterval::Immediate,
@@ -200,8 +203,8 @@ inline constexpr Scene kScenes[] = {
      .textColour = kRed,
      .camera = Camera::Fixed,
      .objects = kObjectList,
-     .setUp = InitVB,
-     .draw = drawShaderObjects},
+     .setUp = SceneSetUp::Buffers,
+     .draw = SceneDraw::ShaderObjects},
 };
 
 // Test numbers run from 1 to kSceneCount.

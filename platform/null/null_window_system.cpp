@@ -135,6 +135,8 @@ Answer NullWindowSystem::messageBox(const char* caption, const char* text, Butto
 
 void NullWindowSystem::dismissMessageBoxes() { log_.add("dismissMessageBoxes"); }
 
+void NullWindowSystem::sync() { log_.add("sync"); }
+
 int NullWindowSystem::endStatus(const char*, const ws::MainWindow* window, int status) {
     const bool notShown = status == 4 || (status == 0 && window && window->viewFaultSeen());
     return notShown ? 4 : status;

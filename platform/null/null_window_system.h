@@ -80,6 +80,7 @@ public:
     void waitAndDispatch() override;
     unsigned long errorCount() override { return 0; }
     std::string firstErrorText() override { return {}; }
+    void sync() override;
     Answer messageBox(const char* caption, const char* text, Buttons buttons, Icon icon) override;
     void dismissMessageBoxes() override;
     int endStatus(const char* program, const ws::MainWindow* window, int status) override;

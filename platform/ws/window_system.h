@@ -125,6 +125,9 @@ public:
     // Protocol errors the display reported during the run, and the first one's text.
     virtual unsigned long errorCount() = 0;
     virtual std::string firstErrorText() = 0;
+    // Waits until the display has handled every request made so far (a
+    // round trip), so that errorCount covers them all.
+    virtual void sync() = 0;
 
     // A modal box: waits for the answer (Escape or closing it answers
     // Cancel, No or Ok). dismissMessageBoxes takes every open box down.

@@ -31,6 +31,9 @@ public:
     void waitAndDispatch() override { platform::waitAndDispatch(); }
     unsigned long errorCount() override { return xErrorCount(); }
     std::string firstErrorText() override { return firstXErrorText(); }
+    void sync() override {
+        if (Display* d = xDisplay()) XSync(d, False);
+    }
     Answer messageBox(const char* caption, const char* text, Buttons buttons, Icon icon) override {
         return platform::messageBox(caption, text, buttons, icon);
     }
