@@ -10,11 +10,10 @@ set -uo pipefail
 headers='X11/|xcb/|GL/|GLES|FL/|epoxy/|EGL/|wayland-'
 # Files that are the display's clients by purpose, as path patterns from
 # the root: the layer benchmarks' raw side times bare Xlib and GL calls
-# against the layer's; Trellisor's render test reads back the frames GL drew
-# and maps a second client's window over the program's.
+# against the layer's. (A display test reads back or acts on the display
+# through the layer's test helpers in platform/*/tests.)
 exempt=(
   '*/bench/*'
-  'trellisor/tests/render_test.cpp'
 )
 
 (( $# > 1 )) || { echo "usage: $0 SOURCE_ROOT FOLDER..." >&2; exit 2; }

@@ -1,7 +1,5 @@
 // The device, the scenes of tests 1 to 3 and an effect pass on a real X
 // server with Mesa, read back with glReadPixels.
-#include <epoxy/gl.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,8 +12,10 @@
 
 #include <glm/mat4x4.hpp>
 
+#include "platform/gl/tests/read_back.h"
 #include "platform/x11/colormaps.h"
 #include "platform/x11/display.h"
+#include "platform/x11/tests/other_client.h"
 #include "platform/x11/tests/shown_colour.h"
 #include "platform/x11/window_system.h"
 #include "trellisor/command_line.h"
@@ -104,12 +104,9 @@ protected:
     // was presented.
     Frame renderFrame() {
         render(s);
-        glFinish();
+        platform::testing::finishDrawing();
         Frame f;
-        f.rgba.resize(kWidth * kHeight * 4);
-        glReadBuffer(GL_FRONT);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, f.rgba.data());
+        f.rgba = platform::testing::readPixels(platform::testing::ReadBuffer::Front, kWidth, kHeight);
         return f;
     }
 
@@ -240,9 +237,8 @@ TEST_F(Render, EffectPassDrawsATexturedQuad) {
     dev.drawPrimitive(platform::PrimitiveType::TriangleStrip, 0, 2);
     effect->endPass();
     effect->end();
-    std::vector<uint8_t> rgba(kWidth * kHeight * 4);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    const std::vector<uint8_t> rgba =
+        platform::testing::readPixels(platform::testing::ReadBuffer::Back, kWidth, kHeight);
     auto at = [&](int x, int y) {
         const uint8_t* p = &rgba[((kHeight - 1 - y) * kWidth + x) * 4];
         return (p[0] << 16) | (p[1] << 8) | p[2];
@@ -469,7 +465,7 @@ TEST_F(Render, TheWindowShowsTheColoursGlDrawsThroughItsColormap) {
     for (uint32_t argb : clears) {
         s.gl->device->clear(argb, 1.0f);
         s.gl->device->present();
-        glFinish();
+        platform::testing::finishDrawing();
         const platform::Colour want = platform::rgb(argb >> 16 & 0xFF, argb >> 8 & 0xFF, argb & 0xFF);
         EXPECT_TRUE(showsColour(shownColour(w, kWidth / 2, kHeight / 2), want)) << std::hex << argb;
     }
@@ -676,16 +672,12 @@ TEST(Phases, AWindowOverTheProgramEndsTheRunWithoutTheRate) {
     PhaseRun p("A S 5 W 640 H 480 NOC");
     // Test 2 under way (its set-up raised the window).
     while (!p.run.s.runEnded && (p.run.s.currentTest < 2 || p.run.s.phase != RunTest)) phaseStep(p.run.s);
-    Display* other = XOpenDisplay(nullptr);
-    ASSERT_NE(other, nullptr);
-    XSetWindowAttributes attrs{};
-    attrs.override_redirect = True;
-    const Window cover = XCreateWindow(other, DefaultRootWindow(other), 100, 100, 50, 50, 0, CopyFromParent,
-                                       InputOutput, CopyFromParent, CWOverrideRedirect, &attrs);
-    XMapRaised(other, cover);
-    XSync(other, False);
-    const std::string log = p.go();
-    XCloseDisplay(other);
+    std::string log;
+    {
+        platform::testing::CoverWindow cover(100, 100, 50, 50);
+        ASSERT_TRUE(cover.valid());
+        log = p.go();
+    }
     EXPECT_FALSE(p.run.s.runFailed);
     EXPECT_EQ(p.run.s.notShownTest, 2);
     EXPECT_TRUE(p.run.s.window->viewFaultSeen());
@@ -700,8 +692,7 @@ TEST(XErrors, RatesMeasuredWhileTheServerReportedErrorsAreNotLogged) {
     PhaseRun p("A S 5 W 640 H 480 NOC");
     while (!p.run.s.runEnded && p.run.s.currentTest < 3) phaseStep(p.run.s);
     // A request that fails: the error reaches the program only later.
-    XFreePixmap(platform::xDisplay(), 1);
-    XFlush(platform::xDisplay());
+    platform::testing::sendAFailingRequest();
     const std::string log = p.go();
     EXPECT_TRUE(p.run.s.runFailed);
     EXPECT_EQ(log, std::string(kHeadings) + "  640  480 32  1000.0  1000.0 " +
