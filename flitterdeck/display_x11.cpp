@@ -1,7 +1,7 @@
 #include "flitterdeck/display_x11.h"
 
 #include "platform/x11/colormaps.h"
-#include "platform/x11/signals.h"
+#include "platform/process/signals.h"
 #include "platform/x11/window_system.h"
 
 namespace flitterdeck {

@@ -3,9 +3,9 @@
 #include "pencaster/main_loop.h"
 #include "pencaster/usage.h"
 #include "platform/x11/display.h"
-#include "platform/x11/signals.h"
+#include "platform/process/signals.h"
 #include "platform/x11/window_system.h"
-#include "support/run_record_x11.h"
+#include "platform/x11/run_record_x11.h"
 #include "support/standard_options.h"
 
 using namespace pencaster;

@@ -7,7 +7,7 @@
 #include "platform/x11/image_blit.h"
 #include "platform/x11/window_system.h"
 #include "support/run_record.h"
-#include "support/run_record_x11.h"
+#include "platform/x11/run_record_x11.h"
 
 namespace rasterhold {
 

@@ -8,7 +8,7 @@
 #include "platform/io/direct_file.h"
 #include "rasterhold/bmp_layout.h"
 #include "rasterhold/panels.h"
-#include "platform/x11/signals.h"
+#include "platform/process/signals.h"
 
 namespace rasterhold {
 

@@ -10,7 +10,7 @@
 #include "rasterhold/image_kernels.h"
 #include "rasterhold/panels.h"
 #include "rasterhold/poll_rule.h"
-#include "platform/x11/signals.h"
+#include "platform/process/signals.h"
 
 namespace rasterhold {
 

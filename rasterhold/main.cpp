@@ -2,7 +2,7 @@
 // 24-bit images of doubling size and appends the times to BMPTime.txt.
 #include <cstdio>
 
-#include "platform/x11/signals.h"
+#include "platform/process/signals.h"
 #include "rasterhold/back_ends.h"
 #include "rasterhold/startup.h"
 #include "rasterhold/test_driver.h"

@@ -7,7 +7,7 @@
 #include "platform/io/memory_status.h"
 #include "rasterhold/memory_lines.h"
 #include "rasterhold/test_driver.h"
-#include "platform/x11/signals.h"
+#include "platform/process/signals.h"
 
 namespace rasterhold {
 

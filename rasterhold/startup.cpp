@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/io/memory_status.h"
-#include "platform/x11/signals.h"
+#include "platform/process/signals.h"
 #include "rasterhold/command_line.h"
 #include "rasterhold/dialogs/dialog_model.h"
 #include "rasterhold/dialogs/generic_icon.h"

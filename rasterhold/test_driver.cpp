@@ -25,7 +25,7 @@
 #include "rasterhold/run_record.h"
 #include "support/file_names.h"
 #include "support/local_time.h"
-#include "platform/x11/signals.h"
+#include "platform/process/signals.h"
 
 namespace rasterhold {
 

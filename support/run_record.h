@@ -5,7 +5,7 @@
 // and unit (a test that did not run is marked so, not written as 0), and
 // the setup the figures belong to (host, kernel, distribution, processor,
 // memory and the process's memory limit; the display part is added by
-// run_record_x11.h).
+// platform/x11/run_record_x11.h).
 //
 // Field names and test names are shared with the logbook, which reads
 // these records and the text logs alike; the test tables below are the one

@@ -5,11 +5,10 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/gl/device.h"
-#include "platform/gl/effect.h"
-#include "platform/gl/mesh.h"
-#include "platform/gl/window.h"
 #include "trellisor/bounded_text.h"
+#include "trellisor/frame_loop.h"
+#include "trellisor/geometry.h"
+#include "trellisor/gl_objects.h"
 #include "trellisor/reports.h"
 #include "trellisor/results_log.h"
 #include "trellisor/scenes.h"
@@ -17,15 +16,16 @@
 namespace trellisor {
 
 int InitD3D(D3DTestState& s) {
+    attachGlObjects(s);
     std::string why;
-    s.d3d = platform::GlSystem::create(why, s.window.get());
-    if (!s.d3d) {
+    s.gl->d3d = platform::GlSystem::create(why, s.gl->window.get());
+    if (!s.gl->d3d) {
         std::fprintf(stderr, "trellisor: %s\n", why.c_str());
         failBoxThenLog(s, "Direct3DCreate9 Failed", "\n Direct3DCreate9 Failed\n\n");
         return kFail;
     }
     platform::DeviceCaps caps{};
-    if (!s.d3d->deviceCaps(caps)) {
+    if (!s.gl->d3d->deviceCaps(caps)) {
         failBoxThenLog(s, "GetDeviceCaps Failed", "\n GetDeviceCaps Failed\n\n");
         return kFail;
     }
@@ -33,18 +33,18 @@ int InitD3D(D3DTestState& s) {
     if (caps.vertexShaderVersion < 0xFFFE0200u) s.vs2Available = 0;
 
     const Scene& scene = sceneOf(s.currentTest);
-    if (s.window) {
-        s.device = s.d3d->createDevice(*s.window, scene.present, why);
+    if (s.gl->window) {
+        s.gl->device = s.gl->d3d->createDevice(*s.gl->window, scene.present, why);
     } else {
         why = "there is no window";
     }
-    if (!s.device) {
+    if (!s.gl->device) {
         std::fprintf(stderr, "trellisor: %s\n", why.c_str());
         failBoxThenLog(s, "CreateDevice Failed", "\n CreateDevice Failed\n\n");
         return kFail;
     }
 
-    boundedFormat(s.adapterText, sizeof s.adapterText, " %s", s.device->description().c_str());
+    boundedFormat(s.adapterText, sizeof s.adapterText, " %s", s.gl->device->description().c_str());
     noteDevice(s);
 
     if (s.firstInit) {
@@ -53,12 +53,12 @@ int InitD3D(D3DTestState& s) {
         s.firstInit = 0;
     }
 
-    s.device->setDepthEnable(true);
-    if (!s.device->setGouraudShading()) {
+    s.gl->device->setDepthEnable(true);
+    if (!s.gl->device->setGouraudShading()) {
         failBoxThenLog(s, "SetRenderState  1 Failed", "\n SetRenderState 1 Failed\n\n");
         return kFail;
     }
-    if (!s.device->setFillMode(scene.fill)) {
+    if (!s.gl->device->setFillMode(scene.fill)) {
         if (scene.fill == platform::FillMode::Wireframe)
             failBoxThenLog(s, "SetRenderState 2 Failed", "\n SetRenderState 2 Failed\n\n");
         else
@@ -66,7 +66,7 @@ int InitD3D(D3DTestState& s) {
         return kFail;
     }
     setupLights(s);
-    s.device->setCullNone();
+    s.gl->device->setCullNone();
     return kOk;
 }
 
@@ -79,40 +79,102 @@ void setupLights(D3DTestState& s) {
     const float len = std::sqrt(x * x + y * y + z * z);
     light.direction = {x / len, y / len, z / len};
     light.range = 1000.0f;
-    s.device->setLight(light);
-    s.device->lightEnable(true);
-    s.device->setLighting(true);
-    s.device->setAmbient(sceneOf(s.currentTest).ambient);
+    s.gl->device->setLight(light);
+    s.gl->device->lightEnable(true);
+    s.gl->device->setLighting(true);
+    s.gl->device->setAmbient(sceneOf(s.currentTest).ambient);
 }
 
 void cleanup(D3DTestState& s) {
-    s.texWindows.reset();
-    s.texTile1.reset();
-    s.texTile4.reset();
-    s.texATile.reset();
-    s.texTile2.reset();
-    s.secondEffect.reset();
-    s.mainEffect.reset();
     s.mainHandles = EffectHandles{};
     s.secondHandles = EffectHandles{};
-    s.tunnelRoofVB.reset();
-    s.tunnelWallsVB.reset();
-    s.texCubeVB.reset();
-    s.plainCubesVB.reset();
-    s.cubes500VB.reset();
     s.eggMaterials.reset();
-    s.eggTextures.reset();
     s.eggMaterialCount = 0;
-    s.eggMesh.reset();
-    s.textMesh.reset();
-    s.boxMesh.reset();
-    s.cylinderMesh.reset();
-    s.polygonMesh.reset();
-    s.torusMesh.reset();
-    s.teapotMesh.reset();
-    s.sphereMesh.reset();
-    s.device.reset();
-    s.d3d.reset();
+    if (!s.gl) return;
+    GlObjects& gl = *s.gl;
+    gl.texWindows.reset();
+    gl.texTile1.reset();
+    gl.texTile4.reset();
+    gl.texATile.reset();
+    gl.texTile2.reset();
+    gl.secondEffect.reset();
+    gl.mainEffect.reset();
+    gl.tunnelRoofVB.reset();
+    gl.tunnelWallsVB.reset();
+    gl.texCubeVB.reset();
+    gl.plainCubesVB.reset();
+    gl.cubes500VB.reset();
+    gl.eggTextures.reset();
+    gl.eggMesh.reset();
+    gl.textMesh.reset();
+    gl.boxMesh.reset();
+    gl.cylinderMesh.reset();
+    gl.polygonMesh.reset();
+    gl.torusMesh.reset();
+    gl.teapotMesh.reset();
+    gl.sphereMesh.reset();
+    gl.device.reset();
+    gl.d3d.reset();
+}
+
+GlObjects::~GlObjects() {
+    texWindows.reset();
+    texTile1.reset();
+    texTile4.reset();
+    texATile.reset();
+    texTile2.reset();
+    secondEffect.reset();
+    mainEffect.reset();
+    tunnelRoofVB.reset();
+    tunnelWallsVB.reset();
+    texCubeVB.reset();
+    plainCubesVB.reset();
+    cubes500VB.reset();
+    eggTextures.reset();
+    eggMesh.reset();
+    textMesh.reset();
+    boxMesh.reset();
+    cylinderMesh.reset();
+    polygonMesh.reset();
+    torusMesh.reset();
+    teapotMesh.reset();
+    sphereMesh.reset();
+    device.reset();
+    d3d.reset();
+    window.reset();
+}
+
+namespace {
+
+const char* setUpTest(D3DTestState& s) {
+    if (InitD3D(s) != kOk) return "InitD3D";
+    if (InitGeometry(s) != kOk) return "InitGeometry";
+    const Scene& scene = sceneOf(s.currentTest);
+    if (scene.setUp == SceneSetUp::Buffers && InitVB(s) != kOk) return "InitVB";
+    if (!scene.lit) s.gl->device->setLighting(false);
+    return nullptr;
+}
+
+bool presentFailed(D3DTestState& s) { return s.gl->device && s.gl->device->presentFailed(); }
+
+void releaseGlObjects(GlObjects* objects) { delete objects; }
+
+}  // namespace
+
+GlObjects& attachGlObjects(D3DTestState& s) {
+    if (!s.gl) s.gl = std::unique_ptr<GlObjects, GlObjectsRelease>(new GlObjects, {releaseGlObjects});
+    s.steps.setUp = setUpTest;
+    if (!s.steps.render) s.steps.render = render;
+    s.steps.presentFailed = presentFailed;
+    s.steps.release = cleanup;
+    return *s.gl;
+}
+
+platform::GlWindow& makeGlWindow(D3DTestState& s, int x, int y, int width, int height, const char* caption) {
+    GlObjects& gl = attachGlObjects(s);
+    gl.window = std::make_unique<platform::GlWindow>(x, y, width, height, caption);
+    s.window = gl.window.get();
+    return *gl.window;
 }
 
 }  // namespace trellisor

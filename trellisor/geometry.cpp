@@ -6,15 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/gl/device.h"
-#include "platform/gl/effect.h"
-#include "platform/gl/mesh.h"
 #include "platform/geometry/shapes.h"
-#include "platform/geometry/text_mesh.h"
 #include "platform/geometry/x_file_mesh.h"
+#include "platform/gl/text_mesh.h"
 #include "trellisor/bounded_text.h"
 #include "trellisor/data_files.h"
 #include "trellisor/device_setup.h"
+#include "trellisor/gl_objects.h"
 #include "trellisor/reports.h"
 #include "trellisor/scenes.h"
 #include "trellisor/shape_paint.h"
@@ -31,7 +29,7 @@ void explain(const std::string& why) {
 // A vertex buffer of the given size and format, filled from data.
 bool makeBuffer(D3DTestState& s, std::unique_ptr<platform::VertexBuffer>& vb, uint32_t bytes, uint32_t fvf,
                 const void* data, uint32_t lockBytes, const char* createText, const char* lockText) {
-    vb = s.device->createVertexBuffer(bytes, fvf);
+    vb = s.gl->device->createVertexBuffer(bytes, fvf);
     if (!vb) {
         char line[80];
         boundedFormat(line, sizeof line, "\n %s\n\n", createText);
@@ -63,7 +61,7 @@ bool shapeFailed(D3DTestState& s, const char* text) {
 bool finishShape(D3DTestState& s, platform::MeshData created, std::unique_ptr<platform::Mesh>& field,
                  uint32_t colourA, uint32_t colourB, const char* text) {
     const bool textured = sceneOf(s.currentTest).look == ObjectLook::Textured;
-    auto mesh = platform::Mesh::create(*s.device, std::move(created));
+    auto mesh = platform::Mesh::create(*s.gl->device, std::move(created));
     if (!mesh) return shapeFailed(s, text);
     field = mesh->cloneFVF(textured ? kTexVertexFormat : kPlainVertexFormat);
     mesh.reset();
@@ -85,7 +83,7 @@ bool finishShape(D3DTestState& s, platform::MeshData created, std::unique_ptr<pl
 bool makeEffect(D3DTestState& s, std::unique_ptr<platform::Effect>& field, EffectHandles& handles,
                 const SceneEffect& effect) {
     std::string why;
-    field = platform::Effect::fromFile(*s.device, dataFilePath(effect.file).c_str(), why);
+    field = platform::Effect::fromFile(*s.gl->device, dataFilePath(effect.file).c_str(), why);
     if (field) {
         handles.technique = field->techniqueHandle(effect.technique);
         handles.texture0 = field->parameterHandle("texture0");
@@ -109,7 +107,7 @@ int InitGeometry(D3DTestState& s) {
     std::vector<platform::XMaterial> materials;
     std::string why;
     if (!platform::loadXMesh(dataFilePath("egg.x").c_str(), data, materials, why) ||
-        !(s.eggMesh = platform::Mesh::create(*s.device, std::move(data)))) {
+        !(s.gl->eggMesh = platform::Mesh::create(*s.gl->device, std::move(data)))) {
         explain(why);
         failBoxThenLog(s, "Could not find egg.x", "\n Could not find egg.x\n\n");
         return kFail;
@@ -120,8 +118,8 @@ int InitGeometry(D3DTestState& s) {
         failBoxThenLog(s, "D3DXMATERIAL E_OUTOFMEMORY", "\n D3DXMATERIAL E_OUTOFMEMORY\n\n");
         return kOutOfMemory;
     }
-    s.eggTextures.reset(new (std::nothrow) std::unique_ptr<platform::Texture>[materials.size()]);
-    if (!s.eggTextures) {
+    s.gl->eggTextures.reset(new (std::nothrow) std::unique_ptr<platform::Texture>[materials.size()]);
+    if (!s.gl->eggTextures) {
         failBoxThenLog(s, "LPDIRECT3DTEXTURE9 E_OUTOFMEMORY", "\n LPDIRECT3DTEXTURE9 E_OUTOFMEMORY\n\n");
         return kOutOfMemory;
     }
@@ -129,9 +127,9 @@ int InitGeometry(D3DTestState& s) {
         s.eggMaterials[i] = materials[i].material;
         s.eggMaterials[i].ambient = s.eggMaterials[i].diffuse;
         if (!materials[i].textureFile.empty()) {
-            s.eggTextures[i] =
+            s.gl->eggTextures[i] =
                 platform::Texture::fromFile(dataFilePath(materials[i].textureFile.c_str()).c_str(), why);
-            if (!s.eggTextures[i]) {
+            if (!s.gl->eggTextures[i]) {
                 explain(why);
                 failLogThenBox(s, "\n Could not find texture map\n\n", "Could not find texture map");
             }
@@ -150,33 +148,34 @@ constexpr int kFallbackEffectFailNumber = 5;
 
 // 1. The 500 cubes.
 bool makeCubes500(D3DTestState& s) {
-    s.cubes500VB = s.device->createVertexBuffer(kCubes500Vertices * sizeof(PlainVertex), kPlainVertexFormat);
-    if (!s.cubes500VB) {
+    s.gl->cubes500VB = s.gl->device->createVertexBuffer(kCubes500Vertices * sizeof(PlainVertex), kPlainVertexFormat);
+    if (!s.gl->cubes500VB) {
         failBoxThenLog(s, "CreateVertexBuffer 1 Failed", "\n CreateVertexBuffer 1 Failed\n\n");
         return false;
     }
-    void* cubes = s.cubes500VB->lock(0, kCubes500Vertices * sizeof(PlainVertex));
+    void* cubes = s.gl->cubes500VB->lock(0, kCubes500Vertices * sizeof(PlainVertex));
     if (!cubes) {
         failBoxThenLog(s, "Lock 1 Failed", "\n Lock 1 Failed\n\n");
         return false;
     }
     buildCubes500(static_cast<PlainVertex*>(cubes));
-    s.cubes500VB->unlock();
+    s.gl->cubes500VB->unlock();
     return true;
 }
 
 // 2. The six shapes, in the vertex format of the scene's look.
 bool makeShapes(D3DTestState& s) {
-    return finishShape(s, platform::createSphere(1.8f, 50, 50), s.sphereMesh, 0xFFFFFF00, 0xFFFF0000,
+    return finishShape(s, platform::createSphere(1.8f, 50, 50), s.gl->sphereMesh, 0xFFFFFF00, 0xFFFF0000,
                        "GetVertexBuffer 1 Failed") &&
-           finishShape(s, platform::createTeapot(), s.teapotMesh, 0xFF00FFFF, 0xFF0000FF, "GetVertexBuffer 2 Failed") &&
-           finishShape(s, platform::createTorus(1.0f, 2.0f, 30, 30), s.torusMesh, 0xFF00FFFF, 0xFF007F00,
+           finishShape(s, platform::createTeapot(), s.gl->teapotMesh, 0xFF00FFFF, 0xFF0000FF,
+                       "GetVertexBuffer 2 Failed") &&
+           finishShape(s, platform::createTorus(1.0f, 2.0f, 30, 30), s.gl->torusMesh, 0xFF00FFFF, 0xFF007F00,
                        "GetVertexBuffer 3 Failed") &&
-           finishShape(s, platform::createPolygon(25.0f, 10), s.polygonMesh, 0xFFB200B2, 0xFF0000FF,
+           finishShape(s, platform::createPolygon(25.0f, 10), s.gl->polygonMesh, 0xFFB200B2, 0xFF0000FF,
                        "GetVertexBuffer 3 Failed") &&
-           finishShape(s, platform::createCylinder(2.0f, 2.0f, 4.0f, 20, 2), s.cylinderMesh, 0xFFFF9900, 0xFF4CFF00,
+           finishShape(s, platform::createCylinder(2.0f, 2.0f, 4.0f, 20, 2), s.gl->cylinderMesh, 0xFFFF9900, 0xFF4CFF00,
                        "GetVertexBuffer 4 Failed") &&
-           finishShape(s, platform::createBox(4.0f, 3.0f, 4.0f), s.boxMesh, 0xFFE50000, 0xFF4C00FF,
+           finishShape(s, platform::createBox(4.0f, 3.0f, 4.0f), s.gl->boxMesh, 0xFFE50000, 0xFF4C00FF,
                        "GetVertexBuffer 5 Failed");
 }
 
@@ -187,17 +186,17 @@ bool makeText(D3DTestState& s) {
     std::string why;
     std::unique_ptr<platform::Mesh> created;
     if (platform::createTextMesh("Courier New:bold", " DirectX 9 ", 0.001f, 0.4f, text, why))
-        created = platform::Mesh::create(*s.device, std::move(text));
-    if (created) s.textMesh = created->cloneFVF(kPlainVertexFormat);
+        created = platform::Mesh::create(*s.gl->device, std::move(text));
+    if (created) s.gl->textMesh = created->cloneFVF(kPlainVertexFormat);
     created.reset();
-    platform::VertexBuffer* vb = s.textMesh ? s.textMesh->getVertexBuffer() : nullptr;
+    platform::VertexBuffer* vb = s.gl->textMesh ? s.gl->textMesh->getVertexBuffer() : nullptr;
     void* vertices = vb ? vb->lock(0, 0) : nullptr;
     if (!vertices) {
         explain(why);
         failBoxThenLog(s, "GetVertexBuffer 6 Failed", "\n GetVertexBuffer 6 Failed\n\n");
         return false;
     }
-    paintAll(static_cast<PlainVertex*>(vertices), s.textMesh->numVertices(), sceneOf(s.currentTest).textColour);
+    paintAll(static_cast<PlainVertex*>(vertices), s.gl->textMesh->numVertices(), sceneOf(s.currentTest).textColour);
     vb->unlock();
     return true;
 }
@@ -207,11 +206,11 @@ bool makeTunnel(D3DTestState& s) {
     s.tunnelVertexCount = 8;
     TexVertex tunnel[8];
     tunnelWallVertices(s.tunnelHalfWidth, tunnel);
-    if (!makeBuffer(s, s.tunnelWallsVB, 160, kTexVertexFormat, tunnel, 160, "CreateVertexBuffer 2 Failed",
+    if (!makeBuffer(s, s.gl->tunnelWallsVB, 160, kTexVertexFormat, tunnel, 160, "CreateVertexBuffer 2 Failed",
                     "Lock 2 Failed"))
         return false;
     tunnelRoofVertices(s.tunnelHalfWidth, tunnel);
-    return makeBuffer(s, s.tunnelRoofVB, static_cast<uint32_t>(s.tunnelVertexCount) * 20, kTexVertexFormat, tunnel,
+    return makeBuffer(s, s.gl->tunnelRoofVB, static_cast<uint32_t>(s.tunnelVertexCount) * 20, kTexVertexFormat, tunnel,
                       160, "CreateVertexBuffer 3 Failed", "Lock 3 Failed");
 }
 
@@ -222,8 +221,8 @@ bool loadTextures(D3DTestState& s) {
         std::unique_ptr<platform::Texture>* field;
         int file;
     };
-    const Load loads[5] = {{&s.texWindows, 4}, {&s.texTile1, 0}, {&s.texTile4, 2}, {&s.texATile, 3},
-                           {&s.texTile2, 1}};
+    const Load loads[5] = {{&s.gl->texWindows, 4}, {&s.gl->texTile1, 0}, {&s.gl->texTile4, 2}, {&s.gl->texATile, 3},
+                           {&s.gl->texTile2, 1}};
     for (const Load& l : loads) {
         std::string why;
         *l.field = platform::Texture::fromFile(dataFilePath(s.textureNames[l.file]).c_str(), why);
@@ -245,14 +244,14 @@ bool loadTextures(D3DTestState& s) {
 // 6. The first effect: the scene's own, or under a shader effect the
 // backdrop's.
 bool makeFirstEffect(D3DTestState& s, const Scene& scene) {
-    if (underShaderEffect(scene.effect)) return makeEffect(s, s.secondEffect, s.secondHandles, kBackdropEffect);
-    return makeEffect(s, s.mainEffect, s.mainHandles, scene.effect);
+    if (underShaderEffect(scene.effect)) return makeEffect(s, s.gl->secondEffect, s.secondHandles, kBackdropEffect);
+    return makeEffect(s, s.gl->mainEffect, s.mainHandles, scene.effect);
 }
 
 // 7. The object cube in its three colour sets.
 bool makePlainCubes(D3DTestState& s) {
     s.plainCubeSetBytes = 1728;
-    if (!makeBuffer(s, s.plainCubesVB, 1728, kPlainVertexFormat, plainCubeVertices(),
+    if (!makeBuffer(s, s.gl->plainCubesVB, 1728, kPlainVertexFormat, plainCubeVertices(),
                     static_cast<uint32_t>(s.plainCubeSetBytes), "CreateVertexBuffer 4 Failed", "Lock 4 Failed"))
         return false;
     s.plainCubeSetBytes = 1728 / 3;
@@ -262,18 +261,19 @@ bool makePlainCubes(D3DTestState& s) {
 // 8. The textured object cube. Its lock has no text of its own; it is
 // numbered like the others.
 bool makeTexCube(D3DTestState& s) {
-    return makeBuffer(s, s.texCubeVB, 480, kTexVertexFormat, texCubeVertices, 480, "CreateVertexBuffer 5 Failed",
+    return makeBuffer(s, s.gl->texCubeVB, 480, kTexVertexFormat, texCubeVertices, 480, "CreateVertexBuffer 5 Failed",
                       "Lock 5 Failed");
 }
 
 // 9. The shader effect, where the device has the shader model; else the
 // plain texture effect in its place.
 bool makeShaderEffect(D3DTestState& s, const Scene& scene) {
-    if (shaderModelAvailable(s, scene.effect.needs)) return makeEffect(s, s.mainEffect, s.mainHandles, scene.effect);
+    if (shaderModelAvailable(s, scene.effect.needs))
+        return makeEffect(s, s.gl->mainEffect, s.mainHandles, scene.effect);
     SceneEffect fallback = kBackdropEffect;
     fallback.technique = scene.effect.technique;
     fallback.failNumber = kFallbackEffectFailNumber;
-    return makeEffect(s, s.mainEffect, s.mainHandles, fallback);
+    return makeEffect(s, s.gl->mainEffect, s.mainHandles, fallback);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 // Trellisor: times OpenGL rendering of up to eight 3D scenes, one after the
 // other in one window, and appends the frame rates to VideoLog.txt.
-#include "platform/x11/window.h"
 #include "trellisor/run_record.h"
 #include "trellisor/startup.h"
 #include "trellisor/usage.h"
@@ -16,7 +15,7 @@ int main(int argc, char** argv) {
     if (!startUp(s, argc, argv, status)) return status;
     noteRunStart(s);
     while (!s.runEnded) {
-        if (platform::eventsPending()) platform::dispatchPending();
+        if (s.windowSystem->eventsPending()) s.windowSystem->dispatchPending();
         else phaseStep(s);
     }
     writeRunRecord(s);

@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include "platform/x11/message_box.h"
-#include "platform/gl/window.h"
 #include "trellisor/bounded_text.h"
 
 namespace trellisor {
@@ -43,7 +41,8 @@ bool closeLog(D3DTestState& s) {
 void errorBox(D3DTestState& s, const char* text, const char* caption) {
     if (s.errorText.empty()) s.errorText = text;
     std::fprintf(stderr, "trellisor: %s\n", text);
-    if (!s.autoRun) platform::messageBox(caption, text, platform::Buttons::Ok, platform::Icon::Error);
+    if (!s.autoRun && s.windowSystem)
+        s.windowSystem->messageBox(caption, text, platform::Buttons::Ok, platform::Icon::Error);
 }
 
 void failBoxThenLog(D3DTestState& s, const char* boxText, const char* logLine) {

@@ -1,5 +1,6 @@
 // How Trellisor tells about failures: a line in the log, the message on
-// standard error and, unless the run is unattended, a message box.
+// standard error and, unless the run is unattended, a message box of the
+// state's window system.
 #pragma once
 #include "trellisor/state.h"
 
@@ -15,8 +16,8 @@ void holdLogText(D3DTestState& s, const char* text);
 // Writes any held text, flushes and closes the log; false when anything
 // written to it since it was opened failed.
 bool closeLog(D3DTestState& s);
-// Shows a box with the text (caption "ERROR", OK) unless autoRun, and
-// writes the text on standard error.
+// Shows a box with the text (caption "ERROR", OK) unless autoRun or there
+// is no window system, and writes the text on standard error.
 void errorBox(D3DTestState& s, const char* text, const char* caption = "ERROR");
 // The usual pair: the box, then the log line.
 void failBoxThenLog(D3DTestState& s, const char* boxText, const char* logLine);

@@ -2,11 +2,10 @@
 
 #include <cmath>
 
-#include "platform/gl/device.h"
-#include "platform/gl/window.h"
+#include "platform/process/signals.h"
 #include "platform/x11/display.h"
-#include "platform/x11/signals.h"
-#include "support/run_record_x11.h"
+#include "platform/x11/run_record_x11.h"
+#include "trellisor/gl_objects.h"
 #include "trellisor/reports.h"
 #include "trellisor/results_log.h"
 #include "trellisor/scenes.h"
@@ -19,10 +18,10 @@ void noteRunStart(D3DTestState& s) {
 }
 
 void noteDevice(D3DTestState& s) {
-    if (!s.device) return;
-    s.glVendor = s.device->vendorText();
-    s.glRenderer = s.device->description();
-    s.glVersion = s.device->versionText();
+    if (!s.gl->device) return;
+    s.glVendor = s.gl->device->vendorText();
+    s.glRenderer = s.gl->device->description();
+    s.glVersion = s.gl->device->versionText();
 }
 
 namespace {

@@ -1,11 +1,12 @@
 // Trellisor's scenes, one row a test: everything that differs from one test
-// to the next. The device set-up, the geometry, the frame loop, the start-up,
-// the log and the command line read the row of the current test; the number
-// of tests is the number of rows.
+// to the next, as plain data (the driver turns the set-up and draw the row
+// names into its functions). The device set-up, the geometry, the frame
+// loop, the phases, the log and the command line read the row of the
+// current test; the number of tests is the number of rows.
 //
 // To add a scene, add a row at the end (its test number is its place in the
-// table) and write the functions it names; docs/ARCHITECTURE.md has the
-// steps.
+// table) and the set-up or draw it names, if new; docs/ARCHITECTURE.md has
+// the steps.
 #pragma once
 #include <cstdint>
 #include <iterator>
@@ -19,18 +20,20 @@ namespace trellisor {
 
 struct D3DTestState;
 
-// The set-up functions the rows name, run after the egg is loaded; 0 when
-// all went well. InitVB (geometry.cpp) builds the buffers, shapes, text,
-// textures and effects, and reads the row for what differs.
-int InitVB(D3DTestState& s);
+// What a scene makes after the egg is loaded: nothing more, or the buffers,
+// shapes, text, textures and effects (InitVB in geometry.cpp, which reads
+// the row for what differs).
+enum class SceneSetUp { EggOnly, Buffers };
 
-// The draw functions the rows name: what render draws of the scene between
-// the camera and the end of the frame (scene_draw.cpp).
-void drawEgg(D3DTestState& s);            // the egg mesh, material by material
-void drawEggAndCubes(D3DTestState& s);    // the egg and the 500 cubes
-void drawTunnel(D3DTestState& s);         // the tunnel's two halves, then the row's objects
-void drawObjects(D3DTestState& s);        // the row's objects
-void drawShaderObjects(D3DTestState& s);  // the objects under the shader sweep (fVary, f4Vary)
+// What render draws of the scene between the camera and the end of the
+// frame (the draw functions of scene_draw.h).
+enum class SceneDraw {
+    Egg,            // the egg mesh, material by material
+    EggAndCubes,    // the egg and the 500 cubes
+    Tunnel,         // the tunnel's two halves, then the row's objects
+    Objects,        // the row's objects
+    ShaderObjects,  // the objects under the shader sweep (fVary, f4Vary)
+};
 
 // The shader model a scene's effect needs (Any: every device has what it
 // needs); on a device without it the scene is skipped and the log says so.
@@ -79,8 +82,8 @@ struct Scene {
     uint32_t textColour;     // of the 3D text's vertices
     Camera camera;
     ObjectList objects;      // drawn in this order by the draw function
-    int (*setUp)(D3DTestState&);  // none: the egg is all the scene needs
-    void (*draw)(D3DTestState&);
+    SceneSetUp setUp;
+    SceneDraw draw;
 };
 
 inline constexpr SceneEffect kTextureEffect{"OneEffect.fx", "OneTexture", ShaderModel::Any, 1};
@@ -105,8 +108,8 @@ inline constexpr Scene kScenes[] = {
      .textColour = kRed,
      .camera = Camera::Egg,
      .objects = {},
-     .setUp = nullptr,
-     .draw = drawEgg},
+     .setUp = SceneSetUp::EggOnly,
+     .draw = SceneDraw::Egg},
     {.name = logFormat::kTestTitles[1],
      .heading = {logFormat::kColumnHeadings[1][0], logFormat::kColumnHeadings[1][1]},
      .present = PresentInterval::One,
@@ -119,8 +122,8 @@ inline constexpr Scene kScenes[] = {
      .textColour = kRed,
      .camera = Camera::Egg,
      .objects = {},
-     .setUp = nullptr,
-     .draw = drawEgg},
+     .setUp = SceneSetUp::EggOnly,
+     .draw = SceneDraw::Egg},
     {.name = logFormat::kTestTitles[2],
      .heading = {logFormat::kColumnHeadings[2][0], logFormat::kColumnHeadings[2][1]},
      .present = PresentInterval::Immediate,
@@ -133,8 +136,8 @@ inline constexpr Scene kScenes[] = {
      .textColour = kRed,
      .camera = Camera::Egg,
      .objects = {},
-     .setUp = InitVB,
-     .draw = drawEggAndCubes},
+     .setUp = SceneSetUp::Buffers,
+     .draw = SceneDraw::EggAndCubes},
     {.name = logFormat::kTestTitles[3],
      .heading = {logFormat::kColumnHeadings[3][0], logFormat::kColumnHeadings[3][1]},
      .present = PresentInterval::Immediate,
@@ -147,8 +150,8 @@ inline constexpr Scene kScenes[] = {
      .textColour = kRed,
      .camera = Camera::Flight,
      .objects = kTunnelList,
-     .setUp = InitVB,
-     .draw = drawTunnel},
+     .setUp = SceneSetUp::Buffers,
+     .draw = SceneDraw::Tunnel},
     {.name = logFormat::kTestTitles[4],
      .heading = {logFormat::kColumnHeadings[4][0], logFormat::kColumnHeadings[4][1]},
      .present = PresentInterval::Immediate,
@@ -161,8 +164,8 @@ inline constexpr Scene kScenes[] = {
      .textColour = kGreen,
      .camera = Camera::Fixed,
      .objects = kObjectList,
-     .setUp = InitVB,
-     .draw = drawObjects},
+     .setUp = SceneSetUp::Buffers,
+     .draw = SceneDraw::Objects},
     {.name = logFormat::kTestTitles[5],
      .heading = {logFormat::kColumnHeadings[5][0], logFormat::kColumnHeadings[5][1]},
      .present = PresentInterval::Immediate,
@@ -175,8 +178,8 @@ inline constexpr Scene kScenes[] = {
      .textColour = kRed,
      .camera = Camera::Fixed,
      .objects = kObjectList,
-     .setUp = InitVB,
-     .draw = drawObjects},
+     .setUp = SceneSetUp::Buffers,
+     .draw = SceneDraw::Objects},
     {.name = logFormat::kTestTitles[6],
      .heading = {logFormat::kColumnHeadings[6][0], logFormat::kColumnHeadings[6][1]},
      .present = PresentInterval::Immediate,
@@ -189,8 +192,8 @@ inline constexpr Scene kScenes[] = {
      .textColour = kRed,
      .camera = Camera::Fixed,
      .objects = kObjectList,
-     .setUp = InitVB,
-     .draw = drawShaderObjects},
+     .setUp = SceneSetUp::Buffers,
+     .draw = SceneDraw::ShaderObjects},
     {.name = logFormat::kTestTitles[7],
      .heading = {logFormat::kColumnHeadings[7][0], logFormat::kColumnHeadings[7][1]},
      .present = PresentInterval::Immediate,
@@ -203,8 +206,8 @@ inline constexpr Scene kScenes[] = {
      .textColour = kRed,
      .camera = Camera::Fixed,
      .objects = kObjectList,
-     .setUp = InitVB,
-     .draw = drawShaderObjects},
+     .setUp = SceneSetUp::Buffers,
+     .draw = SceneDraw::ShaderObjects},
 };
 
 // Test numbers run from 1 to kSceneCount.

@@ -11,23 +11,43 @@
 #include <glm/mat4x4.hpp>
 
 #include "platform/geometry/mesh_data.h"
+#include "platform/ws/window_system.h"
 #include "support/not_shown.h"
 #include "support/results_log.h"
 #include "support/sysinfo.h"
 #include "support/timer.h"
 #include "trellisor/scenes.h"
 
-namespace platform {
-class GlWindow;
-class GlSystem;
-class Device;
-class Mesh;
-class VertexBuffer;
-class Texture;
-class Effect;
-}  // namespace platform
-
 namespace trellisor {
+
+struct D3DTestState;
+
+// The window, the GL device and the scene objects of the run, defined and
+// made by the driver (gl_objects.h); the state holds them without knowing
+// their types, and the driver that makes them gives the function that
+// releases them.
+struct GlObjects;
+struct GlObjectsRelease {
+    void (*release)(GlObjects*) = nullptr;
+    void operator()(GlObjects* objects) const { release(objects); }
+};
+
+// The device's part of the phases, which the driver supplies
+// (attachGlObjects in gl_objects.h). A test of the phases without a display
+// puts stand-ins in the ones it reaches and leaves the rest empty: an
+// empty one does nothing.
+struct DeviceSteps {
+    // Makes the device and the scene of the current test; the name of the
+    // step that failed ("InitD3D", "InitGeometry", "InitVB"), nullptr when
+    // all went well.
+    const char* (*setUp)(D3DTestState&) = nullptr;
+    // Draws one frame.
+    void (*render)(D3DTestState&) = nullptr;
+    // The last frame's presentation failed.
+    bool (*presentFailed)(D3DTestState&) = nullptr;
+    // Releases the device and the test's scene objects.
+    void (*release)(D3DTestState&) = nullptr;
+};
 
 enum Phase : int { InitTest = 1, RunTest = 2, RecordTest = 3, Finish = 4 };
 
@@ -98,21 +118,16 @@ struct D3DTestState {
     int windowX = 0, windowY = 0;
     bool windowed = false;
 
-    // Device (set up per test).
-    std::unique_ptr<platform::GlSystem> d3d;
-    std::unique_ptr<platform::Device> device;
+    // The display, and the window, device and scene objects of the run
+    // (the device and the scene objects are made per test); the phases use
+    // them through steps.
+    std::unique_ptr<platform::ws::WindowSystem> windowSystem;
+    std::unique_ptr<GlObjects, GlObjectsRelease> gl;
+    DeviceSteps steps;
 
-    // Scene objects (made per test).
-    std::unique_ptr<platform::Mesh> eggMesh;
+    // What the scene objects are made of, beside them.
     std::unique_ptr<platform::Material[]> eggMaterials;
-    std::unique_ptr<std::unique_ptr<platform::Texture>[]> eggTextures;
     int eggMaterialCount = 0;
-    std::unique_ptr<platform::VertexBuffer> cubes500VB;
-    std::unique_ptr<platform::Mesh> sphereMesh, teapotMesh, torusMesh, polygonMesh, cylinderMesh, boxMesh;
-    std::unique_ptr<platform::Mesh> textMesh;
-    std::unique_ptr<platform::VertexBuffer> tunnelWallsVB, tunnelRoofVB, plainCubesVB, texCubeVB;
-    std::unique_ptr<platform::Texture> texWindows, texTile1, texTile2, texTile4, texATile;
-    std::unique_ptr<platform::Effect> mainEffect, secondEffect;
     EffectHandles mainHandles, secondHandles;
     int tunnelVertexCount = 0;
     int plainCubeSetBytes = 0;
@@ -140,8 +155,9 @@ struct D3DTestState {
     support::TimerState timer;
     support::SystemInfo systemInfo;
 
-    // The window, the caption last set and how the run ended.
-    std::unique_ptr<platform::GlWindow> window;
+    // The window (one of the GL objects, nullptr before it is made), the
+    // caption last set and how the run ended.
+    platform::ws::MainWindow* window = nullptr;
     char captionText[160] = {};
     bool runEnded = false;
     bool logOpened = false;   // the log was opened for this run (its path is printed at the end)
@@ -157,8 +173,6 @@ struct D3DTestState {
     int firstTest = 1;
     std::string errorText;
     std::string glVendor, glRenderer, glVersion;
-    // Draws one frame; render() unless a test puts a stand-in here.
-    void (*renderFrame)(D3DTestState&) = nullptr;
 };
 
 }  // namespace trellisor

@@ -5,6 +5,7 @@
 
 #include <wayland-client.h>
 
+#include "platform/process/signals.h"
 #include "platform/ws/blitter.h"
 #include "platform/ws/canvas2d.h"
 #include "support/run_record.h"
@@ -218,6 +219,10 @@ Answer WaylandWindowSystem::messageBox(const char* caption, const char* text, Bu
 }
 
 int WaylandWindowSystem::endStatus(const char* program, const ws::MainWindow* window, int status) {
+    if (const int sig = platform::terminationSignal()) {
+        std::fprintf(stderr, "%s: ended by signal %d\n", program, sig);
+        return 128 + sig;
+    }
     if (connection_->failed()) {
         std::fprintf(stderr, "%s: the Wayland connection ended (%s); the results may not be sound\n", program,
                      connection_->errorText().c_str());
@@ -235,6 +240,8 @@ std::unique_ptr<ws::WindowSystem> openWindowSystem() {
     }
     return std::make_unique<WaylandWindowSystem>(std::move(connection));
 }
+
+int WaylandWindowSystem::terminationSignal() { return platform::terminationSignal(); }
 
 void WaylandWindowSystem::flush() {
     if (!connection_->failed()) wl_display_flush(connection_->display());

@@ -128,17 +128,17 @@ public:
     void dismissMessageBoxes() override;
     // The status as the X11 back end gives it, from the window's view and
     // the connection: 3 when the compositor went away or sent a protocol
-    // error, 4 for a span not all on view. (Termination signals are the
-    // program's to check until they live outside the X11 layer.)
+    // error, 4 for a span not all on view, 128 + the signal that ended the
+    // run.
     int endStatus(const char* program, const ws::MainWindow* window, int status) override;
 
     // One output is one screen: every screen number gives the first output.
     ScreenFacts screenFactsOf(int) override { return screenFacts(); }
     void flush() override;
     void sync() override { connection_->roundtrip(); }
-    // Termination signals are installed and read by the X11 layer so far;
-    // on this back end none is seen yet (0).
-    int terminationSignal() override { return 0; }
+    // The signal the process's handlers caught (platform/process): the
+    // program installs them at start-up as on X.
+    int terminationSignal() override;
     // Blit surfaces on Wayland come with the programs' wiring; until then
     // this back end has no display driver: the list is empty and a device
     // cannot be made (DDERR_UNSUPPORTED).

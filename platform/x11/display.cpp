@@ -18,6 +18,7 @@
 #include <X11/keysym.h>
 
 #include "platform/x11/monitors.h"
+#include "platform/x11/window.h"
 
 namespace platform {
 
@@ -87,6 +88,7 @@ bool openDisplay() {
     XSetIOErrorHandler(onXIOError);
     gEscapeKeycode = XKeysymToKeycode(d, XK_Escape);
     Fl::add_system_handler(onEventLoopEvent, nullptr);
+    watchTerminationSignals();
     return true;
 }
 

@@ -15,11 +15,11 @@
 #include <FL/x.H>
 #include <X11/Xatom.h>
 
+#include "platform/process/signals.h"
 #include "platform/x11/colormaps.h"
 #include "platform/x11/display.h"
 #include "platform/x11/monitors.h"
-#include "platform/x11/signals.h"
-#include "support/run_record_x11.h"
+#include "platform/x11/run_record_x11.h"
 
 namespace platform {
 
@@ -197,6 +197,36 @@ bool ProgramWindow::closePending() const {
 
 void closeAllProgramWindows() {
     for (ProgramWindow* w : std::vector<ProgramWindow*>(gWindows)) ProgramWindowAccess::requestClose(*w);
+}
+
+void hideModalWindows() {
+    // Hiding takes a window out of FLTK's list: collect first.
+    std::vector<Fl_Window*> boxes;
+    for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
+        if (w->modal() || w->non_modal()) boxes.push_back(w);
+    for (Fl_Window* w : boxes) w->hide();
+}
+
+namespace {
+
+// Runs in the event loop once a signal has woken it.
+void onTerminationWake(int, void*) {
+    drainTerminationWake();
+    if (terminationClosesWindows()) closeAllProgramWindows();
+    // A message box waits in a loop of its own; hiding its window answers
+    // it as Escape would.
+    hideModalWindows();
+}
+
+}  // namespace
+
+void watchTerminationSignals() {
+    static bool watching = false;
+    if (watching) return;
+    const int fd = terminationWakeFd();
+    if (fd < 0) return;
+    Fl::add_fd(fd, FL_READ, onTerminationWake);
+    watching = true;
 }
 
 ProgramWindow::~ProgramWindow() {

@@ -150,6 +150,16 @@ bool windowIsPlain(Window window, std::string& reason);
 // as a termination signal does.
 void closeAllProgramWindows();
 
+// Hides every modal and non-modal window (the message boxes and dialogs
+// that wait in loops of their own), each answering as Escape would.
+void hideModalWindows();
+
+// Makes the event loop watch the termination signals' pipe: woken by a
+// signal, it closes every program window (unless the program asked for
+// its signals to take another path) and hides the modal windows. openDisplay
+// calls it; later calls do nothing.
+void watchTerminationSignals();
+
 // The status a program exits with at the end of its run: 128 + the signal
 // when a termination signal ended it; 3, with the reason on standard error,
 // when another client destroyed the window or the X server reported errors

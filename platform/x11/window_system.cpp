@@ -1,13 +1,13 @@
 #include "platform/x11/window_system.h"
 
+#include "platform/process/signals.h"
+#include "platform/ui/message_box.h"
 #include "platform/x11/blit.h"
 #include "platform/x11/display.h"
 #include "platform/x11/draw2d.h"
-#include "platform/x11/message_box.h"
-#include "platform/x11/signals.h"
 #include "platform/x11/window.h"
 #include "support/run_record.h"
-#include "support/run_record_x11.h"
+#include "platform/x11/run_record_x11.h"
 
 namespace platform::x11 {
 

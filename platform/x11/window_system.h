@@ -1,6 +1,7 @@
 // The X11 back end of the window-system interface: the display opened by
-// openDisplay, ProgramWindow for the windows, the message boxes and the
-// event loop of this folder.
+// openDisplay, ProgramWindow for the windows and the event loop of this
+// folder, and the message boxes of platform/ui (library platform_x11_ws,
+// which links both).
 #pragma once
 #include <memory>
 

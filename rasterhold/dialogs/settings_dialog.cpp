@@ -1,5 +1,5 @@
 // The modeless settings dialog and the modal help dialogs.
-#include "platform/x11/signals.h"
+#include "platform/process/signals.h"
 #include "rasterhold/dialogs/dialog_model.h"
 #include "rasterhold/dialogs/dialogs.h"
 #include "rasterhold/dialogs/generic_icon.h"

@@ -19,7 +19,7 @@
 #include "rasterhold/image_files.h"
 #include "rasterhold/results_log.h"
 #include "rasterhold/test_driver.h"
-#include "platform/x11/signals.h"
+#include "platform/process/signals.h"
 
 namespace rasterhold {
 namespace {

@@ -10,13 +10,12 @@
 
 #include "platform/x11/colormaps.h"
 #include "platform/x11/display.h"
-#include "platform/gl/device.h"
-#include "platform/gl/window.h"
 #include "platform/x11/window.h"
 #include "trellisor/command_line.h"
 #include "trellisor/device_setup.h"
 #include "trellisor/frame_loop.h"
 #include "trellisor/geometry.h"
+#include "trellisor/gl_objects.h"
 #include "trellisor/scenes.h"
 #include "trellisor/state.h"
 
@@ -35,7 +34,7 @@ int main(int argc, char** argv) {
     s.aspect = static_cast<float>(s.windowWidth) / static_cast<float>(s.windowHeight);
     s.tunnelHalfWidth = (s.aspect - 1.0f) * 0.5f + 1.1f;
     copyTestNames(s);
-    s.window = std::make_unique<platform::GlWindow>(0, 0, s.windowWidth, s.windowHeight, "D3D9 Benchmark ");
+    makeGlWindow(s, 0, 0, s.windowWidth, s.windowHeight, "D3D9 Benchmark ");
     s.window->show();
     s.window->waitUntilMapped();
 
@@ -48,11 +47,11 @@ int main(int argc, char** argv) {
         const Scene& scene = sceneOf(test);
         s.currentTest = s.lastTest = test;
         s.firstInit = 0;
-        if (InitD3D(s) != kOk || InitGeometry(s) != kOk || (scene.setUp && scene.setUp(s) != kOk)) {
+        if (InitD3D(s) != kOk || InitGeometry(s) != kOk || (scene.setUp == SceneSetUp::Buffers && InitVB(s) != kOk)) {
             std::fprintf(stderr, "render_bench: test %d cannot be set up\n", test);
             return 1;
         }
-        if (!scene.lit) s.device->setLighting(false);
+        if (!scene.lit) s.gl->device->setLighting(false);
         // Objects turn at the rate of a 50-frame batch and the shader
         // sweep runs at 100 frames per second, as a mid-range device has them.
         s.speedFactor = 2.0f;

@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include "trellisor/command_line.h"
+#include "trellisor/phases.h"
 #include "trellisor/reports.h"
-#include "trellisor/startup.h"
 #include "trellisor/state.h"
 
 namespace trellisor::testing {
@@ -56,7 +56,7 @@ struct FakeRun {
         clock.frameNs = frameNs;
         gClock = &clock;
         s.timer.clock = &clock.source;
-        s.renderFrame = fakeRender;
+        s.steps.render = fakeRender;
         s.log.open(path.c_str());
     }
     ~FakeRun() { std::remove(path.c_str()); }

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "fake_run.h"
-#include "trellisor/frame_loop.h"
+#include "trellisor/measure_step.h"
 
 namespace trellisor {
 namespace {

@@ -1,7 +1,5 @@
 // The device, the scenes of tests 1 to 3 and an effect pass on a real X
 // server with Mesa, read back with glReadPixels.
-#include <epoxy/gl.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,17 +12,17 @@
 
 #include <glm/mat4x4.hpp>
 
+#include "platform/gl/tests/read_back.h"
 #include "platform/x11/colormaps.h"
 #include "platform/x11/display.h"
+#include "platform/x11/tests/other_client.h"
 #include "platform/x11/tests/shown_colour.h"
-#include "platform/gl/device.h"
-#include "platform/gl/effect.h"
-#include "platform/gl/mesh.h"
-#include "platform/gl/window.h"
+#include "platform/x11/window_system.h"
 #include "trellisor/command_line.h"
 #include "trellisor/device_setup.h"
 #include "trellisor/frame_loop.h"
 #include "trellisor/geometry.h"
+#include "trellisor/gl_objects.h"
 #include "trellisor/startup.h"
 #include "trellisor/vertex_data.h"
 #include "fake_run.h"
@@ -78,7 +76,7 @@ protected:
         s.tunnelHalfWidth = (s.aspect - 1.0f) * 0.5f + 1.1f;
         s.firstInit = 0;
         copyTestNames(s);
-        s.window = std::make_unique<platform::GlWindow>(0, 0, kWidth, kHeight, "render test");
+        makeGlWindow(s, 0, 0, kWidth, kHeight, "render test");
         s.window->show();
         s.window->waitUntilMapped();
     }
@@ -98,7 +96,7 @@ protected:
         ASSERT_EQ(InitGeometry(s), kOk);
         if (test >= 3) {
             ASSERT_EQ(InitVB(s), kOk);
-            s.device->setLighting(false);
+            s.gl->device->setLighting(false);
         }
     }
 
@@ -106,12 +104,9 @@ protected:
     // was presented.
     Frame renderFrame() {
         render(s);
-        glFinish();
+        platform::testing::finishDrawing();
         Frame f;
-        f.rgba.resize(kWidth * kHeight * 4);
-        glReadBuffer(GL_FRONT);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, f.rgba.data());
+        f.rgba = platform::testing::readPixels(platform::testing::ReadBuffer::Front, kWidth, kHeight);
         return f;
     }
 
@@ -175,9 +170,10 @@ TEST_F(Render, ShapesAreClonedToPlainVerticesAndPainted) {
         platform::Mesh* mesh;
         uint32_t a, b;
     };
-    const Shape shapes[] = {{s.sphereMesh.get(), 0xFFFFFF00, 0xFFFF0000}, {s.teapotMesh.get(), 0xFF00FFFF, 0xFF0000FF},
-                            {s.torusMesh.get(), 0xFF00FFFF, 0xFF007F00}, {s.polygonMesh.get(), 0xFFB200B2, 0xFF0000FF},
-                            {s.cylinderMesh.get(), 0xFFFF9900, 0xFF4CFF00}, {s.boxMesh.get(), 0xFFE50000, 0xFF4C00FF}};
+    const GlObjects& gl = *s.gl;
+    const Shape shapes[] = {{gl.sphereMesh.get(), 0xFFFFFF00, 0xFFFF0000}, {gl.teapotMesh.get(), 0xFF00FFFF, 0xFF0000FF},
+                            {gl.torusMesh.get(), 0xFF00FFFF, 0xFF007F00}, {gl.polygonMesh.get(), 0xFFB200B2, 0xFF0000FF},
+                            {gl.cylinderMesh.get(), 0xFFFF9900, 0xFF4CFF00}, {gl.boxMesh.get(), 0xFFE50000, 0xFF4C00FF}};
     for (const Shape& shape : shapes) {
         ASSERT_TRUE(shape.mesh);
         const platform::MeshData d = shape.mesh->data();
@@ -193,8 +189,8 @@ TEST_F(Render, ShapesAreClonedToPlainVerticesAndPainted) {
         }
     }
     // The polygon has 11 vertices: its last keeps the clone's colour.
-    EXPECT_EQ(s.polygonMesh->numVertices(), 11u);
-    const platform::MeshData text = s.textMesh->data();
+    EXPECT_EQ(s.gl->polygonMesh->numVertices(), 11u);
+    const platform::MeshData text = s.gl->textMesh->data();
     ASSERT_EQ(text.fvf, kPlainVertexFormat);
     for (uint32_t i = 0; i < text.vertexCount(); ++i)
         ASSERT_EQ(reinterpret_cast<const PlainVertex*>(text.vertices.data())[i].colour, kRed);
@@ -202,7 +198,7 @@ TEST_F(Render, ShapesAreClonedToPlainVerticesAndPainted) {
 
 TEST_F(Render, EffectPassDrawsATexturedQuad) {
     setUpTest(1);
-    platform::Device& dev = *s.device;
+    platform::Device& dev = *s.gl->device;
     std::string why;
     auto effect = platform::Effect::fromFile(dev, "OneEffect.fx", why);
     ASSERT_TRUE(effect) << why;
@@ -241,9 +237,8 @@ TEST_F(Render, EffectPassDrawsATexturedQuad) {
     dev.drawPrimitive(platform::PrimitiveType::TriangleStrip, 0, 2);
     effect->endPass();
     effect->end();
-    std::vector<uint8_t> rgba(kWidth * kHeight * 4);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    const std::vector<uint8_t> rgba =
+        platform::testing::readPixels(platform::testing::ReadBuffer::Back, kWidth, kHeight);
     auto at = [&](int x, int y) {
         const uint8_t* p = &rgba[((kHeight - 1 - y) * kWidth + x) * 4];
         return (p[0] << 16) | (p[1] << 8) | p[2];
@@ -283,7 +278,7 @@ TEST_F(Render, EggMaterialNamingAMissingTextureStillLoads) {
     EXPECT_EQ(InitGeometry(s), kOk);
     ASSERT_EQ(chdir(here), 0);
     EXPECT_EQ(s.eggMaterialCount, 2);
-    EXPECT_FALSE(s.eggTextures[1]);
+    EXPECT_FALSE(s.gl->eggTextures[1]);
     // Ambient follows diffuse.
     EXPECT_FLOAT_EQ(s.eggMaterials[1].ambient.b, 1.0f);
     EXPECT_FLOAT_EQ(s.eggMaterials[0].ambient.r, 1.0f);
@@ -299,7 +294,7 @@ TEST_F(Render, EggMaterialNamingAMissingTextureStillLoads) {
 TEST_F(Render, BrokenEffectFailsToCompile) {
     setUpTest(1);
     std::string why;
-    EXPECT_FALSE(platform::Effect::fromText(*s.device,
+    EXPECT_FALSE(platform::Effect::fromText(*s.gl->device,
                                             "technique T\npass P\nvertex_shader {{\n#version 330 core\nnot glsl\n}}\n"
                                             "fragment_shader {{\n#version 330 core\nvoid main() {}\n}}\n",
                                             why));
@@ -320,11 +315,11 @@ TEST_F(Render, SynchronisedPresentationKeepsToTheRefresh) {
     s.currentTest = s.lastTest = 2;
     ASSERT_EQ(InitD3D(s), kOk);
     support::TimerState t;
-    s.device->present();
+    s.gl->device->present();
     support::startTimer(t);
     for (int i = 0; i < 20; ++i) {
-        s.device->clear(0xFF000000, 1.0f);
-        s.device->present();
+        s.gl->device->clear(0xFF000000, 1.0f);
+        s.gl->device->present();
     }
     support::endTimer(t);
     EXPECT_LE(20 / t.elapsedSecs, 70.0) << "presents per second";
@@ -360,19 +355,20 @@ TEST_F(Render, EachTestGetsItsEffectsAndTextures) {
         platform::overrideShaderVersions(c.shaders ? 0 : 0xFFFF0104, c.shaders ? 0 : 0xFFFE0104);
         s.ps2Available = s.vs2Available = 1;
         ASSERT_NO_FATAL_FAILURE(setUpTest(c.test));
-        for (auto* t : {s.texWindows.get(), s.texTile1.get(), s.texTile2.get(), s.texTile4.get(), s.texATile.get()})
+        for (auto* t : {s.gl->texWindows.get(), s.gl->texTile1.get(), s.gl->texTile2.get(), s.gl->texTile4.get(),
+                        s.gl->texATile.get()})
             EXPECT_EQ(t != nullptr, c.textures);
-        EXPECT_EQ(s.mainEffect != nullptr, c.main != nullptr);
+        EXPECT_EQ(s.gl->mainEffect != nullptr, c.main != nullptr);
         if (c.main) {
-            EXPECT_GE(s.mainEffect->techniqueHandle(c.main), 0);
+            EXPECT_GE(s.gl->mainEffect->techniqueHandle(c.main), 0);
             // The technique the scene draws with; a shader test without
             // its shader model (skipped then) finds none in the stand-in.
             EXPECT_EQ(s.mainHandles.technique >= 0, c.shaders);
             EXPECT_GE(s.mainHandles.texture0, 0);
         }
-        EXPECT_EQ(s.secondEffect != nullptr, c.second);
+        EXPECT_EQ(s.gl->secondEffect != nullptr, c.second);
         if (c.second) {
-            EXPECT_EQ(s.secondHandles.technique, s.secondEffect->techniqueHandle("OneTexture"));
+            EXPECT_EQ(s.secondHandles.technique, s.gl->secondEffect->techniqueHandle("OneTexture"));
             EXPECT_GE(s.secondHandles.technique, 0);
         }
         const bool vertexShader = c.test == 8 && c.shaders;
@@ -449,10 +445,10 @@ TEST_F(Render, PlainColourObjectsShowVertexColoursAndGreenText) {
     EXPECT_LT(f.count(0, 0, kWidth, kHeight, colour::brick), kWidth * kHeight / 100) << "no texture";
     EXPECT_GT(f.distinct(0, 0, kWidth, kHeight), 2000) << "colours blend across the faces";
     EXPECT_EQ(s.plainCubeSetBytes, 576) << "the cubes' three colour sets";
-    const platform::MeshData text = s.textMesh->data();
+    const platform::MeshData text = s.gl->textMesh->data();
     for (uint32_t i = 0; i < text.vertexCount(); ++i)
         ASSERT_EQ(reinterpret_cast<const PlainVertex*>(text.vertices.data())[i].colour, kGreen);
-    EXPECT_EQ(s.sphereMesh->data().fvf, kPlainVertexFormat);
+    EXPECT_EQ(s.gl->sphereMesh->data().fvf, kPlainVertexFormat);
 }
 
 // What the screen shows is what GL drew: cleared colours and the plain
@@ -461,15 +457,15 @@ TEST_F(Render, PlainColourObjectsShowVertexColoursAndGreenText) {
 // they come out right).
 TEST_F(Render, TheWindowShowsTheColoursGlDrawsThroughItsColormap) {
     ASSERT_NO_FATAL_FAILURE(setUpStillScene(5));
-    EXPECT_TRUE(s.window->showsTrueColours());
+    EXPECT_TRUE(s.gl->window->showsTrueColours());
     using platform::testing::showsColour;
     using platform::testing::shownColour;
-    const Window w = s.window->xid();
+    const Window w = s.gl->window->xid();
     const uint32_t clears[] = {0xFF808080, 0xFF00FFFF, 0xFFFFFF00, 0xFF800000, 0xFFFFFFFF, 0xFFFFA020};
     for (uint32_t argb : clears) {
-        s.device->clear(argb, 1.0f);
-        s.device->present();
-        glFinish();
+        s.gl->device->clear(argb, 1.0f);
+        s.gl->device->present();
+        platform::testing::finishDrawing();
         const platform::Colour want = platform::rgb(argb >> 16 & 0xFF, argb >> 8 & 0xFF, argb & 0xFF);
         EXPECT_TRUE(showsColour(shownColour(w, kWidth / 2, kHeight / 2), want)) << std::hex << argb;
     }
@@ -507,8 +503,9 @@ TEST_F(Render, TexturedObjectsShowTheirPicturesAndRedText) {
     EXPECT_GT(f.count(0, 0, kWidth, kHeight, colour::brick), kWidth * kHeight / 10) << "the backdrop's bricks";
     EXPECT_LT(f.count(0, 0, kWidth, kHeight, colour::yellow), 50) << "no vertex colours";
     // The shapes are cloned with texture coordinates, the text is not.
-    for (platform::Mesh* m : {s.sphereMesh.get(), s.teapotMesh.get(), s.torusMesh.get(), s.polygonMesh.get(),
-                              s.cylinderMesh.get(), s.boxMesh.get()}) {
+    const GlObjects& gl = *s.gl;
+    for (platform::Mesh* m : {gl.sphereMesh.get(), gl.teapotMesh.get(), gl.torusMesh.get(), gl.polygonMesh.get(),
+                              gl.cylinderMesh.get(), gl.boxMesh.get()}) {
         const platform::MeshData d = m->data();
         ASSERT_EQ(d.fvf, kTexVertexFormat);
         const auto* v = reinterpret_cast<const TexVertex*>(d.vertices.data());
@@ -519,7 +516,7 @@ TEST_F(Render, TexturedObjectsShowTheirPicturesAndRedText) {
             EXPECT_EQ(v[i].v, corners[i % 4][1]) << i;
         }
     }
-    const platform::MeshData text = s.textMesh->data();
+    const platform::MeshData text = s.gl->textMesh->data();
     ASSERT_EQ(text.fvf, kPlainVertexFormat);
     EXPECT_EQ(reinterpret_cast<const PlainVertex*>(text.vertices.data())[0].colour, kRed);
 }
@@ -555,7 +552,8 @@ TEST_F(Render, ShaderScenesChangeColourAsFVarySweeps) {
 struct PhaseRun {
     testing::FakeRun run;
     explicit PhaseRun(const char* commandLine) : run(commandLine, 1'000'000) {
-        run.s.window = std::make_unique<platform::GlWindow>(0, 0, run.s.windowWidth, run.s.windowHeight, "phases");
+        run.s.windowSystem = platform::x11::openWindowSystem();
+        makeGlWindow(run.s, 0, 0, run.s.windowWidth, run.s.windowHeight, "phases");
         run.s.window->show();
         run.s.window->waitUntilMapped();
         run.s.escapeBaseline = platform::escapeKeyStateFromServer();
@@ -674,16 +672,12 @@ TEST(Phases, AWindowOverTheProgramEndsTheRunWithoutTheRate) {
     PhaseRun p("A S 5 W 640 H 480 NOC");
     // Test 2 under way (its set-up raised the window).
     while (!p.run.s.runEnded && (p.run.s.currentTest < 2 || p.run.s.phase != RunTest)) phaseStep(p.run.s);
-    Display* other = XOpenDisplay(nullptr);
-    ASSERT_NE(other, nullptr);
-    XSetWindowAttributes attrs{};
-    attrs.override_redirect = True;
-    const Window cover = XCreateWindow(other, DefaultRootWindow(other), 100, 100, 50, 50, 0, CopyFromParent,
-                                       InputOutput, CopyFromParent, CWOverrideRedirect, &attrs);
-    XMapRaised(other, cover);
-    XSync(other, False);
-    const std::string log = p.go();
-    XCloseDisplay(other);
+    std::string log;
+    {
+        platform::testing::CoverWindow cover(100, 100, 50, 50);
+        ASSERT_TRUE(cover.valid());
+        log = p.go();
+    }
     EXPECT_FALSE(p.run.s.runFailed);
     EXPECT_EQ(p.run.s.notShownTest, 2);
     EXPECT_TRUE(p.run.s.window->viewFaultSeen());
@@ -698,8 +692,7 @@ TEST(XErrors, RatesMeasuredWhileTheServerReportedErrorsAreNotLogged) {
     PhaseRun p("A S 5 W 640 H 480 NOC");
     while (!p.run.s.runEnded && p.run.s.currentTest < 3) phaseStep(p.run.s);
     // A request that fails: the error reaches the program only later.
-    XFreePixmap(platform::xDisplay(), 1);
-    XFlush(platform::xDisplay());
+    platform::testing::sendAFailingRequest();
     const std::string log = p.go();
     EXPECT_TRUE(p.run.s.runFailed);
     EXPECT_EQ(log, std::string(kHeadings) + "  640  480 32  1000.0  1000.0 " +

@@ -7,8 +7,6 @@
 #include <filesystem>
 #include <vector>
 
-#include <X11/Xutil.h>
-
 #include "flitterdeck/drivers.h"
 #include "flitterdeck/measures.h"
 #include "flitterdeck/startup.h"
@@ -18,6 +16,7 @@
 #include "flitterdeck/texts.h"
 #include "platform/x11/blit.h"
 #include "platform/x11/colormaps.h"
+#include "platform/x11/tests/surface_pixels.h"
 #include "platform/x11/display.h"
 #include "platform/x11/tests/shown_colour.h"
 #include "platform/x11/window.h"
@@ -145,11 +144,11 @@ TEST_F(SurfacesTest, EachKindOfSurfaceAndTheDescriptionsThatAreRefused) {
     fill(*to, 0);
     const platform::BlitRect src{4, 0, 8, 4}, dest{2, 2, 8, 8};
     ASSERT_EQ(to->Blt(&dest, from.get(), &src, platform::DDBLT_WAIT, 0), DD_OK);
-    XImage* image = x11(*to).xImage();
-    EXPECT_EQ(XGetPixel(image, 1, 1), filled(0));
-    EXPECT_EQ(XGetPixel(image, 2, 2), filled(b));
-    EXPECT_EQ(XGetPixel(image, 7, 7), filled(b));
-    EXPECT_EQ(XGetPixel(image, 7, 1), filled(0));
+    using platform::testing::imagePixel;
+    EXPECT_EQ(imagePixel(x11(*to), 1, 1), filled(0));
+    EXPECT_EQ(imagePixel(x11(*to), 2, 2), filled(b));
+    EXPECT_EQ(imagePixel(x11(*to), 7, 7), filled(b));
+    EXPECT_EQ(imagePixel(x11(*to), 7, 1), filled(0));
 }
 
 TEST_F(SurfacesTest, PicturesAreLoadedAndRestoreAllBringsThemBack) {
@@ -197,12 +196,9 @@ TEST_F(SurfacesTest, MatchColourAndColourKeys) {
     if (s_.screenBits == 8) {
         // An entry of the palette's own colormap, or the screen's colour
         // nearest to white: white either way.
-        XWindowAttributes attrs;
-        ASSERT_TRUE(XGetWindowAttributes(platform::xDisplay(), xwindow_->xid(), &attrs));
-        XColor c{};
-        c.pixel = white;
-        XQueryColors(platform::xDisplay(), attrs.colormap, &c, 1);
-        EXPECT_EQ((c.red >> 8) + (c.green >> 8) + (c.blue >> 8), 3 * 255) << "white is in the palette";
+        platform::testing::ShownRgb c;
+        ASSERT_TRUE(platform::testing::colourInWindowColormap(xwindow_->xid(), white, c));
+        EXPECT_EQ(c.red + c.green + c.blue, 3 * 255) << "white is in the palette";
     }
     EXPECT_EQ(matchColour(&tiles, CLR_INVALID), filled(5));  // put back afterwards
 

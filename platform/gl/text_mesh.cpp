@@ -1,4 +1,4 @@
-#include "platform/geometry/text_mesh.h"
+#include "platform/gl/text_mesh.h"
 
 #include <cmath>
 #include <deque>

@@ -1,4 +1,4 @@
-#include "support/run_record_x11.h"
+#include "platform/x11/run_record_x11.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>

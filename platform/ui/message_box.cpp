@@ -1,8 +1,7 @@
-#include "platform/x11/message_box.h"
+#include "platform/ui/message_box.h"
 
 #include <algorithm>
 #include <string>
-#include <vector>
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -12,6 +11,7 @@
 #include <FL/fl_draw.H>
 
 #include "platform/x11/display.h"
+#include "platform/x11/window.h"
 
 namespace platform {
 
@@ -138,12 +138,6 @@ Answer messageBox(const char* caption, const char* text, Buttons buttons, Icon i
     return Answer::Cancel;
 }
 
-void dismissMessageBoxes() {
-    // Hiding takes a window out of FLTK's list: collect first.
-    std::vector<Fl_Window*> boxes;
-    for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
-        if (w->modal() || w->non_modal()) boxes.push_back(w);
-    for (Fl_Window* w : boxes) w->hide();
-}
+void dismissMessageBoxes() { hideModalWindows(); }
 
 }  // namespace platform

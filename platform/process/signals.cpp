@@ -1,16 +1,11 @@
-#include "platform/x11/signals.h"
+#include "platform/process/signals.h"
 
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
-
-#include <FL/Fl.H>
-#include <FL/Fl_Window.H>
-
-#include "platform/x11/message_box.h"
-#include "platform/x11/window.h"
+#include <initializer_list>
 
 namespace platform {
 
@@ -19,6 +14,7 @@ namespace {
 volatile sig_atomic_t gSignal = 0;
 int gWakePipe[2] = {-1, -1};
 bool gCloseWindows = true;
+bool gInstalled = false;
 
 void onSignal(int sig) {
     if (gSignal == 0) gSignal = sig;
@@ -28,24 +24,24 @@ void onSignal(int sig) {
     errno = saved;
 }
 
-// Runs in the event loop once a signal has woken it.
-void onWake(int fd, void*) {
-    char buffer[16];
-    while (read(fd, buffer, sizeof buffer) > 0) {
-    }
-    if (gCloseWindows) closeAllProgramWindows();
-    // A message box waits in a loop of its own; hiding its window answers
-    // it as Escape would.
-    dismissMessageBoxes();
-}
-
 }  // namespace
 
+int terminationWakeFd() {
+    if (gWakePipe[0] < 0 && pipe2(gWakePipe, O_CLOEXEC | O_NONBLOCK) != 0) gWakePipe[0] = gWakePipe[1] = -1;
+    return gWakePipe[0];
+}
+
+void drainTerminationWake() {
+    char buffer[16];
+    while (gWakePipe[0] >= 0 && read(gWakePipe[0], buffer, sizeof buffer) > 0) {
+    }
+}
+
 void installTerminationSignals(const TerminationOptions& options) {
-    if (gWakePipe[0] >= 0) return;
+    if (gInstalled) return;
+    gInstalled = true;
     gCloseWindows = options.closeWindows;
-    if (pipe2(gWakePipe, O_CLOEXEC | O_NONBLOCK) != 0) gWakePipe[0] = gWakePipe[1] = -1;
-    if (gWakePipe[0] >= 0) Fl::add_fd(gWakePipe[0], FL_READ, onWake);
+    terminationWakeFd();
     struct sigaction action {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);

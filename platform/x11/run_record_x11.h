@@ -1,7 +1,8 @@
 // The display part of a run record's setup, read from the X server the run
 // used: the server's kind (Xorg, Xwayland, Xvfb), vendor and release, the
 // screen and its monitors, depth and bits per pixel, refresh rate, the
-// window manager and the compositor when there is one.
+// window manager and the compositor when there is one. It is the X11
+// layer's part of support/run_record.h and keeps that file's namespace.
 #pragma once
 #include <string_view>
 

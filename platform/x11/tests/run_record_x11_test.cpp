@@ -3,7 +3,7 @@
 // GoogleTest first: Xlib's macros (None, Bool) would break its headers.
 #include <gtest/gtest.h>
 
-#include "support/run_record_x11.h"
+#include "platform/x11/run_record_x11.h"
 
 #include <X11/Xatom.h>
 
