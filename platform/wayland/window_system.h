@@ -8,6 +8,7 @@
 
 #include "platform/wayland/connection.h"
 #include "platform/wayland/swapchain.h"
+#include "platform/ws/canvas2d.h"
 #include "platform/ws/window_system.h"
 
 struct xdg_surface;
@@ -133,6 +134,11 @@ public:
     int endStatus(const char* program, const ws::MainWindow* window, int status) override;
 
     Connection& connection() { return *connection_; }
+
+    // What the 2D programs draw with: contexts that draw on the client and
+    // commit frames (canvas2d.h). The window-system interface is to gain
+    // this as a pure virtual; it becomes the override then.
+    ws::Canvas2D& canvas2d();
 
 private:
     std::unique_ptr<Connection> connection_;
