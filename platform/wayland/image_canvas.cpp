@@ -53,8 +53,10 @@ bool makeMemory(int width, int height, Memory& m) {
     m = Memory{};
     if (width <= 0 || height <= 0) return true;
     if (width > kMaxSide || height > kMaxSide) return false;
-    m.pixels = static_cast<uint32_t*>(std::calloc(size_t(width) * size_t(height), 4));
+    const size_t count = size_t(width) * size_t(height);
+    m.pixels = static_cast<uint32_t*>(std::malloc(count * 4));
     if (!m.pixels) return false;
+    std::fill_n(m.pixels, count, xrgbOf(0));
     m.surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(m.pixels), CAIRO_FORMAT_RGB24,
                                                     width, height, width * 4);
     if (cairo_surface_status(m.surface) != CAIRO_STATUS_SUCCESS) {
@@ -145,8 +147,8 @@ bool textCell(int& width, int& height, int& ascent) {
 ImageDrawContext::ImageDrawContext(int width, int height) {
     // A new context draws with a black one-pixel pen, a white brush and
     // black text on white, as an X context starts.
-    pen_ = Pen{1, 0};
-    brush_ = Brush{0x00FFFFFF};
+    pen_ = Pen{1, xrgbOf(rgb(0, 0, 0))};
+    brush_ = Brush{xrgbOf(rgb(255, 255, 255))};
     Memory m;
     ok_ = makeMemory(width, height, m);
     if (!ok_) return;
@@ -182,7 +184,7 @@ bool ImageDrawContext::resize(int width, int height) {
     cr_ = m.cr;
     width_ = width;
     height_ = height;
-    sourcePixel_ = 0;
+    sourcePixel_ = xrgbOf(0);
     lineWidth_ = 1.0;
     cairoDrew_ = directDrew_ = false;
     damage_ = Box{0, 0, width, height};

@@ -25,9 +25,11 @@ typedef struct _cairo_surface cairo_surface_t;
 
 namespace platform::wayland {
 
-// An XRGB8888 pixel (0x00RRGGBB) from a colour value's red, green and blue.
+// An XRGB8888 pixel (0xFFRRGGBB) from a colour value's red, green and blue.
+// The unused top byte is set, as cairo sets it: every pixel of an image then
+// reads the same to whatever takes the byte for alpha (a screenshot).
 constexpr uint32_t xrgbOf(Colour c) {
-    return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+    return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
 }
 // The colour value (0x00BBGGRR) an XRGB8888 pixel shows.
 constexpr Colour colourOfXrgb(uint32_t pixel) {
@@ -65,8 +67,8 @@ public:
     bool ok() const { return ok_; }
     int width() const { return width_; }
     int height() const { return height_; }
-    // The pixels, width() to a row, from the top; for reading, after the
-    // drawing so far has been finished with finishDrawing().
+    // The pixels (XRGB8888), width() to a row, from the top; for reading,
+    // after the drawing so far has been finished with finishDrawing().
     const uint32_t* pixels() const { return pixels_; }
     // Makes everything drawn so far land in pixels() (cairo keeps nothing
     // back on an image, but its API asks for this before direct access).
@@ -84,7 +86,7 @@ public:
     const Palette* selectPalette(const Palette* palette) override;
     unsigned long pixelOf(Colour c) const override { return pixelOfColour(c); }
     uint32_t pixelOfColour(Colour c) const {
-        if (c & 0x01000000u) return palette_ ? palette_->pixel(static_cast<int>(c & 0xFF)) : 0;
+        if (c & 0x01000000u) return palette_ ? palette_->pixel(static_cast<int>(c & 0xFF)) : xrgbOf(0);
         return xrgbOf(c);
     }
     Pen selectPen(const Pen& pen) override;
@@ -142,7 +144,7 @@ private:
     cairo_t* cr_ = nullptr;
     mutable bool cairoDrew_ = false;
     bool directDrew_ = false;
-    uint32_t sourcePixel_ = 0;  // what cairo's source is set to
+    uint32_t sourcePixel_ = 0xFF000000u;  // what cairo's source is set to (black)
     double lineWidth_ = 1.0;    // and its line width
     bool fontReady_ = false;
     int cellWidth_ = 0, cellHeight_ = 0, cellAscent_ = 0;
@@ -151,7 +153,7 @@ private:
     Pen pen_;
     Brush brush_;
     int curX_ = 0, curY_ = 0;
-    uint32_t textPixel_ = 0, backPixel_ = 0x00FFFFFF;
+    uint32_t textPixel_ = 0xFF000000u, backPixel_ = 0xFFFFFFFFu;  // black on white
     Box damage_;
 };
 

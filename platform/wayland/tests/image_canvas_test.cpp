@@ -198,7 +198,7 @@ TEST(ImageCanvas, APixelSetReadsBackInItsColourAndPaletteEntriesResolve) {
     // A pen's pixel comes from the palette selected when it is made.
     const Pen pen = canvas.dc.createPen(1, paletteIndex(7));
     EXPECT_EQ(canvas.dc.selectPalette(nullptr), &palette);
-    EXPECT_EQ(canvas.dc.createPen(1, paletteIndex(7)).pixel, 0u);  // no palette: black
+    EXPECT_EQ(canvas.dc.createPen(1, paletteIndex(7)).pixel, platform::wayland::xrgbOf(kBlack));  // no palette: black
     canvas.dc.selectPen(pen);
     canvas.dc.moveTo(0, 6);
     canvas.dc.lineTo(3, 6);
