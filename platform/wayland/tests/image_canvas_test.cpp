@@ -3,6 +3,8 @@
 // whole image so that a stray pixel shows.
 #include "platform/wayland/image_canvas.h"
 
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -20,6 +22,17 @@ using platform::wayland::ImageDrawContext;
 using platform::wayland::XrgbPalette;
 
 namespace {
+
+// cairo and fontconfig keep the text font in caches of their own until the
+// process ends; emptied at the end, the leak checker sees only our memory.
+class FontCaches : public ::testing::Environment {
+public:
+    void TearDown() override {
+        cairo_debug_reset_static_data();
+        FcFini();
+    }
+};
+const auto* const kFontCaches = ::testing::AddGlobalTestEnvironment(new FontCaches);
 
 const Colour kPen = rgb(255, 0, 0);
 const Colour kBrush = rgb(0, 0, 255);
