@@ -361,6 +361,79 @@ TEST(ImageCanvas, DamageHoldsWhatWasDrawnUntilTaken) {
     EXPECT_EQ(canvas.dc.getPixel(10, 40), kBlack);
 }
 
+// A frame copies only the damage, so a pixel drawn outside it would never
+// reach the screen: every call's box holds every pixel it changed.
+TEST(ImageCanvas, TheDamageHoldsEveryPixelEachCallDrew) {
+    struct Case {
+        const char* what;
+        std::function<void(ImageDrawContext&)> draw;
+    };
+    const Case cases[] = {
+        {"thin rectangle", [](ImageDrawContext& dc) { dc.rectangle(10, 10, 30, 25); }},
+        {"wide rectangle", [](ImageDrawContext& dc) {
+             dc.selectPen(dc.createPen(8, kPen));
+             dc.rectangle(10, 10, 30, 25);
+         }},
+        {"thin ellipse", [](ImageDrawContext& dc) { dc.ellipse(5, 8, 40, 30); }},
+        {"wide ellipse", [](ImageDrawContext& dc) {
+             dc.selectPen(dc.createPen(7, kPen));
+             dc.ellipse(8, 8, 40, 30);
+         }},
+        {"thin line", [](ImageDrawContext& dc) {
+             dc.moveTo(3, 37);
+             dc.lineTo(44, 2);
+         }},
+        {"wide line", [](ImageDrawContext& dc) {
+             dc.selectPen(dc.createPen(6, kPen));
+             dc.moveTo(8, 30);
+             dc.lineTo(40, 9);
+         }},
+        {"text", [](ImageDrawContext& dc) {
+             dc.setTextColour(kPen);
+             dc.setBackgroundColour(kBrush);
+             dc.textOut(3, 4, "Wg|", 4, 0, 0, 48, 40);
+         }},
+        {"pixel", [](ImageDrawContext& dc) { dc.setPixel(47, 39, kPen); }},
+        {"block copy", [](ImageDrawContext& dc) {
+             dc.fillRect(0, 0, 4, 4, dc.createSolidBrush(kPen));
+             dc.takeDamage();
+             dc.bitBlt(30, 20, 4, 4, dc, 0, 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        Canvas canvas(48, 40);
+        canvas.dc.takeDamage();
+        std::vector<Colour> before;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 48; ++x) before.push_back(canvas.dc.getPixel(x, y));
+        c.draw(canvas.dc);
+        const Box box = canvas.dc.takeDamage();
+        int changed = 0;
+        for (int y = 0; y < 40; ++y) {
+            for (int x = 0; x < 48; ++x) {
+                if (canvas.dc.getPixel(x, y) == before[size_t(y) * 48 + size_t(x)]) continue;
+                if (c.what == std::string("block copy") && inside(x, y, 0, 0, 4, 4)) continue;
+                ++changed;
+                EXPECT_TRUE(inside(x, y, box.left, box.top, box.right, box.bottom)) << c.what << ": " << x << "," << y;
+            }
+        }
+        EXPECT_GT(changed, 0) << c.what;
+    }
+}
+
+// A wide pen's outline is centred on the one-pixel outline: half of it
+// outside the box, half inside over the brush.
+TEST(ImageCanvas, AWidePensOutlineIsCentredOnTheThinOne) {
+    Canvas canvas(60, 60);
+    canvas.dc.selectPen(canvas.dc.createPen(8, kPen));
+    canvas.dc.rectangle(15, 15, 45, 45);
+    const int mid = 30;
+    for (const int x : {12, 15, 18, 41, 44, 47}) EXPECT_EQ(canvas.dc.getPixel(x, mid), kPen) << x;
+    for (const int x : {9, 50}) EXPECT_EQ(canvas.dc.getPixel(x, mid), kBlack) << x;
+    for (const int x : {21, 30, 38}) EXPECT_EQ(canvas.dc.getPixel(x, mid), kBrush) << x;
+    EXPECT_EQ(canvas.dc.getPixel(12, 12), kPen);  // a mitred corner
+}
+
 TEST(ImageCanvas, AContextOfNoSizeDrawsNothingAndOneTooLargeIsRefused) {
     ImageDrawContext none(0, 0);
     EXPECT_TRUE(none.ok());
