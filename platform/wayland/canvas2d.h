@@ -38,7 +38,9 @@ public:
     static constexpr int kBuffers = 3;
 
     // A context over the window's drawing area at its current size; a later
-    // size the compositor gives is taken up by the next frame.
+    // size the compositor gives is taken up by the next frame. The image
+    // is the context's own, so a window has one context (made once, as the
+    // programs do) and outlives it.
     explicit WaylandWindowContext(WaylandWindow& window);
     ~WaylandWindowContext() override;
 

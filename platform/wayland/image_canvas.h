@@ -1,9 +1,10 @@
 // 2D drawing on the client, into a block of XRGB8888 pixels in memory: the
 // drawing context a Wayland client draws its window and its memory bitmaps
 // with. Lines, ellipses and wide outlines go through cairo with
-// antialiasing off and the path on the pixel centres, so that a one-pixel
-// pen covers about the pixels an X server's zero-width line covers (one
-// pixel across the line, its end point left out); rectangles, fills and
+// antialiasing off and the path on the pixel centres; a one-pixel pen sets
+// one pixel a step along the line's major axis and leaves out its end
+// point, as an X server's zero-width line does (the pixels may differ from
+// the server's by one where a step falls between two); rectangles, fills and
 // text backgrounds go through pixman's solid fill, block copies through
 // pixman's blit (rows moved in order where a block overlaps itself);
 // single pixels are stored into the memory directly. Text is drawn with
