@@ -261,20 +261,6 @@ public:
 
 }  // namespace
 
-class NoCanvas final : public ws::Canvas2D {
-public:
-    std::unique_ptr<DrawContext> windowContext(ws::MainWindow&) override { return nullptr; }
-    std::unique_ptr<MemoryBitmap> memoryBitmap(int, int) override { return nullptr; }
-    std::unique_ptr<Palette> createPalette(const PaletteColour*, int) override { return nullptr; }
-    void realizePalette(Palette&, ws::MainWindow&) override {}
-    bool textCellSize(int&, int&) override { return false; }
-};
-
-ws::Canvas2D& WaylandWindowSystem::canvas2d() {
-    static NoCanvas none;
-    return none;
-}
-
 ws::Blitter& WaylandWindowSystem::blitter() {
     static NoBlitter none;
     return none;

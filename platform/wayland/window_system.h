@@ -8,6 +8,7 @@
 
 #include "platform/wayland/connection.h"
 #include "platform/wayland/swapchain.h"
+#include "platform/ws/canvas2d.h"
 #include "platform/ws/window_system.h"
 
 struct xdg_surface;
@@ -143,8 +144,8 @@ public:
     // this back end has no display driver: the list is empty and a device
     // cannot be made (DDERR_UNSUPPORTED).
     ws::Blitter& blitter() override;
-    // Client-side 2D drawing comes with the programs' wiring; until then
-    // no context, bitmap or palette can be made here (nullptr).
+    // What the 2D programs draw with: contexts that draw on the client and
+    // commit frames (canvas2d.h).
     ws::Canvas2D& canvas2d() override;
     // The record's display: server "wayland", the compositor (its process
     // name), the protocols in use and the output's mode.
