@@ -62,9 +62,9 @@ private:
 // A drawing context over a surface's memory. It draws what a blit program
 // draws through one (fills, rectangles, pixels, pictures, copies) and
 // records the rest (ellipses, lines, text) without drawing it.
-class NullDrawContext final : public DrawContext {
+class SurfaceDrawContext final : public DrawContext {
 public:
-    explicit NullDrawContext(NullBlitSurface& surface) : surface_(surface) {}
+    explicit SurfaceDrawContext(NullBlitSurface& surface) : surface_(surface) {}
 
     const Palette* selectPalette(const Palette* palette) override {
         const Palette* before = palette_;
@@ -318,7 +318,7 @@ private:
     int width_, height_;
     bool primary_;
     std::vector<uint32_t> pixels_;
-    NullDrawContext dc_;
+    SurfaceDrawContext dc_;
     uint32_t key_ = 0;
     bool hasKey_ = false;
     bool locked_ = false;
@@ -349,9 +349,9 @@ BlitResult NullBlitDevice::CreateSurface(const SurfaceDesc& desc, std::unique_pt
 
 // ---- the drawing context ----
 
-void NullDrawContext::log(const std::string& call) const { surface_.log(call + " " + surface_.name()); }
+void SurfaceDrawContext::log(const std::string& call) const { surface_.log(call + " " + surface_.name()); }
 
-unsigned long NullDrawContext::pixelOf(Colour c) const {
+unsigned long SurfaceDrawContext::pixelOf(Colour c) const {
     if ((c & 0xFF000000u) == 0x01000000u) {
         if (!palette_) return surface_.masked(c & 0xFF);
         const PaletteColour& e = palette_->entry(static_cast<int>(c & 0xFF));
@@ -360,14 +360,14 @@ unsigned long NullDrawContext::pixelOf(Colour c) const {
     return packColour(c, surface_.bits());
 }
 
-void NullDrawContext::fillRect(int left, int top, int right, int bottom, const Brush& brush) {
+void SurfaceDrawContext::fillRect(int left, int top, int right, int bottom, const Brush& brush) {
     log("fillRect " + rectText(BlitRect{left, top, right, bottom}));
     for (int y = std::max(top, 0); y < bottom; ++y)
         for (int x = std::max(left, 0); x < right; ++x)
             if (surface_.contains(x, y)) surface_.at(x, y) = static_cast<uint32_t>(brush.pixel);
 }
 
-void NullDrawContext::rectangle(int left, int top, int right, int bottom) {
+void SurfaceDrawContext::rectangle(int left, int top, int right, int bottom) {
     log("rectangle " + rectText(BlitRect{left, top, right, bottom}));
     for (int y = top; y < bottom; ++y)
         for (int x = left; x < right; ++x) {
@@ -378,27 +378,27 @@ void NullDrawContext::rectangle(int left, int top, int right, int bottom) {
         }
 }
 
-void NullDrawContext::ellipse(int left, int top, int right, int bottom) {
+void SurfaceDrawContext::ellipse(int left, int top, int right, int bottom) {
     log("ellipse " + rectText(BlitRect{left, top, right, bottom}));
 }
 
-void NullDrawContext::moveTo(int x, int y) { log("moveTo " + std::to_string(x) + "," + std::to_string(y)); }
-void NullDrawContext::lineTo(int x, int y) { log("lineTo " + std::to_string(x) + "," + std::to_string(y)); }
+void SurfaceDrawContext::moveTo(int x, int y) { log("moveTo " + std::to_string(x) + "," + std::to_string(y)); }
+void SurfaceDrawContext::lineTo(int x, int y) { log("lineTo " + std::to_string(x) + "," + std::to_string(y)); }
 
-void NullDrawContext::setPixel(int x, int y, Colour c) {
+void SurfaceDrawContext::setPixel(int x, int y, Colour c) {
     log("setPixel " + std::to_string(x) + "," + std::to_string(y));
     if (surface_.contains(x, y)) surface_.at(x, y) = static_cast<uint32_t>(pixelOf(c));
 }
 
-Colour NullDrawContext::getPixel(int x, int y) {
+Colour SurfaceDrawContext::getPixel(int x, int y) {
     log("getPixel " + std::to_string(x) + "," + std::to_string(y));
     return surface_.contains(x, y) ? unpackPixel(surface_.at(x, y), surface_.bits()) : 0;
 }
 
-void NullDrawContext::bitBlt(int destX, int destY, int width, int height, const DrawContext& source, int srcX,
+void SurfaceDrawContext::bitBlt(int destX, int destY, int width, int height, const DrawContext& source, int srcX,
                              int srcY) {
     log("bitBlt " + rectText(BlitRect{destX, destY, destX + width, destY + height}));
-    auto* from = dynamic_cast<const NullDrawContext*>(&source);
+    auto* from = dynamic_cast<const SurfaceDrawContext*>(&source);
     if (!from) return;
     std::vector<uint32_t> block(static_cast<size_t>(std::max(width, 0)) * std::max(height, 0));
     for (int y = 0; y < height; ++y)
@@ -411,7 +411,7 @@ void NullDrawContext::bitBlt(int destX, int destY, int width, int height, const 
                 surface_.at(destX + x, destY + y) = block[static_cast<size_t>(y) * width + x];
 }
 
-void NullDrawContext::putColours(int x, int y, int width, int height, const Colour* colours) {
+void SurfaceDrawContext::putColours(int x, int y, int width, int height, const Colour* colours) {
     log("putColours " + rectText(BlitRect{x, y, x + width, y + height}));
     for (int row = 0; row < height; ++row)
         for (int col = 0; col < width; ++col)
@@ -420,15 +420,15 @@ void NullDrawContext::putColours(int x, int y, int width, int height, const Colo
                     static_cast<uint32_t>(pixelOf(colours[static_cast<size_t>(row) * width + col]));
 }
 
-void NullDrawContext::setTextColour(Colour) {}
-void NullDrawContext::setBackgroundColour(Colour) {}
+void SurfaceDrawContext::setTextColour(Colour) {}
+void SurfaceDrawContext::setBackgroundColour(Colour) {}
 
-void NullDrawContext::textOut(int x, int y, const char* text, int count, int, int, int, int) {
+void SurfaceDrawContext::textOut(int x, int y, const char* text, int count, int, int, int, int) {
     const size_t shown = std::min(std::strlen(text), static_cast<size_t>(std::max(count, 0)));
     log("textOut " + std::to_string(x) + "," + std::to_string(y) + " \"" + std::string(text, shown) + "\"");
 }
 
-void NullDrawContext::flush() { log("flush"); }
+void SurfaceDrawContext::flush() { log("flush"); }
 
 }  // namespace
 

@@ -38,6 +38,7 @@
 #include <wayland-client.h>
 
 #include "platform/wayland/canvas2d.h"
+#include "platform/wayland/bench/bench_window.h"
 #include "platform/wayland/window_system.h"
 #include "presentation-time-client-protocol.h"
 #include "support/bench_ab.h"
@@ -338,21 +339,12 @@ int main(int argc, char** argv) {
     double seconds = 1;
     int rounds = 2;
     if (!support::parseBenchArguments(argc, argv, seconds, rounds)) return 64;
-    auto system = openWindowSystem();
-    auto* wayland = dynamic_cast<WaylandWindowSystem*>(system.get());
-    if (!wayland) return 2;
-    Connection& c = wayland->connection();
-    if (!c.presentation()) {
-        std::fprintf(stderr, "wayland_canvas2d_bench: the compositor has no wp_presentation\n");
-        return 1;
-    }
-    platform::ws::WindowRequest request;
-    request.fullScreen = true;
-    request.caption = "wayland_canvas2d_bench";
-    auto window = system->openWindow(request);
-    auto* w = static_cast<WaylandWindow*>(window.get());
-    window->show();
-    window->waitUntilMapped();
+    platform::wayland::bench::BenchWindow bw;
+    if (const int status = bw.open("wayland_canvas2d_bench")) return status;
+    Connection& c = bw.connection();
+    WaylandWindowSystem* wayland = bw.wayland;
+    auto& window = bw.window;
+    WaylandWindow* w = bw.w;
     const int width = window->width(), height = window->height();
     const Figures figures(width, height);
     LayerSide layer(*wayland, *window, figures);

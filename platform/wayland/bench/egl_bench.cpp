@@ -21,6 +21,7 @@
 #include <epoxy/gl.h>
 #include <wayland-client.h>
 
+#include "platform/wayland/bench/bench_window.h"
 #include "platform/wayland/egl_window.h"
 #include "platform/wayland/window_system.h"
 #include "presentation-time-client-protocol.h"
@@ -107,21 +108,10 @@ int main(int argc, char** argv) {
     double seconds = 2;
     int rounds = 3;
     if (!support::parseBenchArguments(argc, argv, seconds, rounds)) return 64;
-    auto system = openWindowSystem();
-    auto* wayland = dynamic_cast<WaylandWindowSystem*>(system.get());
-    if (!wayland) return 2;
-    Connection& c = wayland->connection();
-    if (!c.presentation()) {
-        std::fprintf(stderr, "wayland_egl_bench: the compositor has no wp_presentation\n");
-        return 1;
-    }
-    platform::ws::WindowRequest request;
-    request.fullScreen = true;
-    request.caption = "wayland_egl_bench";
-    auto window = system->openWindow(request);
-    auto* w = static_cast<WaylandWindow*>(window.get());
-    window->show();
-    window->waitUntilMapped();
+    platform::wayland::bench::BenchWindow bw;
+    if (const int status = bw.open("wayland_egl_bench")) return status;
+    Connection& c = bw.connection();
+    WaylandWindow* w = bw.w;
     EglWindow gl(*w);
     if (!gl.ok() || !gl.makeFreshContext()) {
         std::fprintf(stderr, "wayland_egl_bench: %s\n", gl.error().c_str());

@@ -27,6 +27,7 @@
 
 #include <wayland-client.h>
 
+#include "platform/wayland/bench/bench_window.h"
 #include "platform/wayland/window_system.h"
 #include "presentation-time-client-protocol.h"
 #include "support/bench_arguments.h"
@@ -172,21 +173,11 @@ int main(int argc, char** argv) {
     double seconds = 2;
     int rounds = 3;
     if (!support::parseBenchArguments(argc, argv, seconds, rounds)) return 64;
-    auto system = openWindowSystem();
-    auto* wayland = dynamic_cast<WaylandWindowSystem*>(system.get());
-    if (!wayland) return 2;
-    Connection& c = wayland->connection();
-    if (!c.presentation()) {
-        std::fprintf(stderr, "wayland_swapchain_bench: the compositor has no wp_presentation\n");
-        return 1;
-    }
-    platform::ws::WindowRequest request;
-    request.fullScreen = true;
-    request.caption = "wayland_swapchain_bench";
-    auto window = system->openWindow(request);
-    auto* w = static_cast<WaylandWindow*>(window.get());
-    window->show();
-    window->waitUntilMapped();
+    platform::wayland::bench::BenchWindow bw;
+    if (const int status = bw.open("wayland_swapchain_bench")) return status;
+    Connection& c = bw.connection();
+    auto& window = bw.window;
+    WaylandWindow* w = bw.w;
     const int width = window->width(), height = window->height();
     LayerLoop layer(c, w->surface(), width, height);
     BareLoop bare(c, w->surface(), width, height);
@@ -237,7 +228,7 @@ int main(int argc, char** argv) {
     // the work compared above).
     constexpr int kPolls = 2000;
     const auto start = Clock::now();
-    for (int i = 0; i < kPolls; ++i) system->escapeKeyState();
+    for (int i = 0; i < kPolls; ++i) bw.system->escapeKeyState();
     const double pollUs = std::chrono::duration<double, std::micro>(Clock::now() - start).count() / kPolls;
     std::printf("Escape poll: %.2f us\n", pollUs);
     return c.failed() ? 3 : 0;

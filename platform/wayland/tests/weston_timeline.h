@@ -4,6 +4,10 @@
 // content. One JSON object a line; a surface is named once, with an id,
 // before the first event about it.
 #pragma once
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -39,6 +43,39 @@ public:
         long n = 0;
         for (size_t at = t.find(event, from); at != std::string::npos; at = t.find(event, at + 1)) ++n;
         return n;
+    }
+
+    // The median of the last `last` intervals between the repaints, from
+    // byte `from` on, that showed new content of surface id: the
+    // compositor's vblank times of the repaints that flushed its damage. 0
+    // with fewer than two.
+    uint64_t presentPeriodNs(int id, size_t from, size_t last) const {
+        const std::string t = text();
+        const std::string flush = "\"N\":\"core_flush_damage\", \"ws\":" + std::to_string(id) + ",";
+        const std::string finished = "\"N\":\"core_repaint_finished\"";
+        std::vector<uint64_t> times;
+        bool flushed = false;
+        std::istringstream lines(t.substr(std::min(from, t.size())));
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find(flush) != std::string::npos) flushed = true;
+            const size_t at = line.find(finished);
+            if (at == std::string::npos) continue;
+            const size_t vblank = line.find("\"vblank_monotonic\":[", at);
+            if (flushed && vblank != std::string::npos) {
+                unsigned long long sec = 0, nsec = 0;
+                if (std::sscanf(line.c_str() + vblank, "\"vblank_monotonic\":[%llu, %llu]", &sec, &nsec) == 2) {
+                    times.push_back(sec * 1000000000ull + nsec);
+                }
+            }
+            flushed = false;
+        }
+        if (times.size() < 2) return 0;
+        std::vector<uint64_t> intervals;
+        for (size_t i = times.size() > last ? times.size() - last : 1; i < times.size(); ++i) {
+            intervals.push_back(times[i] - times[i - 1]);
+        }
+        std::sort(intervals.begin(), intervals.end());
+        return intervals[intervals.size() / 2];
     }
 
 private:
