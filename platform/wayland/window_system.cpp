@@ -88,6 +88,9 @@ WaylandWindow::WaylandWindow(Connection& connection, const ws::WindowRequest& re
     // The compositor picks the output: Wayland gives clients no say in
     // where their windows go beyond asking for one by name.
     if (wantFullScreen_) xdg_toplevel_set_fullscreen(toplevel_, nullptr);
+    // Maximised: the size the compositor's first configure gives (the
+    // output less its panels).
+    else if (request.maximised) xdg_toplevel_set_maximized(toplevel_);
     width_ = askedWidth_;
     height_ = askedHeight_;
     updatePlacement();
