@@ -10,91 +10,43 @@
 
 namespace platform::wayland {
 
-void expandRow(const uint8_t* bgr, uint32_t* xrgb, int count) {
-    for (int i = 0; i < count; ++i, bgr += 3)
-        xrgb[i] = uint32_t(bgr[0]) | uint32_t(bgr[1]) << 8 | uint32_t(bgr[2]) << 16;
-}
-
-Rect unite(const Rect& a, const Rect& b) {
-    if (a.empty()) return b;
-    if (b.empty()) return a;
-    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
-    const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
-    return {x0, y0, x1 - x0, y1 - y0};
-}
-
-Rect clip(const Rect& a, int width, int height) {
-    const int x0 = std::max(a.x, 0), y0 = std::max(a.y, 0);
-    const int x1 = std::min(a.x + a.w, width), y1 = std::min(a.y + a.h, height);
-    if (x1 <= x0 || y1 <= y0) return {};
-    return {x0, y0, x1 - x0, y1 - y0};
-}
-
 namespace {
 
-// Buffers in the window's swapchain: one on the output, one committed to
-// replace it, one to draw in.
-constexpr int kBuffers = 3;
 constexpr uint32_t kWhite = 0x00FFFFFF;
 
 }  // namespace
 
-class WaylandWindowPictures final : public ws::WindowPictures {
-public:
-    WaylandWindowPictures(WaylandPictureDisplay& display, WaylandWindow& window, std::function<void()> repaint)
-        : display_(display), window_(window), repaint_(std::move(repaint)) {
-        display_.live_ = this;
+WaylandWindowPictures::WaylandWindowPictures(WaylandPictureDisplay& display, WaylandWindow& window,
+                                             std::function<void()> repaint)
+    : display_(display), window_(window), repaint_(std::move(repaint)) {
+    display_.live_ = this;
+}
+
+WaylandWindowPictures::~WaylandWindowPictures() {
+    const FrameCounts mine = counts();
+    display_.done_.committed += mine.committed;
+    display_.done_.presented += mine.presented;
+    display_.done_.discarded += mine.discarded;
+    if (mine.refreshHz > 0) display_.done_.refreshHz = mine.refreshHz;
+    if (display_.live_ == this) display_.live_ = nullptr;
+}
+
+FrameCounts WaylandWindowPictures::counts() const {
+    FrameCounts c = chainCounts_;
+    if (chain_) {
+        const FrameClock& clock = chain_->clock();
+        c.committed += clock.committedCount();
+        c.presented += clock.presentedCount();
+        c.discarded += clock.discardedCount();
+        if (clock.refreshHz() > 0) c.refreshHz = clock.refreshHz();
     }
-    ~WaylandWindowPictures() override {
-        const FrameCounts mine = counts();
-        display_.done_.committed += mine.committed;
-        display_.done_.presented += mine.presented;
-        display_.done_.discarded += mine.discarded;
-        if (mine.refreshHz > 0) display_.done_.refreshHz = mine.refreshHz;
-        if (display_.live_ == this) display_.live_ = nullptr;
-    }
+    return c;
+}
 
-    std::unique_ptr<DevicePicture> makePicture(const uint8_t* pixels, int width, int height) override;
-    bool draw(int destX, int destY, int w, int h, const uint8_t* bits, int rowPixels, int srcX) override;
-    // wl_shm: the compositor maps the buffers' memory.
-    bool sharedMemory() const override { return true; }
-    bool awaitShown() override;
-
-    // Copies w x h of a top-down XRGB8888 picture (stride pictureWidth)
-    // from (srcX, srcY) to (destX, destY) of the window, and shows it.
-    void copyPicture(const uint32_t* picture, int pictureWidth, int pictureHeight, int destX, int destY, int w,
-                     int h, int srcX, int srcY);
-
-    FrameCounts counts() const {
-        FrameCounts c = chainCounts_;
-        if (chain_) {
-            const FrameClock& clock = chain_->clock();
-            c.committed += clock.committedCount();
-            c.presented += clock.presentedCount();
-            c.discarded += clock.discardedCount();
-            if (clock.refreshHz() > 0) c.refreshHz = clock.refreshHz();
-        }
-        return c;
-    }
-
-private:
-    WaylandPictureDisplay& display_;
-    WaylandWindow& window_;
-    std::function<void()> repaint_;
-    int width_ = 0, height_ = 0;
-    std::vector<uint32_t> contents_;  // the window as drawn, width_ a row
-    std::unique_ptr<ShmSwapchain> chain_;
-    Rect stale_[kBuffers];  // per buffer: what changed since it was last drawn
-    uint64_t lastFrame_ = 0;
-    FrameCounts chainCounts_;  // of swapchains replaced after a resize
-
-    // The contents and the swapchain at the window's size: made again,
-    // keeping what was drawn, when the compositor changed that size. False
-    // when no buffer can be had.
-    bool fitWindow();
-    // Commits rect (already in contents_) as the next frame.
-    bool show(const Rect& rect);
-};
+uint32_t WaylandWindowPictures::pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+    return contents_[size_t(y) * size_t(width_) + size_t(x)];
+}
 
 namespace {
 
@@ -206,6 +158,8 @@ bool WaylandWindowPictures::awaitShown() {
     else if (chain_->framePending()) chain_->waitForFrame();
     return true;
 }
+
+// kBuffers: one on the output, one committed to replace it, one to draw in.
 
 std::unique_ptr<ws::WindowPictures> WaylandPictureDisplay::picturesFor(ws::MainWindow& window,
                                                                         std::function<void()> repaint) {
