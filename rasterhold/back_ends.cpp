@@ -51,6 +51,10 @@ void useWayland(RasterholdState& s, std::unique_ptr<platform::ws::WindowSystem> 
     s.pictureDisplay = &gWaylandPictures;
     s.widgets = nullptr;
     s.describeDisplay = describeWaylandDisplay;
+    // A compositor gone mid-run ends it as a lost X server does: the image
+    // files go, the log keeps what it had, status 2; no figure is taken
+    // from frames that nobody showed.
+    gWaylandPictures.onLost = [] { gWayland->endForLostDisplay("rasterhold"); };
 }
 #endif
 

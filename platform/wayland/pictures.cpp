@@ -136,12 +136,21 @@ bool WaylandWindowPictures::fitWindow() {
     return true;
 }
 
+bool WaylandWindowPictures::connected() {
+    if (!window_.connection().failed()) return true;
+    if (display_.onLost) display_.onLost();
+    return false;
+}
+
 bool WaylandWindowPictures::show(const Rect& rect) {
     // One frame per output refresh: the next waits for the compositor to
     // call the last one back.
-    if (chain_->framePending() && !chain_->waitForFrame()) return false;
+    if (chain_->framePending() && !chain_->waitForFrame()) return connected();
     const ShmSwapchain::Frame frame = chain_->acquire(true);
-    if (!frame.pixels) return false;
+    if (!frame.pixels) {
+        connected();
+        return false;
+    }
     const Rect copy = unite(stale_[frame.slot], rect);
     for (int row = copy.y; row < copy.y + copy.h; ++row) {
         const size_t at = size_t(row) * size_t(width_) + size_t(copy.x);
@@ -149,13 +158,14 @@ bool WaylandWindowPictures::show(const Rect& rect) {
     }
     for (int i = 0; i < kBuffers; ++i) stale_[i] = i == frame.slot ? Rect{} : unite(stale_[i], rect);
     lastFrame_ = chain_->present(frame, true);
-    return true;
+    return connected();
 }
 
 bool WaylandWindowPictures::awaitShown() {
     if (!chain_) return true;  // nothing drawn: nothing to wait for
     if (lastFrame_ != 0) chain_->waitSettled(lastFrame_);
     else if (chain_->framePending()) chain_->waitForFrame();
+    connected();
     return true;
 }
 

@@ -86,6 +86,9 @@ private:
     bool fitWindow();
     // Commits rect (already in contents_) as the next frame.
     bool show(const Rect& rect);
+    // After a wait for the compositor: false, after the display's onLost,
+    // when the connection failed.
+    bool connected();
 };
 
 // The pictures of Wayland windows (WaylandWindow); other windows get none.
@@ -94,6 +97,9 @@ public:
     std::unique_ptr<ws::WindowPictures> picturesFor(ws::MainWindow& window, std::function<void()> repaint) override;
     // The frames of every window's pictures so far, the ones gone included.
     FrameCounts frameCounts() const;
+    // Runs when a drawing call finds the connection to the compositor
+    // failed (nothing can be shown any more); none: the calls draw nothing.
+    std::function<void()> onLost;
 
 private:
     friend class WaylandWindowPictures;

@@ -1,6 +1,7 @@
 #include "platform/wayland/window_system.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <wayland-client.h>
@@ -237,6 +238,15 @@ std::unique_ptr<ws::WindowSystem> openWindowSystem() {
         return nullptr;
     }
     return std::make_unique<WaylandWindowSystem>(std::move(connection));
+}
+
+void WaylandWindowSystem::endForLostDisplay(const char* program) {
+    std::fprintf(stderr, "%s: the Wayland compositor went away (%s)\n", program, connection_->errorText().c_str());
+    if (void (*cleanup)() = lostCleanup_) {
+        lostCleanup_ = nullptr;
+        cleanup();
+    }
+    std::exit(kNoDisplayStatus);
 }
 
 void WaylandWindowSystem::flush() {

@@ -5,7 +5,8 @@
 # marks its entry as timed on Wayland, logs the output's size and records
 # the compositor; every frame it counted as presented is one the compositor
 # showed, and the scroll steps come no faster than the compositor presented
-# them. An interactive run, and a back end not known, are refused.
+# them. An interactive run, and a back end not known, are refused; a
+# compositor that goes away ends the run.
 source "$(dirname "$0")/../../../scripts/e2e-lib.sh"
 rasterhold=$1
 showlog() { [[ -f BMPTime.txt ]] && { echo "--- BMPTime.txt:" >&2; cat BMPTime.txt >&2; }; }
@@ -84,5 +85,20 @@ SUITE_BACKEND=bogus timeout 20 "$rasterhold" AUTO >out.txt 2>err.txt
 timeout 20 "$rasterhold" --backend wayland --help >out.txt 2>err.txt || fail "--help with --backend"
 grep -q -- '--backend' out.txt || fail "--help says nothing of --backend"
 [[ $(count_lines '^ #{68}$' BMPTime.txt) == 1 ]] || fail "a refused run wrote to the log"
+
+# The compositor going away mid-run ends it as a lost X server does: a
+# message, status 2, the image files deleted, and no figure from the frames
+# nobody showed. (Last: the compositor is gone afterwards.)
+rm -f BMPTime.txt BMPTime.jsonl
+timeout 120 "$rasterhold" AUTO MAXSIZE 8 RUNSECS 5 >out.txt 2>err.txt &
+pid=$!
+wait_file_has BMPTime.txt '^     0\.5 ' 60 || fail "the run did not get past its first size ($(cat err.txt))"
+kill "$SUITE_WESTON_PID"
+status=0
+wait_exit $pid 20 || status=$?
+[[ $status == 2 ]] || fail "exit status $status after losing the compositor ($(cat err.txt))"
+grep -q 'the Wayland compositor went away' err.txt || fail "no message: $(cat err.txt)"
+grep -qE '^     1\.0 ' BMPTime.txt && fail "a result line of the size the compositor left during"
+ls ./*.bmp 2>/dev/null && fail "image files left behind after losing the compositor"
 trap 'rm -rf "$E2E_DIR"' EXIT
 exit 0
