@@ -79,9 +79,13 @@ status=$?
 [[ $status == 2 ]] || fail "interactive run with no X server: status $status ($(cat err.txt))"
 # A back end not known is an error before anything opens; --help takes the option.
 timeout 20 "$rasterhold" --backend vesa AUTO >out.txt 2>err.txt
-[[ $? == 2 ]] && grep -q vesa err.txt || fail "an unknown back end: $(cat err.txt)"
+status=$?
+[[ $status == 2 ]] || fail "an unknown back end: status $status"
+grep -q vesa err.txt || fail "an unknown back end: $(cat err.txt)"
 SUITE_BACKEND=bogus timeout 20 "$rasterhold" AUTO >out.txt 2>err.txt
-[[ $? == 2 ]] && grep -q 'SUITE_BACKEND=bogus' err.txt || fail "an unknown SUITE_BACKEND: $(cat err.txt)"
+status=$?
+[[ $status == 2 ]] || fail "an unknown SUITE_BACKEND: status $status"
+grep -q 'SUITE_BACKEND=bogus' err.txt || fail "an unknown SUITE_BACKEND: $(cat err.txt)"
 timeout 20 "$rasterhold" --backend wayland --help >out.txt 2>err.txt || fail "--help with --backend"
 grep -q -- '--backend' out.txt || fail "--help says nothing of --backend"
 [[ $(count_lines '^ #{68}$' BMPTime.txt) == 1 ]] || fail "a refused run wrote to the log"
