@@ -33,6 +33,7 @@ void setStepOne(RasterholdState& s) {
 }  // namespace
 
 void completionRead(RasterholdState& s) {
+    if (s.pictures && s.pictures->awaitShown()) return;
     if (s.windowDC) s.windowDC->getPixel(2, 1);
 }
 

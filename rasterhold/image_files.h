@@ -14,7 +14,9 @@ bool saveImageFile(RasterholdState& s);
 // false with errorText.
 bool loadImageFile(RasterholdState& s, ImageBuffer& target);
 
-// Reads window pixel (2, 1), which completes all drawing sent before it.
+// Waits until all drawing sent before it is done: the window's pictures'
+// last frame shown where the display presents frames (Wayland), else a read
+// of window pixel (2, 1).
 void completionRead(RasterholdState& s);
 
 }  // namespace rasterhold

@@ -1,12 +1,16 @@
 // Rasterhold: times enlarging, saving, loading, scrolling and rotating
 // 24-bit images of doubling size and appends the times to BMPTime.txt.
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 #include "platform/process/signals.h"
 #include "rasterhold/back_ends.h"
+#include "rasterhold/command_line.h"
 #include "rasterhold/startup.h"
 #include "rasterhold/test_driver.h"
 #include "rasterhold/usage.h"
+#include "support/command_text.h"
 
 using namespace rasterhold;
 
@@ -21,16 +25,30 @@ int endStatus(const RasterholdState& s) {
     return 128 + sig;
 }
 
+// Whether the keywords ask for an unattended run (AUTO).
+bool unattended(int argc, char** argv) {
+    RunSettings probe;
+    storeCommandLine(probe, support::joinCommandLine(argc, argv, kCommandLineMax).c_str());
+    if (probe.commandLine[0]) parseKeywords(probe);
+    return probe.autoRun;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    // --help, --version and mistyped options, before any X connection.
+    // --backend first, so that --help works beside it and the keywords
+    // never see it; then --help, --version and mistyped options, before
+    // any display connection.
+    support::Backend backend = support::Backend::automatic;
+    std::string backendError;
+    if (!support::takeBackendOption(argc, argv, backend, backendError)) {
+        std::fprintf(stderr, "rasterhold: %s\n", backendError.c_str());
+        return 2;
+    }
     if (const int status = support::handleStandardOptions(argc, argv, rasterhold::kProgramDescription); status >= 0)
         return status;
     RasterholdState s;
-    // The one back end so far; initInstance ends the program when it found
-    // no display.
-    openX11BackEnd(s);
+    if (!openBackEnd(s, backend, unattended(argc, argv))) return s.exitStatus;
     if (!initInstance(s, argc, argv)) return s.exitStatus ? s.exitStatus : 1;
 
     if (s.settings.autoRun) {
@@ -41,5 +59,7 @@ int main(int argc, char** argv) {
     }
     messageLoop(s);
 
+    // The Wayland back end leaves termination signals to the program.
+    if (std::string_view(s.windowSystem->name()) == "wayland" && platform::terminationSignal()) return endStatus(s);
     return s.windowSystem->endStatus("rasterhold", s.window.get(), s.exitStatus);
 }

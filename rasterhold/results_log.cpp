@@ -2,6 +2,7 @@
 
 #include <cinttypes>
 
+#include "support/log_format/backend.h"
 #include "support/log_format/rasterhold.h"
 #include "support/text_format.h"
 
@@ -20,9 +21,10 @@ const char* versionTitle() {
     return sizeof(void*) == 8 ? "BMP Benchmark Version 2.2x for 64 bit Linux" : "BMP Benchmark Version 2.2x for 32 bit Linux";
 }
 
-std::string logHeaderText(const char* timeText) {
+std::string logHeaderText(const char* timeText, bool onWayland) {
     std::string out = " " + std::string(format::kRuleLength, format::kRuleCharacter) + "\n";
-    appendFormatted(out, " %s %s\n", versionTitle(), timeText);
+    const std::string mark = onWayland ? std::string(support::log_format::kWaylandTitleMark) : "";
+    appendFormatted(out, " %s%s %s\n", versionTitle(), mark.c_str(), timeText);
     out += "           Rasterhold: enlarge, save, load, scroll and rotate times of 24-bit images\n\n";
     for (std::string_view line : {format::kHeadingLine1, format::kHeadingLine2, format::kHeadingLine3})
         out += std::string(line) + "\n";

@@ -11,8 +11,9 @@ namespace rasterhold {
 // Title of the header line: the version and the system it was built for.
 const char* versionTitle();
 
-// timeText is a ctime text (with its own line end).
-std::string logHeaderText(const char* timeText);
+// timeText is a ctime text (with its own line end). An entry timed on
+// native Wayland carries the Wayland mark after the version text.
+std::string logHeaderText(const char* timeText, bool onWayland = false);
 std::string resultLineText(const RasterholdState& s, int k);
 // " Phase %2d Size %d " followed by what (empty, "after run ", ...).
 std::string phaseLineText(int phase, uint32_t size, const char* what);

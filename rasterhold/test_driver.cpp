@@ -495,7 +495,8 @@ bool startRun(RasterholdState& s) {
         logNotOpened(s);
         return false;
     }
-    s.log.add(logHeaderText(support::ctimeNow().c_str()));
+    const bool onWayland = s.windowSystem && std::strcmp(s.windowSystem->name(), "wayland") == 0;
+    s.log.add(logHeaderText(support::ctimeNow().c_str(), onWayland));
     if (!s.log.flush()) {
         logFailed(s);
         failRun(s);

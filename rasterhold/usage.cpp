@@ -1,11 +1,16 @@
 // What rasterhold --help and --version print.
 #include "rasterhold/usage.h"
 
+#include <string>
+
+#include "support/backend_choice.h"
+
 namespace rasterhold {
 
-const support::ProgramDescription kProgramDescription{
-    "rasterhold", "BMP Benchmark Version 2.2x",
-    "Usage: rasterhold [KEYWORD]...\n"
+namespace {
+
+const std::string kUsage = std::string(
+    "Usage: rasterhold [--backend x11|wayland|auto] [KEYWORD]...\n"
     "Times enlarging, saving, loading (past the file cache), scrolling and\n"
     "rotating 24-bit images of doubling size and appends the times to\n"
     "BMPTime.txt in the current directory. The image files B408x408.bmp ...\n"
@@ -33,7 +38,26 @@ const support::ProgramDescription kProgramDescription{
     "the same folder ends at once with status 1. A signal (SIGINT, SIGTERM,\n"
     "SIGHUP) still gives the log its end block and deletes the image files;\n"
     "a closed standard output does not end the run.\n"
-    "\n",
-    "rasterhold"};
+    "\n"
+    "The display it draws through:\n") + support::kBackendHelp + std::string(
+    "On native Wayland only unattended runs (AUTO) go: the settings dialog,\n"
+    "menu and panels are drawn through X, so an interactive run chosen by the\n"
+    "session goes to X11 (XWayland) and one asked for Wayland is an error.\n"
+    "There the window is maximised by the compositor and each drawing of an\n"
+    "image is one frame: its part of the window copied into a shared-memory\n"
+    "(wl_shm) buffer and committed once the compositor called the previous\n"
+    "frame back. Enlarge/display, load/display and rotate end when the\n"
+    "compositor presented the image; a scroll step is one presented frame,\n"
+    "so the scroll times read the compositor's presentation rate (about 38\n"
+    "frames a second on weston's headless output), not the speed of copying\n"
+    "on the server as on X. Saving and reading the files are as on X. The log's\n"
+    "title line then says \"on Wayland\", and the run record names the\n"
+    "compositor and the frames it presented.\n"
+    "\n");
+
+}  // namespace
+
+const support::ProgramDescription kProgramDescription{
+    "rasterhold", "BMP Benchmark Version 2.2x", kUsage.c_str(), "rasterhold"};
 
 }  // namespace rasterhold

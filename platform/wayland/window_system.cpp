@@ -1,6 +1,7 @@
 #include "platform/wayland/window_system.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <wayland-client.h>
@@ -89,6 +90,9 @@ WaylandWindow::WaylandWindow(Connection& connection, const ws::WindowRequest& re
     // The compositor picks the output: Wayland gives clients no say in
     // where their windows go beyond asking for one by name.
     if (wantFullScreen_) xdg_toplevel_set_fullscreen(toplevel_, nullptr);
+    // Maximised: the size the compositor's first configure gives (the
+    // output less its panels).
+    else if (request.maximised) xdg_toplevel_set_maximized(toplevel_);
     width_ = askedWidth_;
     height_ = askedHeight_;
     updatePlacement();
@@ -242,6 +246,15 @@ std::unique_ptr<ws::WindowSystem> openWindowSystem() {
 }
 
 int WaylandWindowSystem::terminationSignal() { return platform::terminationSignal(); }
+
+void WaylandWindowSystem::endForLostDisplay(const char* program) {
+    std::fprintf(stderr, "%s: the Wayland compositor went away (%s)\n", program, connection_->errorText().c_str());
+    if (void (*cleanup)() = lostCleanup_) {
+        lostCleanup_ = nullptr;
+        cleanup();
+    }
+    std::exit(kNoDisplayStatus);
+}
 
 void WaylandWindowSystem::flush() {
     if (!connection_->failed()) wl_display_flush(connection_->display());

@@ -153,8 +153,16 @@ public:
 
     Connection& connection() { return *connection_; }
 
+    // The cleanup to run when the compositor went away, as on X.
+    void onDisplayLost(void (*cleanup)()) override { lostCleanup_ = cleanup; }
+    // The compositor went away (the connection failed) while the program
+    // drew: says so on standard error, runs that cleanup and ends the
+    // program with status 2, as a lost X server does.
+    [[noreturn]] void endForLostDisplay(const char* program);
+
 private:
     std::unique_ptr<Connection> connection_;
+    void (*lostCleanup_)() = nullptr;
     MessageBoxFunction showBox_;
     std::function<void()> dismissBoxes_;
 };

@@ -4,7 +4,8 @@
 // program's memory. Pixels are bottom-up rows of blue, green, red bytes,
 // the first stored row being the bottom of the picture; both ways show the
 // picture upright. The X11 back end is platform/x11/image_blit (pixmaps and
-// XCopyArea, MIT-SHM strips for the pixels).
+// XCopyArea, MIT-SHM strips for the pixels); the Wayland one is
+// platform/wayland/pictures (frames of wl_shm buffers).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -41,6 +42,11 @@ public:
     // Whether pixels reach the display through memory shared with it
     // (false: they cross the connection, and drawing times include that).
     virtual bool sharedMemory() const = 0;
+    // Waits until the display has shown (or dropped) the last frame drawn,
+    // where the display presents frames of its own (a Wayland compositor):
+    // the completion read there. False where the display draws into the
+    // window as asked and a read-back of the window is the completion read.
+    virtual bool awaitShown() { return false; }
 };
 
 // Where a window's pictures come from.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "support/log_format/backend.h"
 #include "support/text_lines.h"
 
 namespace rasterhold {
@@ -25,11 +26,15 @@ bool parseRow(const std::string& line, LogResultRow& r) {
     return n == 8 && end == static_cast<int>(line.size());
 }
 
-// What follows "for 64 bit Linux " on a header line: the ctime text.
+// What follows "for 64 bit Linux " (and the Wayland mark of an entry timed
+// there) on a header line: the ctime text.
 std::string startText(const std::string& line) {
     const char* rest = line.c_str() + std::strlen(kHeaderStart);
-    const char* afterSystem = std::strstr(rest, "Linux ");
-    std::string text = afterSystem ? afterSystem + 6 : rest;
+    const char* afterSystem = std::strstr(rest, "Linux");
+    std::string text = afterSystem ? afterSystem + 5 : rest;
+    const std::string_view mark = support::log_format::kWaylandTitleMark;
+    if (text.compare(0, mark.size(), mark) == 0) text.erase(0, mark.size());
+    if (afterSystem && !text.empty() && text.front() == ' ') text.erase(0, 1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\r')) text.pop_back();
     return text;
 }

@@ -200,7 +200,8 @@ std::string twoEntryLog() {
     s.results[3] = ResultsRow{0.05, 0.01, 0.011, 0.0004, 1802.4, 0.03};
     log += resultLineText(s, 3);
     log += endBlockText(s) + endLineText("Mon Dec 21 10:00:09 2026\n");
-    log += logHeaderText("Tue Dec 22 11:30:00 2026\n");
+    // The second entry was timed on native Wayland: its title carries the mark.
+    log += logHeaderText("Tue Dec 22 11:30:00 2026\n", true);
     s.bitbltCount = 1;
     log += resultLineText(s, 2);
     log += errorLineText("Escape Pressed");

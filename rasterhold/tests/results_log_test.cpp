@@ -27,6 +27,11 @@ TEST(ResultsLog, EntryHeaderByteForByte) {
               "   Input Enlarge    Save    Load  Scroll  Scroll  Rotate     Use\n"
               "   Image Display         Display /Repeat Overall  90 deg    Fast\n"
               "  Mbytes    Secs    Secs    Secs   msecs  MB/Sec    Secs  BitBlt\n\n");
+    // Timed on native Wayland: the mark after the version, the rest as it was.
+    const std::string wayland = logHeaderText("Tue Dec 22 04:37:45 2026\n", true);
+    EXPECT_NE(wayland.find("\n BMP Benchmark Version 2.2x for " + bits + " bit Linux on Wayland Tue Dec 22 04:37:45 2026\n\n"),
+              std::string::npos);
+    EXPECT_EQ(wayland.substr(wayland.find("\n\n")), logHeaderText("x\n").substr(logHeaderText("x\n").find("\n\n")));
 }
 
 TEST(ResultsLog, ResultLinesLineUpUnderTheHeadings) {
