@@ -119,15 +119,23 @@ std::string noSuchSourceText(const std::vector<std::string>& machines, const std
 }
 
 SideResult resolveSide(Store* store, const SideQuery& query) {
-    const auto wanted = [&](const Run& r) { return query.program.empty() || r.program == query.program; };
-    if (sideIsFile(query.side)) return fromFile(query, wanted);
-    if (!store) {
-        SideResult result;
+    const auto wanted = [&](const Run& r) {
+        return (query.program.empty() || r.program == query.program) &&
+               (query.backend.empty() || r.backend == query.backend);
+    };
+    SideResult result;
+    if (sideIsFile(query.side)) {
+        result = fromFile(query, wanted);
+    } else if (!store) {
         result.error = "\"" + shownText(query.side) + "\" is no file, and runs and machines need the logbook";
         return result;
+    } else if (isRunList(query.side)) {
+        result = fromRunIds(*store, query, wanted);
+    } else {
+        result = fromMachine(*store, query, wanted);
     }
-    if (isRunList(query.side)) return fromRunIds(*store, query, wanted);
-    return fromMachine(*store, query, wanted);
+    if (result.side && !query.backend.empty()) result.side->label += ", on " + backendTitle(query.backend);
+    return result;
 }
 
 }  // namespace logbook

@@ -93,7 +93,7 @@ protected:
 
 TEST_F(StoreFile, ImportTwiceAddsNothing) {
     auto store = openSqliteStore(path);
-    EXPECT_EQ(store->schemaVersion(), 2);
+    EXPECT_EQ(store->schemaVersion(), kMigrations[std::size(kMigrations) - 1].version);
     const ParseResult r = parseTextLog(sample("trellisor_forms.txt"), "t.txt");
     ImportSummary first = store->importRuns(r.runs);
     EXPECT_EQ(first.added, 10);
