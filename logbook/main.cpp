@@ -316,8 +316,9 @@ std::vector<StoredRun> newestRuns(Store& store, const std::string& machine, int6
     f.state = "complete";
     f.withSetup = false;
     std::vector<StoredRun> all = store.loadRuns(f);
-    const auto kind = [](const StoredRun& s) { return std::make_tuple(s.run.program, -s.run.bits, s.run.backend); };
-    std::map<std::tuple<std::string, int, std::string>, int64_t> taken;
+    // X11 first, as the store gives a machine's latest runs.
+    const auto kind = [](const StoredRun& s) { return std::make_tuple(s.run.program, -s.run.bits, s.run.onWayland()); };
+    std::map<std::tuple<std::string, int, bool>, int64_t> taken;
     std::vector<StoredRun> out;
     for (StoredRun& s : all)
         if (taken[kind(s)]++ < count) out.push_back(std::move(s));

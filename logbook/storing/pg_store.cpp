@@ -400,7 +400,7 @@ public:
             const pqxx::result groups = t.exec_params(
                 "SELECT DISTINCT r.program, r.bits, " + backend +
                     " AS backend FROM runs r JOIN machines m ON m.id = r.machine_id "
-                    "WHERE m.name = $1 AND r.state = 'complete' ORDER BY r.program, r.bits DESC, backend",
+                    "WHERE m.name = $1 AND r.state = 'complete' ORDER BY r.program, r.bits DESC, backend DESC",
                 machine);
             const std::string newest = "SELECT " + runColumns(backend_) + kRunTables +
                                        " WHERE m.name = $1 AND r.program = $2 AND r.bits = $3 AND " + backend +

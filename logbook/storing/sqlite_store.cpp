@@ -252,7 +252,7 @@ public:
         const std::string backend = backend_;
         Statement groups(db_, ("SELECT DISTINCT r.program, r.bits, " + backend +
                                " FROM runs r JOIN machines m ON m.id = r.machine_id "
-                               "WHERE m.name = ?1 AND r.state = 'complete' ORDER BY r.program, r.bits DESC, 3")
+                               "WHERE m.name = ?1 AND r.state = 'complete' ORDER BY r.program, r.bits DESC, 3 DESC")
                                   .c_str());
         Statement newest(db_, ("SELECT " + runColumns(backend_) +
                                " FROM runs r JOIN machines m ON m.id = r.machine_id JOIN setups u ON u.id = r.setup_id "

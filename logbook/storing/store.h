@@ -104,7 +104,8 @@ public:
     // Full runs matching the filter, newest first.
     virtual std::vector<StoredRun> loadRuns(const RunFilter& filter) = 0;
     // A machine's newest complete run of each program, bits and back end,
-    // by program, the larger bits first, X11 before Wayland.
+    // by program, the larger bits first, X11 before Wayland (the back
+    // ends' names in descending order).
     virtual std::vector<StoredRun> latestRuns(const std::string& machine) = 0;
     // The names of the machines that have runs, in byte order.
     virtual std::vector<std::string> machines() = 0;
