@@ -136,10 +136,15 @@ Comparison compareRuns(const std::vector<Run>& a, const std::vector<Run>& b, con
     const auto sideB = gather(b, orderB, options.acrossBackends);
     sortGroups(orderA);
     sortGroups(orderB);
+    // A group one side has alone, named with its back end also across back
+    // ends where all its runs took Wayland.
+    const auto alone = [&](const std::string& group, const Gathered& g) {
+        return options.acrossBackends && g.wayland && !g.x11 ? group + std::string(kWaylandGroupSuffix) : group;
+    };
     for (const std::string& group : orderA)
-        if (!sideB.count(group)) c.onlyA.push_back(group);
+        if (!sideB.count(group)) c.onlyA.push_back(alone(group, sideA.at(group)));
     for (const std::string& group : orderB)
-        if (!sideA.count(group)) c.onlyB.push_back(group);
+        if (!sideA.count(group)) c.onlyB.push_back(alone(group, sideB.at(group)));
     // A program that one side has on one back end only and the other on
     // the other only: the sides took different paths.
     const auto otherGroup = [](const std::string& group) {
