@@ -336,6 +336,7 @@ class Logbook(unittest.TestCase):
         self.assertEqual(egg["setup.display.server"], "Xvfb")
         self.assertEqual(egg["setup.gl.renderer"], "llvmpipe (LLVM 15.0.6, 256 bits)")
         self.assertEqual(egg["machine"], "lab1")
+        self.assertEqual({r["backend"] for r in rows}, {"x11"})
         blit = [r for r in rows if r["program"] == "flitterdeck" and r["test"] == "bltfast vid_ram"
                 and r["start_local"] == "2026-12-22T10:27:55"][0]
         self.assertEqual(blit["setup.display.driver"], "The X.Org Foundation X server release 12101007 on :0")
@@ -366,6 +367,9 @@ class Logbook(unittest.TestCase):
             backends.setdefault(words[-2], set()).add(words[2])
         self.assertEqual(backends, {"x11": {"pencaster"}, "wayland": {"pencaster", "flitterdeck", "trellisor",
                                                                           "rasterhold"}})
+        exported = list(csv.DictReader(io.StringIO(self.run_logbook("export", "--format", "csv").stdout, newline="")))
+        self.assertEqual({(r["program"], r["backend"]) for r in exported if r["start_local"] == "2026-12-25T18:03:00"},
+                         {("flitterdeck", "wayland")})
         wayland_run = [l.split()[0] for l in listing if "2026-12-25 18:02:10" in l][0]
         x11_run = [l.split()[0] for l in listing if "2026-12-25 18:06:00" in l][0]
         self.assertIn("  back end     wayland\n", self.run_logbook("show", wayland_run).stdout)
