@@ -522,8 +522,8 @@ int compareSides(const Options& o) {
             why += "the sides took different paths (A timed on " + c.otherPaths.front().backendsA + ", B on " +
                    c.otherPaths.front().backendsB + "); --across-backends compares them";
         else if (!counted(a) || !counted(b))
-            why += std::string(!counted(a) && !counted(b) ? "neither side holds" : !counted(a) ? "A holds" : "B holds") +
-                   " a complete run" + (o.program.empty() ? "" : " of " + o.program);
+            why += std::string(!counted(a) && !counted(b) ? "neither side holds a" : !counted(a) ? "A holds no" : "B holds no") +
+                   " complete run" + (o.program.empty() ? "" : " of " + o.program);
         else why += "no program has complete runs on both sides";
         return nothingSelected(why);
     }

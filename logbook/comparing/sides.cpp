@@ -94,7 +94,8 @@ SideResult fromMachine(Store& store, const SideQuery& q, const std::function<boo
     }
     side.label = "machine " + q.side +
                  (q.all ? ", all " + std::to_string(stored.size()) + " complete runs"
-                        : ", latest run of each program (run" + std::string(stored.size() == 1 ? " " : "s ") + ids + ")");
+                        : ", latest run of each program (" +
+                              (stored.empty() ? std::string("none") : (stored.size() == 1 ? "run " : "runs ") + ids) + ")");
     result.side = std::move(side);
     return result;
 }

@@ -407,12 +407,17 @@ class Logbook(unittest.TestCase):
         self.assertEqual([l.split(" ", 1)[1].rsplit(" ", 1)[0] for l in latest.splitlines()],
                          ["flitterdeck on Wayland", "pencaster", "pencaster on Wayland", "rasterhold on Wayland",
                           "trellisor on Wayland"])
+        two = self.run_logbook("list", "--latest", "--runs", "2", "--machine", "lab1", "--program", "pencaster").stdout
+        self.assertEqual([l.split(" ", 1)[1].rsplit(" ", 1)[0] for l in two.splitlines()],
+                         ["pencaster"] * 2 + ["pencaster on Wayland"] * 2)
         # --by-backend takes one side; compare otherwise two.
         done = self.run_logbook("compare", "--by-backend", "lab1", "lab1", status=2)
         self.assertIn("compare --by-backend takes one side", done.stderr)
         done = self.run_logbook("compare", "lab1", status=2)
         self.assertIn("compare needs two sides, A and B", done.stderr)
-        self.run_logbook("compare", "--by-backend", "--program", "rasterhold", "lab1", status=4)
+        done = self.run_logbook("compare", "--by-backend", "--program", "rasterhold", "lab1", status=4)
+        self.assertIn("A: machine lab1, latest run of each program (none), on X11\n", done.stdout)
+        self.assertIn("nothing to compare: A holds no complete run of rasterhold", done.stderr)
 
     def test_default_store_follows_xdg(self):
         env = dict(os.environ, XDG_DATA_HOME=os.path.join(self.tmp.name, "xdg"))
