@@ -209,6 +209,15 @@ TEST(TextLog, WaylandBlocksOfEveryProgram) {
         EXPECT_DOUBLE_EQ(t->value.value_or(-1), expected[i].value);
     }
     EXPECT_EQ(r.runs[0].setup["display"]["screen"]["width"], 1280);
+    // A test with no meaning on Wayland says so in its cell: not run.
+    for (size_t i : {0, 1}) {
+        ASSERT_NE(test(r.runs[i], "SetPixel"), nullptr);
+        EXPECT_FALSE(test(r.runs[i], "SetPixel")->value) << i;
+    }
+    // The word is a whole cell; run into a figure, the row is damaged.
+    std::string joined = text;
+    joined.replace(joined.find("     n/a"), 8, "  n/a1.0");
+    EXPECT_FALSE(parseTextLog(joined, "j.txt").problems.empty());
     EXPECT_EQ(r.runs[0].group(), "pencaster on Wayland");
     EXPECT_EQ(r.runs[5].group(), "pencaster");
     // A Wayland run's values never pass for an X11 run's of the same values.
