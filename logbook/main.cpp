@@ -792,8 +792,8 @@ int main(int argc, char** argv) {
                                           support::kGitRevision + ")");
     app.footer("Exit status: 0 done; 1 a failure, or compare --fail-on-regression: a test is slower; 2 a command line "
                "that cannot be used; 3 import: damaged blocks were skipped, or compare --fail-on-regression: no test "
-               "is slower but some cannot be told (too few runs, too short); 4 nothing selected (compare, list, "
-               "export), or compare: nothing comparable, also where the sides took different back ends)");
+               "is slower but some cannot be told (too few runs, too short); 4 nothing selected or nothing comparable "
+               "(compare, list, export; compare also where the sides took different back ends)");
     app.add_option("--db", o.db,
                    "the logbook: a SQLite file (PATH or sqlite:PATH) or a shared store (postgresql://USER@HOST[:PORT]/DB, "
                    "its password from ~/.pgpass or PGPASSWORD); default $LOGBOOK_DB, else " + defaultStorePath());
