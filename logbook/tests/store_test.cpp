@@ -392,6 +392,24 @@ TEST_F(StoreFile, TheBackEndOfRunsOldAndNew) {
                                                 "pencaster on Wayland 2026-12-26T10:00:00",
                                                 "rasterhold on Wayland 2026-12-25T18:05:00",
                                                 "trellisor on Wayland 2026-12-25T18:04:00"}));
+
+    // The record of the first Wayland block's run takes its place, a
+    // Wayland run as the block was.
+    store = openSqliteStore(path);
+    json same = json::parse(pencasterRecord());
+    same["setup"]["display"] = {{"server", "wayland"}, {"compositor", "weston"}};
+    same["start_local"] = "2026-12-25T18:02:10+01:00";
+    const ImportSummary replaced = store->importRuns(parseRecordLog(same.dump() + "\n", "w.jsonl").runs);
+    EXPECT_EQ(replaced.replaced, 1);
+    RunFilter wayland;
+    wayland.program = "pencaster";
+    int found = 0;
+    for (const StoredRun& s : store->loadRuns(wayland)) {
+        if (s.run.startLocal.rfind("2026-12-25T18:02:10", 0) != 0) continue;
+        ++found;
+        EXPECT_TRUE(s.run.source == SourceKind::record && s.run.onWayland()) << s.run.identity;
+    }
+    EXPECT_EQ(found, 1);
 }
 
 // rename-machine's work: a machine's runs under a new name, or joined to
