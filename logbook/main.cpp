@@ -27,6 +27,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <tuple>
 #include <sstream>
 
 #include "logbook/comparing/compare.h"
@@ -79,6 +80,8 @@ struct Options {
     double thresholdPercent = 5;
     double level = 0.05;
     bool failOnRegression = false;
+    bool acrossBackends = false;
+    bool byBackend = false;
     // export
     std::string format;
     std::string output;
@@ -303,8 +306,9 @@ RunFilter filterOf(const Options& o, bool limited) {
     return f;
 }
 
-// A machine's newest complete runs, count of each program and bits,
-// by program (the larger bits first), each program's newest first.
+// A machine's newest complete runs, count of each program, bits and back
+// end, by program (the larger bits first, X11 before Wayland), each
+// program's newest first.
 std::vector<StoredRun> newestRuns(Store& store, const std::string& machine, int64_t count) {
     if (count == 1) return store.latestRuns(machine);
     RunFilter f;
@@ -312,13 +316,14 @@ std::vector<StoredRun> newestRuns(Store& store, const std::string& machine, int6
     f.state = "complete";
     f.withSetup = false;
     std::vector<StoredRun> all = store.loadRuns(f);
-    std::map<std::pair<std::string, int>, int64_t> taken;
+    // X11 first, as the store gives a machine's latest runs.
+    const auto kind = [](const StoredRun& s) { return std::make_tuple(s.run.program, -s.run.bits, s.run.onWayland()); };
+    std::map<std::tuple<std::string, int, bool>, int64_t> taken;
     std::vector<StoredRun> out;
     for (StoredRun& s : all)
-        if (taken[{s.run.program, -s.run.bits}]++ < count) out.push_back(std::move(s));
-    std::stable_sort(out.begin(), out.end(), [](const StoredRun& x, const StoredRun& y) {
-        return std::make_pair(x.run.program, -x.run.bits) < std::make_pair(y.run.program, -y.run.bits);
-    });
+        if (taken[kind(s)]++ < count) out.push_back(std::move(s));
+    std::stable_sort(out.begin(), out.end(),
+                     [&](const StoredRun& x, const StoredRun& y) { return kind(x) < kind(y); });
     return out;
 }
 
@@ -377,8 +382,8 @@ int listRuns(const Options& o) {
     }
     std::string out;
     char line[1024];
-    std::snprintf(line, sizeof line, "%6s  %s  %-11s %4s  %-19s  %-11s %5s  %s\n", "run",
-                  padded("machine", width).c_str(), "program", "bits", "start", "state", "tests", "source");
+    std::snprintf(line, sizeof line, "%6s  %s  %-11s %4s  %-19s  %-11s %5s  %-7s  %s\n", "run",
+                  padded("machine", width).c_str(), "program", "bits", "start", "state", "tests", "backend", "source");
     out += line;
     for (size_t i = 0; i < runs.size(); ++i) {
         const RunSummary& r = runs[i];
@@ -386,9 +391,10 @@ int listRuns(const Options& o) {
         if (time.size() > 10) time[10] = ' ';
         const std::string source = shownText(r.sourceFile) + ":" + std::to_string(r.sourceLine) +
                                    (r.source == SourceKind::record ? " (record)" : "");
-        std::snprintf(line, sizeof line, "%6lld  %s  %-11s %4s  %-19s  %-11s %5d  ", static_cast<long long>(r.id),
+        std::snprintf(line, sizeof line, "%6lld  %s  %-11s %4s  %-19s  %-11s %5d  %-7s  ", static_cast<long long>(r.id),
                       padded(machines[i], width).c_str(), shownText(r.program).c_str(),
-                      r.bits ? std::to_string(r.bits).c_str() : "-", time.c_str(), shownText(r.state).c_str(), r.tests);
+                      r.bits ? std::to_string(r.bits).c_str() : "-", time.c_str(), shownText(r.state).c_str(), r.tests,
+                      shownText(r.backend).c_str());
         out += line;
         out += source + "\n";
     }
@@ -425,6 +431,11 @@ int showRun(const Options& o) {
     std::string out = "run " + std::to_string(stored->id) + "\n";
     out += "  machine      " + t(r.machine) + "\n  program      " + t(r.program) + "\n  version      " + t(r.version) +
            "\n  bits         " + (r.bits ? std::to_string(r.bits) : "-") + "\n";
+    out += "  back end     " + t(r.backend);
+    if (const auto display = r.setup.find("display"); display != r.setup.end() && display->is_object())
+        if (const auto c = display->find("compositor"); c != display->end() && c->is_string() && !c->get<std::string>().empty())
+            out += " (compositor " + t(c->get<std::string>()) + ")";
+    out += "\n";
     out += "  start        " + (r.startLocal.empty() ? "-" : t(r.startLocal)) +
            (r.startUtc.empty() ? "" : " (" + t(r.startUtc) + ")") + "\n";
     out += "  end          " + (r.endLocal.empty() ? "-" : t(r.endLocal)) +
@@ -454,8 +465,8 @@ int showRun(const Options& o) {
 // Resolves a side, telling what it found on the way and why it has no
 // runs; its runs are appended to runs. False on an error.
 bool takeSide(Store* store, const std::string& side, bool all, const std::string& program, std::vector<Run>& runs,
-              std::string& label) {
-    SideResult result = resolveSide(store, {side, all, program});
+              std::string& label, const std::string& backend = "") {
+    SideResult result = resolveSide(store, {side, all, program, backend});
     for (const std::string& note : result.notes) std::fprintf(stderr, "logbook: %s\n", note.c_str());
     if (!result.side) {
         std::fprintf(stderr, "logbook: %s\n", result.error.c_str());
@@ -479,17 +490,25 @@ std::vector<std::string> labelsFor(const Options& o, size_t sources, const char*
 }
 
 int compareSides(const Options& o) {
+    if (o.byBackend && !o.b.empty())
+        throw UsageError("compare --by-backend takes one side, whose X11 runs are A and Wayland runs B; \"" +
+                         shownText(o.b) + "\" is a second");
+    if (!o.byBackend && o.b.empty())
+        throw UsageError("compare needs two sides, A and B (or --by-backend with one)");
     const std::vector<std::string> names = labelsFor(o, 2, "sides (A and B)");
     std::unique_ptr<Store> store;
     std::vector<Run> a, b;
     std::string labelA, labelB;
+    // --by-backend: one side, its X11 runs against its Wayland runs.
+    const std::string& sideB = o.byBackend ? o.a : o.b;
     // Files need no store; runs and machines do.
-    if (!sideIsFile(o.a) || !sideIsFile(o.b)) store = openStore(o, StoreAccess::read);
-    if (!takeSide(store.get(), o.a, o.all, o.program, a, labelA)) return 1;
-    if (!takeSide(store.get(), o.b, o.all, o.program, b, labelB)) return 1;
+    if (!sideIsFile(o.a) || !sideIsFile(sideB)) store = openStore(o, StoreAccess::read);
+    if (!takeSide(store.get(), o.a, o.all, o.program, a, labelA, o.byBackend ? kX11 : "")) return 1;
+    if (!takeSide(store.get(), sideB, o.all, o.program, b, labelB, o.byBackend ? kWayland : "")) return 1;
     CompareOptions options;
     options.threshold = o.thresholdPercent / 100;
     options.level = o.level;
+    options.acrossBackends = o.acrossBackends || o.byBackend;
     const Comparison c = compareRuns(a, b, options);
     const std::string text = formatComparison(c, {names[0], labelA}, {names[1], labelB}, options);
     std::fwrite(text.data(), 1, text.size(), stdout);
@@ -499,9 +518,12 @@ int compareSides(const Options& o) {
             return std::count_if(runs.begin(), runs.end(), [](const Run& r) { return r.counts(); });
         };
         std::string why = "nothing to compare: ";
-        if (!counted(a) || !counted(b))
-            why += std::string(!counted(a) && !counted(b) ? "neither side holds" : !counted(a) ? "A holds" : "B holds") +
-                   " a complete run" + (o.program.empty() ? "" : " of " + o.program);
+        if (!c.otherPaths.empty())
+            why += "the sides took different paths (A timed on " + c.otherPaths.front().backendsA + ", B on " +
+                   c.otherPaths.front().backendsB + "); --across-backends compares them";
+        else if (!counted(a) || !counted(b))
+            why += std::string(!counted(a) && !counted(b) ? "neither side holds a" : !counted(a) ? "A holds no" : "B holds no") +
+                   " complete run" + (o.program.empty() ? "" : " of " + o.program);
         else why += "no program has complete runs on both sides";
         return nothingSelected(why);
     }
@@ -770,8 +792,8 @@ int main(int argc, char** argv) {
                                           support::kGitRevision + ")");
     app.footer("Exit status: 0 done; 1 a failure, or compare --fail-on-regression: a test is slower; 2 a command line "
                "that cannot be used; 3 import: damaged blocks were skipped, or compare --fail-on-regression: no test "
-               "is slower but some cannot be told (too few runs, too short); 4 nothing selected (compare, list, "
-               "export)");
+               "is slower but some cannot be told (too few runs, too short); 4 nothing selected or nothing comparable "
+               "(compare, list, export; compare also where the sides took different back ends)");
     app.add_option("--db", o.db,
                    "the logbook: a SQLite file (PATH or sqlite:PATH) or a shared store (postgresql://USER@HOST[:PORT]/DB, "
                    "its password from ~/.pgpass or PGPASSWORD); default $LOGBOOK_DB, else " + defaultStorePath());
@@ -803,8 +825,8 @@ int main(int argc, char** argv) {
     list->add_option("--state", o.state, "only runs in this state")->check(CLI::IsMember(runStates));
     list->add_option("--limit", o.limit, "how many (default 50)")->check(wholeNumber(1));
     list->add_flag("--all", o.all, "every run");
-    list->add_flag("--latest", o.latest, "with --machine: its newest complete run of each program");
-    list->add_option("--runs", o.latestRuns, "with --latest: its N newest complete runs of each program (default 1)")
+    list->add_flag("--latest", o.latest, "with --machine: its newest complete run of each program on each back end");
+    list->add_option("--runs", o.latestRuns, "with --latest: its N newest complete runs of each program on each back end (default 1)")
         ->check(wholeNumber(1));
     list->add_flag("--ids", o.idsOnly, "only the run numbers, one a line (for scripts)");
 
@@ -812,9 +834,10 @@ int main(int argc, char** argv) {
     show->add_option("run", o.run, "the run's number (from list)")->required()->check(wholeNumber(1));
 
     CLI::App* compare = app.add_subcommand(
-        "compare", "compare A with B: runs (12 or 3,4,5), machines (latest runs, or --all) or log files read directly");
+        "compare", "compare A with B: runs (12 or 3,4,5), machines (latest runs, or --all) or log files read directly; "
+                   "X11 and Wayland runs of a program are compared only when asked");
     compare->add_option("A", o.a, "the first side")->required();
-    compare->add_option("B", o.b, "the second side")->required();
+    compare->add_option("B", o.b, "the second side (none with --by-backend)");
     compare->add_flag("--all", o.all, "with machines: every complete run, not only the latest");
     compare->add_option("--threshold", o.thresholdPercent, "smallest change of the medians that counts, in per cent (default 5)")
         ->check(numberIn(0, 1000, false));
@@ -823,7 +846,15 @@ int main(int argc, char** argv) {
     compare->add_flag("--fail-on-regression", o.failOnRegression,
                       "exit with status 1 when a test is slower, 3 when none is but some cannot be told");
     compare->add_option("--program", o.program, "only this program's tables");
-    compare->add_option("--label", o.labels, "a name for A, given again for B, shown in the tables");
+    // One name each --label: the sides after it stay sides, B being optional.
+    compare->add_option("--label", o.labels, "a name for A, given again for B, shown in the tables")
+        ->allow_extra_args(false);
+    compare->add_flag("--across-backends", o.acrossBackends,
+                      "compare a program's X11 runs with its Wayland runs (without it a program one side timed on X11 "
+                      "and the other on Wayland is not compared: the paths differ, and so do their figures)");
+    compare->add_flag("--by-backend", o.byBackend,
+                      "one side only (a machine, runs or a log file): its X11 runs as A against its Wayland runs as "
+                      "B, side by side (with a machine: the latest of each program on each, or --all)");
 
     CLI::App* exporter = app.add_subcommand("export", "one row per test result with every setup field");
     exporter->add_option("--format", o.format, "csv or json")->required()->check(CLI::IsMember({"csv", "json"}));

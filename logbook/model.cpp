@@ -77,7 +77,11 @@ std::string Run::signatureHash() const {
         sum += h.value();  // order does not matter
     }
     if (!measured) return "";
-    return Hasher().add(program).add(static_cast<uint64_t>(bits)).add(sum).hex();
+    Hasher whole;
+    whole.add(program).add(static_cast<uint64_t>(bits)).add(sum);
+    // X11 runs hash as they did before there was a second back end.
+    if (onWayland()) whole.add(backend);
+    return whole.hex();
 }
 
 std::string Run::signature() const {
@@ -97,7 +101,7 @@ std::string Run::signature() const {
         parts.push_back(std::move(part));
     }
     std::sort(parts.begin(), parts.end());
-    std::string out = program + "/" + std::to_string(bits);
+    std::string out = program + "/" + std::to_string(bits) + (onWayland() ? "/" + backend : "");
     for (const std::string& p : parts) out += ";" + p;
     return out;
 }
@@ -107,6 +111,30 @@ std::string Run::sortTime() const {
     return endLocal.substr(0, 19);
 }
 
-std::string Run::group() const { return bits == 32 ? program + " (32 bit)" : program; }
+std::string Run::group() const {
+    std::string out = bits == 32 ? program + " (32 bit)" : program;
+    if (onWayland()) out += kWaylandGroupSuffix;
+    return out;
+}
+
+std::string backendTitle(const std::string& backend) {
+    if (backend == kX11) return "X11";
+    if (backend == kWayland) return "Wayland";
+    return backend;
+}
+
+std::string backendOfSetup(const nlohmann::json& setup) {
+    const auto display = setup.find("display");
+    if (display == setup.end() || !display->is_object()) return kX11;
+    const auto server = display->find("server");
+    return server != display->end() && server->is_string() && server->get<std::string>() == kWayland ? kWayland : kX11;
+}
+
+std::string_view groupOnAnyBackend(std::string_view group) {
+    if (group.size() >= kWaylandGroupSuffix.size() &&
+        group.substr(group.size() - kWaylandGroupSuffix.size()) == kWaylandGroupSuffix)
+        group.remove_suffix(kWaylandGroupSuffix.size());
+    return group;
+}
 
 }  // namespace logbook

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -23,12 +24,28 @@ struct TestValue {
 
 enum class SourceKind { text, record };
 
+// The window systems a run can be timed through, as the store keeps them:
+// X11 (an X server, XWayland among them) and native Wayland.
+inline constexpr const char* kX11 = "x11";
+inline constexpr const char* kWayland = "wayland";
+// "X11" and "Wayland", as the tables name them; any other text as it is.
+std::string backendTitle(const std::string& backend);
+// The back end a run record's setup names: its display server "wayland"
+// is a Wayland run, anything else (or none) an X11 run.
+std::string backendOfSetup(const nlohmann::json& setup);
+// What a Wayland run's group ends with; X11 groups carry nothing.
+inline constexpr std::string_view kWaylandGroupSuffix = " on Wayland";
+// A group without the back end it ends with.
+std::string_view groupOnAnyBackend(std::string_view group);
+
 struct Run {
     // Stable across imports of the same text: the same block always gives
     // the same identity, wherever the file lies and whatever it is called.
     std::string identity;
     std::string program;  // pencaster, flitterdeck, trellisor, rasterhold
     std::string version;  // the version text of the log or record
+    // kX11 or kWayland: the window system the run was timed through.
+    std::string backend = kX11;
     int bits = 0;         // 32 or 64; 0 when the block does not say
     // ISO 8601 times. Text logs give local time only ("2026-12-22T10:26:08");
     // records give UTC and local time with its offset.
@@ -46,8 +63,9 @@ struct Run {
     // user gave on import, else one made from the block's system lines.
     std::string machine;
 
-    // Program, bits and every value as the text log prints it: the same for
-    // a text block and the record of the same run.
+    // Program, bits, the back end when it is Wayland, and every value as
+    // the text log prints it: the same for a text block and the record of
+    // the same run.
     std::string signature() const;
     // A hash of the same, independent of the order of the tests; "" when the
     // run has no measured value.
@@ -56,8 +74,10 @@ struct Run {
     std::string localStartKey() const { return startLocal.substr(0, 19); }
     // The time to sort by: start, else end, local.
     std::string sortTime() const;
-    // Program name and bits as the comparison tables group runs.
+    // Program name, bits and back end as the comparison tables group runs:
+    // "flitterdeck", "trellisor (32 bit)", "flitterdeck on Wayland".
     std::string group() const;
+    bool onWayland() const { return backend == kWayland; }
     bool counts() const { return state == RunState::complete; }
 };
 

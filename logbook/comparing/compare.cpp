@@ -54,6 +54,7 @@ struct Values {
 
 struct Gathered {
     int runs = 0;
+    bool x11 = false, wayland = false;  // the back ends of its runs
     std::vector<std::string> order;  // tests in first-seen order
     std::map<std::string, Values> values;
     // The value lists of the last run's tests, in its order: runs of one
@@ -62,13 +63,22 @@ struct Gathered {
     std::vector<std::pair<const std::string*, Values*>> lastRun;
 };
 
-std::map<std::string, Gathered> gather(const std::vector<Run>& runs, std::vector<std::string>& groupOrder) {
+// The back ends of a group's runs as the tables name them.
+std::string backendsText(const Gathered& g) {
+    if (g.x11 && g.wayland) return backendTitle(kX11) + " and " + backendTitle(kWayland);
+    return backendTitle(g.wayland ? kWayland : kX11);
+}
+
+// The runs that count by group; acrossBackends: by group whatever the back end.
+std::map<std::string, Gathered> gather(const std::vector<Run>& runs, std::vector<std::string>& groupOrder,
+                                       bool acrossBackends) {
     std::map<std::string, Gathered> out;
     Gathered* last = nullptr;
     std::string lastGroup;
     for (const Run& run : runs) {
         if (!run.counts()) continue;
         std::string group = run.group();
+        if (acrossBackends) group = std::string(groupOnAnyBackend(group));
         if (!last || group != lastGroup) {
             auto [it, added] = out.try_emplace(group);
             if (added) groupOrder.push_back(group);
@@ -77,6 +87,7 @@ std::map<std::string, Gathered> gather(const std::vector<Run>& runs, std::vector
         }
         Gathered& g = *last;
         ++g.runs;
+        (run.onWayland() ? g.wayland : g.x11) = true;
         g.lastRun.resize(std::max(g.lastRun.size(), run.tests.size()));
         for (size_t i = 0; i < run.tests.size(); ++i) {
             const TestValue& t = run.tests[i];
@@ -100,12 +111,14 @@ std::map<std::string, Gathered> gather(const std::vector<Run>& runs, std::vector
 namespace {
 
 // The programs in the order the suite runs them, whatever order the runs
-// came in.
+// came in; a program's X11 group before its Wayland group.
 int programRank(const std::string& group) {
     static const char* const order[] = {"pencaster", "flitterdeck", "trellisor", "trellisor (32 bit)", "rasterhold"};
+    const std::string_view program = groupOnAnyBackend(group);
+    const int wayland = program.size() != group.size();
     for (int i = 0; i < 5; ++i)
-        if (group == order[i]) return i;
-    return 5;
+        if (program == order[i]) return 2 * i + wayland;
+    return 10 + wayland;
 }
 
 void sortGroups(std::vector<std::string>& groups) {
@@ -117,15 +130,36 @@ void sortGroups(std::vector<std::string>& groups) {
 
 Comparison compareRuns(const std::vector<Run>& a, const std::vector<Run>& b, const CompareOptions& options) {
     Comparison c;
+    c.acrossBackends = options.acrossBackends;
     std::vector<std::string> orderA, orderB;
-    const auto sideA = gather(a, orderA);
-    const auto sideB = gather(b, orderB);
+    const auto sideA = gather(a, orderA, options.acrossBackends);
+    const auto sideB = gather(b, orderB, options.acrossBackends);
     sortGroups(orderA);
     sortGroups(orderB);
+    // A group one side has alone, named with its back end also across back
+    // ends where all its runs took Wayland.
+    const auto alone = [&](const std::string& group, const Gathered& g) {
+        return options.acrossBackends && g.wayland && !g.x11 ? group + std::string(kWaylandGroupSuffix) : group;
+    };
     for (const std::string& group : orderA)
-        if (!sideB.count(group)) c.onlyA.push_back(group);
+        if (!sideB.count(group)) c.onlyA.push_back(alone(group, sideA.at(group)));
     for (const std::string& group : orderB)
-        if (!sideA.count(group)) c.onlyB.push_back(group);
+        if (!sideA.count(group)) c.onlyB.push_back(alone(group, sideB.at(group)));
+    // A program that one side has on one back end only and the other on
+    // the other only: the sides took different paths.
+    const auto otherGroup = [](const std::string& group) {
+        const std::string_view program = groupOnAnyBackend(group);
+        return program.size() != group.size() ? std::string(program) : group + std::string(kWaylandGroupSuffix);
+    };
+    for (const std::string& group : std::vector<std::string>(c.onlyA)) {
+        const std::string other = otherGroup(group);
+        const auto inB = std::find(c.onlyB.begin(), c.onlyB.end(), other);
+        if (inB == c.onlyB.end()) continue;
+        c.otherPaths.push_back({std::string(groupOnAnyBackend(group)), backendsText(sideA.at(group)),
+                                backendsText(sideB.at(other))});
+        c.onlyB.erase(inB);
+        c.onlyA.erase(std::find(c.onlyA.begin(), c.onlyA.end(), group));
+    }
     for (const std::string& group : orderA) {
         const auto itB = sideB.find(group);
         if (itB == sideB.end()) continue;
@@ -135,6 +169,8 @@ Comparison compareRuns(const std::vector<Run>& a, const std::vector<Run>& b, con
         p.group = group;
         p.runsA = ga.runs;
         p.runsB = gb.runs;
+        p.backendsA = backendsText(ga);
+        p.backendsB = backendsText(gb);
         std::vector<std::string> tests = ga.order;
         for (const std::string& t : gb.order)
             if (!ga.values.count(t)) tests.push_back(t);
@@ -293,6 +329,11 @@ std::vector<std::string> undecidedNotes(const ProgramComparison& p, const Compar
     return notes;
 }
 
+std::string otherPathsText(const OtherPaths& o) {
+    return "A timed on " + o.backendsA + ", B on " + o.backendsB +
+           ": not compared, the sides took different paths";
+}
+
 std::string formatComparison(const Comparison& c, const SideLabel& a, const SideLabel& b, const CompareOptions& options) {
     std::string out;
     const auto header = [](const SideLabel& side) {
@@ -301,8 +342,16 @@ std::string formatComparison(const Comparison& c, const SideLabel& a, const Side
     };
     out += "A: " + header(a) + "\nB: " + header(b) + "\n";
     for (const ProgramComparison& p : c.programs) {
-        appendf(out, "\n%s: A %d run%s, B %d run%s\n", shownText(p.group).c_str(), p.runsA, p.runsA == 1 ? "" : "s",
-                p.runsB, p.runsB == 1 ? "" : "s");
+        if (p.pathsDiffer())
+            appendf(out, "\n%s: A %d run%s on %s, B %d run%s on %s; the sides took different paths\n",
+                    shownText(p.group).c_str(), p.runsA, p.runsA == 1 ? "" : "s", p.backendsA.c_str(), p.runsB,
+                    p.runsB == 1 ? "" : "s", p.backendsB.c_str());
+        else if (c.acrossBackends)
+            appendf(out, "\n%s: A %d run%s, B %d run%s, both on %s\n", shownText(p.group).c_str(), p.runsA,
+                    p.runsA == 1 ? "" : "s", p.runsB, p.runsB == 1 ? "" : "s", p.backendsA.c_str());
+        else
+            appendf(out, "\n%s: A %d run%s, B %d run%s\n", shownText(p.group).c_str(), p.runsA, p.runsA == 1 ? "" : "s",
+                    p.runsB, p.runsB == 1 ? "" : "s");
         size_t width = 4;
         for (const TestComparison& t : p.tests) width = std::max(width, textColumns(shownText(t.test)));
         const std::string headA = (a.name.empty() ? "A" : shownText(a.name)) + (p.runsA > 1 ? " median" : "");
@@ -342,9 +391,12 @@ std::string formatComparison(const Comparison& c, const SideLabel& a, const Side
         appendf(out, "  verdict: Mann-Whitney U test at p < %.3g and a change of the medians above %.3g %%\n",
                 options.level, options.threshold * 100);
     }
+    for (const OtherPaths& o : c.otherPaths)
+        appendf(out, "\n%s: %s (--across-backends compares them)\n", shownText(o.group).c_str(),
+                otherPathsText(o).c_str());
     for (const std::string& g : c.onlyA) appendf(out, "\n%s: only in A\n", shownText(g).c_str());
     for (const std::string& g : c.onlyB) appendf(out, "\n%s: only in B\n", shownText(g).c_str());
-    if (c.programs.empty()) out += "\nno program has complete runs on both sides\n";
+    if (c.programs.empty() && c.otherPaths.empty()) out += "\nno program has complete runs on both sides\n";
     return out;
 }
 

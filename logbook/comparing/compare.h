@@ -6,6 +6,11 @@
 // cannot reach the level with so few runs (three a side never reach 0.05),
 // the test has too few runs, and a time that a text log printed too
 // coarsely to be compared is too short. Only complete runs count.
+//
+// A run timed on Wayland is grouped apart from the X11 runs of its program
+// ("flitterdeck on Wayland"): the two paths' figures are not the same
+// measure, so a program that one side ran on X11 and the other on Wayland
+// is reported as such and not compared, unless acrossBackends asks for it.
 #pragma once
 #include <optional>
 #include <string>
@@ -19,6 +24,9 @@ namespace logbook {
 struct CompareOptions {
     double threshold = 0.05;  // smallest change of the medians that counts
     double level = 0.05;      // largest p-value that counts as real
+    // Compare a program's runs whatever back end each side took; the
+    // tables say where the sides took different paths.
+    bool acrossBackends = false;
 };
 
 // none: no verdict asked for (a test on one side only, or a count);
@@ -44,14 +52,27 @@ struct TestComparison {
 struct ProgramComparison {
     std::string group;
     int runsA = 0, runsB = 0;
+    // The back ends of each side's runs ("X11", "Wayland", "X11 and
+    // Wayland"); they differ only across back ends.
+    std::string backendsA, backendsB;
+    bool pathsDiffer() const { return backendsA != backendsB; }
     std::vector<TestComparison> tests;
     std::optional<double> geometricMean;  // of the speed ratios
     bool verdicts = false;  // some test has runs on both sides: the verdict column is shown
 };
 
+// A program both sides ran, but each through another window system, and so
+// not compared.
+struct OtherPaths {
+    std::string group;                // without the back end: "flitterdeck"
+    std::string backendsA, backendsB; // as in ProgramComparison
+};
+
 struct Comparison {
     std::vector<ProgramComparison> programs;
     std::vector<std::string> onlyA, onlyB;  // groups on one side only
+    std::vector<OtherPaths> otherPaths;     // without acrossBackends
+    bool acrossBackends = false;
     bool anySlower() const;
     // Tests that had too few runs or were too short for a verdict.
     int undecided() const;
@@ -73,6 +94,9 @@ struct SideLabel {
 // The comparison as text tables for the terminal; every name in it is
 // shown with its control characters escaped.
 std::string formatComparison(const Comparison& c, const SideLabel& a, const SideLabel& b, const CompareOptions& options);
+
+// "A timed on X11, B on Wayland: not compared, ...", one line.
+std::string otherPathsText(const OtherPaths& o);
 
 // The notes under a program's table on the tests it could not decide:
 // how many runs a side the level needs, which times were too short. One

@@ -94,7 +94,8 @@ SideResult fromMachine(Store& store, const SideQuery& q, const std::function<boo
     }
     side.label = "machine " + q.side +
                  (q.all ? ", all " + std::to_string(stored.size()) + " complete runs"
-                        : ", latest run of each program (run" + std::string(stored.size() == 1 ? " " : "s ") + ids + ")");
+                        : ", latest run of each program (" +
+                              (stored.empty() ? std::string("none") : (stored.size() == 1 ? "run " : "runs ") + ids) + ")");
     result.side = std::move(side);
     return result;
 }
@@ -119,15 +120,23 @@ std::string noSuchSourceText(const std::vector<std::string>& machines, const std
 }
 
 SideResult resolveSide(Store* store, const SideQuery& query) {
-    const auto wanted = [&](const Run& r) { return query.program.empty() || r.program == query.program; };
-    if (sideIsFile(query.side)) return fromFile(query, wanted);
-    if (!store) {
-        SideResult result;
+    const auto wanted = [&](const Run& r) {
+        return (query.program.empty() || r.program == query.program) &&
+               (query.backend.empty() || r.backend == query.backend);
+    };
+    SideResult result;
+    if (sideIsFile(query.side)) {
+        result = fromFile(query, wanted);
+    } else if (!store) {
         result.error = "\"" + shownText(query.side) + "\" is no file, and runs and machines need the logbook";
         return result;
+    } else if (isRunList(query.side)) {
+        result = fromRunIds(*store, query, wanted);
+    } else {
+        result = fromMachine(*store, query, wanted);
     }
-    if (isRunList(query.side)) return fromRunIds(*store, query, wanted);
-    return fromMachine(*store, query, wanted);
+    if (result.side && !query.backend.empty()) result.side->label += ", on " + backendTitle(query.backend);
+    return result;
 }
 
 }  // namespace logbook

@@ -17,6 +17,7 @@ struct SideQuery {
     std::string side;
     bool all = false;     // a machine's every complete run, not its latest of each program
     std::string program;  // only this program's runs; "" for all
+    std::string backend;  // only the runs timed through this back end (kX11, kWayland); "" for all
 };
 
 struct ResolvedSide {
@@ -25,7 +26,7 @@ struct ResolvedSide {
     std::vector<Run> runs;  // the program's runs asked for, in the order found
     // What the side holds, for the comparison's heading: "file VideoLog.txt
     // (3 complete runs)", "runs 3, 4", "machine lab1, latest run of each
-    // program (runs 1, 2)".
+    // program (runs 1, 2)"; with a back end asked for, ", on Wayland" after it.
     std::string label;
 };
 

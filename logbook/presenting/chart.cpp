@@ -82,11 +82,14 @@ bool isDisplayProgram(const std::string& group) {
     return group.rfind("pencaster", 0) == 0 || group.rfind("flitterdeck", 0) == 0 || group.rfind("trellisor", 0) == 0;
 }
 
+// A program's X11 group before its Wayland group.
 int programRank(const std::string& group) {
     static const char* const order[] = {"pencaster", "flitterdeck", "trellisor", "trellisor (32 bit)", "rasterhold"};
+    const std::string_view program = groupOnAnyBackend(group);
+    const int wayland = program.size() != group.size();
     for (int i = 0; i < 5; ++i)
-        if (group == order[i]) return i;
-    return 5;
+        if (program == order[i]) return 2 * i + wayland;
+    return 10 + wayland;
 }
 
 // A series' values of each test of each group, in first-seen order.

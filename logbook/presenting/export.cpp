@@ -11,7 +11,7 @@ namespace {
 
 using nlohmann::json;
 
-const char* const kRunColumns[] = {"run_id",   "machine",     "program",   "version",    "bits",
+const char* const kRunColumns[] = {"run_id",   "machine",     "program",   "version",    "bits",      "backend",
                                    "start_utc", "start_local", "end_utc",   "end_local",  "state",
                                    "error",    "source",      "source_file", "source_line", "command_line",
                                    "test",     "value",       "unit"};
@@ -32,6 +32,7 @@ std::map<std::string, json> runFields(const StoredRun& s) {
         {"program", r.program},
         {"version", r.version},
         {"bits", r.bits},
+        {"backend", r.backend},
         {"start_utc", r.startUtc},
         {"start_local", r.startLocal},
         {"end_utc", r.endUtc},

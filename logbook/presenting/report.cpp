@@ -204,6 +204,8 @@ void comparisonTables(std::string& out, const Comparison& c, const CompareOption
         }
         out += "</p>\n";
     }
+    for (const OtherPaths& o : c.otherPaths)
+        out += "<p class=\"note\">" + htmlEscaped(o.group) + ": " + htmlEscaped(otherPathsText(o)) + "</p>\n";
     for (const std::string& g : c.onlyA) out += "<p class=\"note\">" + htmlEscaped(g) + ": only in A</p>\n";
     for (const std::string& g : c.onlyB) out += "<p class=\"note\">" + htmlEscaped(g) + ": only in B</p>\n";
     if (c.programs.empty()) out += "<p class=\"note\">No program has complete runs on both sides.</p>\n";

@@ -1,6 +1,7 @@
 #include "logbook/reading/block_machine.h"
 
 #include "logbook/reading/text_log.h"
+#include "support/log_format/backend.h"
 #include "support/not_shown.h"
 
 namespace logbook::reading {
@@ -199,6 +200,7 @@ bool BlockMachine::open(std::string_view line, int number) {
         if (const auto& c = context_[static_cast<int>(b.program)]) {
             b.run.version = c->version;
             b.run.bits = c->bits;
+            b.run.backend = c->backend;
             b.contextHash = c->headerHash;
         } else {
             b.pendingContext = true;
@@ -246,6 +248,13 @@ Feed BlockMachine::takeTitle(Block& b, std::string_view line) {
     std::string_view version;
     std::string iso;
     if (!grammarOf(b.program).readTitle(trim(line), version, iso) || iso.empty()) return Feed::damaged;
+    // A block timed on Wayland says so after its version text; the version
+    // is the program's without it, as on X.
+    constexpr std::string_view mark = support::log_format::kWaylandTitleMark;
+    if (endsWith(version, mark)) {
+        version.remove_suffix(mark.size());
+        b.run.backend = kWayland;
+    }
     b.run.version = std::string(version);
     b.run.bits = bitsOfVersion(version);
     b.run.startLocal = iso;
@@ -282,7 +291,7 @@ void BlockMachine::finish() {
         // Rows without a header that follow belong to this version.
         const size_t headerEnd = nthLineEnd(b.text, grammar.headerLines);
         context_[static_cast<int>(b.program)] =
-            TextLogContext{run.version, run.bits, hashText(b.text.substr(0, headerEnd))};
+            TextLogContext{run.version, run.bits, run.backend, hashText(b.text.substr(0, headerEnd))};
         b.contextHash.clear();
     }
     if (grammar.finish) grammar.finish(b, memo_);

@@ -17,11 +17,12 @@
 
 namespace logbook {
 
-// The last header of a program: the version and bits of the rows without a
-// header that follow it, and its hash, part of their identities.
+// The last header of a program: the version, bits and back end of the rows
+// without a header that follow it, and its hash, part of their identities.
 struct TextLogContext {
     std::string version;
     int bits = 0;
+    std::string backend = kX11;
     std::string headerHash;
 };
 

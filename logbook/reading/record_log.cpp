@@ -101,6 +101,7 @@ bool runFromRecord(const json& j, Run& run, std::string& why) {
         }
         run.tests.push_back(std::move(value));
     }
+    run.backend = backendOfSetup(run.setup);
     run.source = SourceKind::record;
     run.machine = stringField(run.setup, "host");
     if (run.machine.empty()) run.machine = "unknown";

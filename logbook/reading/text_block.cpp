@@ -2,13 +2,24 @@
 
 #include <cmath>
 
+#include "support/log_format/backend.h"
+
 namespace logbook::reading {
 
 bool readRateRow(std::string_view line, const support::TestInfo* table, Resolution& r, double values[8]) {
+    constexpr std::string_view noMeaning = support::log_format::kNoMeaningCell;
     size_t pos = 0;
     if (!readResolution(line, pos, r)) return false;
-    for (int i = 0; i < 8; ++i)
-        if (!readFixed(line, pos, table[i].decimals, values[i])) return false;
+    for (int i = 0; i < 8; ++i) {
+        skipBlanks(line, pos);
+        if (line.substr(pos, noMeaning.size()) == noMeaning &&
+            (pos + noMeaning.size() == line.size() || line[pos + noMeaning.size()] == ' ')) {
+            values[i] = std::nan("");
+            pos += noMeaning.size();
+        } else if (!readFixed(line, pos, table[i].decimals, values[i])) {
+            return false;
+        }
+    }
     return atEnd(line, pos);
 }
 

@@ -77,7 +77,8 @@ bool startsBlock(std::string_view line);
 // ---- steps that several grammars share ----
 
 // A row of "%5d %4d %2d" and eight numbers with the decimals of table's
-// tests, nothing after them.
+// tests, nothing after them; a cell of the word that stands for a test
+// with no meaning on the block's back end is NaN.
 bool readRateRow(std::string_view line, const support::TestInfo* table, Resolution& r, double values[8]);
 // The next count lines are system-information lines; then the block goes on
 // at stage next.

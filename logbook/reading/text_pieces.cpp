@@ -103,6 +103,7 @@ void TextLogJoin::settle(TextLogPieceRun& r) {
         const TextLogContext& c = *carried_->context[r.program];
         r.run.version = c.version;
         r.run.bits = c.bits;
+        r.run.backend = c.backend;
         r.hash = reading::identityHash(static_cast<reading::Program>(r.program), c.headerHash, r.text);
         r.pending = false;
         r.text.clear();

@@ -235,9 +235,14 @@ private:
     std::chrono::steady_clock::time_point since_;
 };
 
-const char* kRunColumns =
-    "r.id, m.name, r.program, r.version, r.bits, r.start_utc, r.start_local, r.end_utc, r.end_local, r.state, "
-    "r.error, r.source_kind, r.source_file, r.source_line, r.command_line, r.settings, u.setup, r.identity, r.results";
+// The columns readRun reads, the back end last: its column, or its value in
+// a store of an older schema.
+std::string runColumns(const char* backend) {
+    return std::string("r.id, m.name, r.program, r.version, r.bits, r.start_utc, r.start_local, r.end_utc, r.end_local, "
+                       "r.state, r.error, r.source_kind, r.source_file, r.source_line, r.command_line, r.settings, "
+                       "u.setup, r.identity, r.results, ") +
+           backend;
+}
 const char* kRunTables =
     " FROM runs r JOIN machines m ON m.id = r.machine_id JOIN setups u ON u.id = r.setup_id";
 
@@ -258,9 +263,9 @@ const std::pair<const char*, const char*> kImportStatements[] = {
     {"insert_run",
      "INSERT INTO runs (identity, machine_id, program, version, bits, start_utc, start_local, "
      "start_key, end_utc, end_local, sort_time, state, error, source_kind, source_file, "
-     "source_line, signature_hash, command_line, settings, setup_id, results, imported_at) "
+     "source_line, signature_hash, command_line, settings, setup_id, results, imported_at, backend) "
      "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $17, "
-     "$18, $19, $20, $21, $22) ON CONFLICT (identity) DO NOTHING RETURNING id"},
+     "$18, $19, $20, $21, $22, $23) ON CONFLICT (identity) DO NOTHING RETURNING id"},
     {"insert_alias", "INSERT INTO aliases (identity, run_id) VALUES ($1, $2) ON CONFLICT (identity) DO NOTHING"},
     {"move_aliases", "UPDATE aliases SET run_id = $2 WHERE run_id = $1"},
     {"delete_run", "DELETE FROM runs WHERE id = $1"},
@@ -307,7 +312,11 @@ public:
                 migrate();
                 for (const auto& [name, sql] : kImportStatements) conn_->prepare(name, sql);
             }
-            conn_->prepare("run_by_id", std::string("SELECT ") + kRunColumns + kRunTables + " WHERE r.id = $1");
+            {
+                pqxx::read_transaction t(*conn_);
+                if (versionIn(t) < kBackendSchema) backend_ = "'x11'";
+            }
+            conn_->prepare("run_by_id", "SELECT " + runColumns(backend_) + kRunTables + " WHERE r.id = $1");
             return 0;
         });
     }
@@ -326,7 +335,8 @@ public:
             std::vector<std::string> values;
             const std::string sql =
                 "SELECT r.id, m.name, r.program, r.version, r.bits, r.sort_time, r.state, r.error, r.source_file, "
-                "r.source_line, r.source_kind, length(r.results) / 12 FROM runs r JOIN machines m ON m.id = r.machine_id" +
+                "r.source_line, r.source_kind, length(r.results) / 12, " + std::string(backend_) +
+                " FROM runs r JOIN machines m ON m.id = r.machine_id" +
                 whereOf(filter, values) + " ORDER BY r.sort_time DESC, r.id DESC" + limitOf(filter, values);
             pqxx::read_transaction t(*conn_);
             const pqxx::result rows = t.exec_params(sql, pqxx::prepare::make_dynamic_params(values));
@@ -346,6 +356,7 @@ public:
                 r.sourceLine = row[9].as<int>();
                 r.source = row[10].as<std::string>() == "record" ? SourceKind::record : SourceKind::text;
                 r.tests = row[11].as<int>();
+                r.backend = row[12].as<std::string>();
                 out.push_back(std::move(r));
             }
             return out;
@@ -371,7 +382,7 @@ public:
                         out.push_back(readRun(row, filter.withSetup));
             } else {
                 std::vector<std::string> values;
-                const std::string sql = std::string("SELECT ") + kRunColumns + kRunTables + whereOf(filter, values) +
+                const std::string sql = "SELECT " + runColumns(backend_) + kRunTables + whereOf(filter, values) +
                                         " ORDER BY r.sort_time DESC, r.id DESC" + limitOf(filter, values);
                 for (const pqxx::row& row : t.exec_params(sql, pqxx::prepare::make_dynamic_params(values)))
                     out.push_back(readRun(row, filter.withSetup));
@@ -385,16 +396,18 @@ public:
         return guarded("reading the newest runs", [&] {
             std::vector<StoredRun> out;
             pqxx::read_transaction t(*conn_);
+            const std::string backend = backend_;
             const pqxx::result groups = t.exec_params(
-                "SELECT DISTINCT r.program, r.bits FROM runs r JOIN machines m ON m.id = r.machine_id "
-                "WHERE m.name = $1 AND r.state = 'complete' ORDER BY r.program, r.bits DESC",
+                "SELECT DISTINCT r.program, r.bits, " + backend +
+                    " AS backend FROM runs r JOIN machines m ON m.id = r.machine_id "
+                    "WHERE m.name = $1 AND r.state = 'complete' ORDER BY r.program, r.bits DESC, backend DESC",
                 machine);
-            const std::string newest = std::string("SELECT ") + kRunColumns + kRunTables +
-                                       " WHERE m.name = $1 AND r.program = $2 AND r.bits = $3 AND r.state = 'complete' "
-                                       "ORDER BY r.sort_time DESC, r.id DESC LIMIT 1";
+            const std::string newest = "SELECT " + runColumns(backend_) + kRunTables +
+                                       " WHERE m.name = $1 AND r.program = $2 AND r.bits = $3 AND " + backend +
+                                       " = $4 AND r.state = 'complete' ORDER BY r.sort_time DESC, r.id DESC LIMIT 1";
             for (const pqxx::row& g : groups)
-                for (const pqxx::row& row :
-                     t.exec_params(newest, machine, g[0].as<std::string>(), g[1].as<int64_t>()))
+                for (const pqxx::row& row : t.exec_params(newest, machine, g[0].as<std::string>(), g[1].as<int64_t>(),
+                                                          g[2].as<std::string>()))
                     out.push_back(readRun(row, true));
             loadTests(t, out);
             return out;
@@ -562,6 +575,7 @@ private:
         if (r.settings.is_discarded()) r.settings = json::object();
         if (r.setup.is_discarded()) r.setup = json::object();
         r.identity = row[17].as<std::string>();
+        r.backend = row[19].as<std::string>();
         out.encodedTests = pqxx::binarystring(row[18]).str();
         return out;
     }
@@ -584,6 +598,7 @@ private:
 
     std::string shown_;
     int waitSeconds_;
+    const char* backend_ = "r.backend";  // the back end of each run, as a column or a value
     std::unique_ptr<pqxx::connection> conn_;
     std::unique_ptr<WaitWatch> watch_;
     friend class ImportAttempt;
@@ -687,7 +702,7 @@ private:
             texts.startKey, run.endUtc, run.endLocal, texts.sortTime, std::string(support::runStateName(run.state)),
             run.error, std::string(sourceName(run.source)), run.sourceFile, run.sourceLine, texts.signature,
             run.commandLine, texts.settings, setup, pqxx::binarystring(results.data(), results.size()),
-            importedAt_);
+            importedAt_, run.backend);
         return r.empty() ? 0 : r[0][0].as<int64_t>();
     }
 

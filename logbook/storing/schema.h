@@ -85,6 +85,15 @@ DROP INDEX runs_by_program;
 DROP INDEX runs_by_machine_program;
 CREATE INDEX runs_by_machine ON runs (machine_id, sort_time, id);
 )sql"},
+    // The window system a run was timed through: x11 or wayland. Every run
+    // stored before there was a Wayland back end was timed on X11.
+    {3, R"sql(
+ALTER TABLE runs ADD COLUMN backend TEXT NOT NULL DEFAULT 'x11';
+)sql"},
 };
+
+// The first schema that keeps the back end; a store read as it is, at an
+// older version, gives its runs as X11 runs.
+inline constexpr int kBackendSchema = 3;
 
 }  // namespace logbook

@@ -108,11 +108,12 @@ private:
 
 
 // The columns readRun reads; without the setups, empty settings and setup
-// in their places, so that their table need not be joined.
-std::string runColumns(bool withSetup = true) {
+// in their places, so that their table need not be joined. backend: the
+// back end's column, or its value in a store of an older schema.
+std::string runColumns(const char* backend, bool withSetup = true) {
     return std::string("r.id, m.name, r.program, r.version, r.bits, r.start_utc, r.start_local, r.end_utc, "
                        "r.end_local, r.state, r.error, r.source_kind, r.source_file, r.source_line, r.command_line, ") +
-           (withSetup ? "r.settings, u.setup" : "'', ''") + ", r.identity, r.results";
+           (withSetup ? "r.settings, u.setup" : "'', ''") + ", r.identity, r.results, " + backend;
 }
 
 // "file:" URI of a path, for the open flags only a URI can carry.
@@ -168,6 +169,7 @@ public:
                 exec("PRAGMA synchronous = NORMAL");
                 migrate();
             }
+            if (schemaVersion() < kBackendSchema) backend_ = "'x11'";
         } catch (const StoreError& e) {
             sqlite3_close(db_);
             db_ = nullptr;
@@ -191,8 +193,8 @@ public:
     std::vector<RunSummary> listRuns(const RunFilter& filter) override {
         std::vector<RunSummary> out;
         Statement s(db_, (std::string("SELECT r.id, m.name, r.program, r.version, r.bits, r.sort_time, r.state, "
-                                      "r.error, r.source_file, r.source_line, r.source_kind, length(r.results) / 12 "
-                                      "FROM runs r JOIN machines m ON m.id = r.machine_id") +
+                                      "r.error, r.source_file, r.source_line, r.source_kind, length(r.results) / 12, " +
+                                      std::string(backend_) + " FROM runs r JOIN machines m ON m.id = r.machine_id") +
                           whereOf(filter) + " ORDER BY r.sort_time DESC, r.id DESC LIMIT ?4")
                              .c_str());
         bindFilter(s, filter);
@@ -210,6 +212,7 @@ public:
             r.sourceLine = static_cast<int>(s.integer(9));
             r.source = s.text(10) == "record" ? SourceKind::record : SourceKind::text;
             r.tests = static_cast<int>(s.integer(11));
+            r.backend = s.text(12);
             out.push_back(std::move(r));
         }
         return out;
@@ -225,7 +228,7 @@ public:
     std::vector<StoredRun> loadRuns(const RunFilter& filter) override {
         std::vector<StoredRun> out;
         if (!filter.ids.empty()) {
-            Statement s(db_, ("SELECT " + runColumns() +
+            Statement s(db_, ("SELECT " + runColumns(backend_) +
                               " FROM runs r JOIN machines m ON m.id = r.machine_id JOIN setups u ON u.id = r.setup_id WHERE r.id = ?1").c_str());
             for (int64_t id : filter.ids) {
                 s.bind(1, id);
@@ -235,7 +238,7 @@ public:
         } else {
             // Without the setups their table is not read at all.
             const char* setups = filter.withSetup ? " JOIN setups u ON u.id = r.setup_id" : "";
-            Statement s(db_, ("SELECT " + runColumns(filter.withSetup) + " FROM runs r JOIN machines m ON m.id = r.machine_id" +
+            Statement s(db_, ("SELECT " + runColumns(backend_, filter.withSetup) + " FROM runs r JOIN machines m ON m.id = r.machine_id" +
                               setups + whereOf(filter) + " ORDER BY r.sort_time DESC, r.id DESC LIMIT ?4")
                                  .c_str());
             bindFilter(s, filter);
@@ -246,17 +249,19 @@ public:
 
     std::vector<StoredRun> latestRuns(const std::string& machine) override {
         std::vector<StoredRun> out;
-        Statement groups(db_,
-                         "SELECT DISTINCT r.program, r.bits FROM runs r JOIN machines m ON m.id = r.machine_id "
-                         "WHERE m.name = ?1 AND r.state = 'complete' ORDER BY r.program, r.bits DESC");
-        Statement newest(db_, ("SELECT " + runColumns() +
+        const std::string backend = backend_;
+        Statement groups(db_, ("SELECT DISTINCT r.program, r.bits, " + backend +
+                               " FROM runs r JOIN machines m ON m.id = r.machine_id "
+                               "WHERE m.name = ?1 AND r.state = 'complete' ORDER BY r.program, r.bits DESC, 3 DESC")
+                                  .c_str());
+        Statement newest(db_, ("SELECT " + runColumns(backend_) +
                                " FROM runs r JOIN machines m ON m.id = r.machine_id JOIN setups u ON u.id = r.setup_id "
-                               "WHERE m.name = ?1 AND r.program = ?2 "
-                               "AND r.bits = ?3 AND r.state = 'complete' ORDER BY r.sort_time DESC, r.id DESC LIMIT 1")
+                               "WHERE m.name = ?1 AND r.program = ?2 AND r.bits = ?3 AND " + backend +
+                               " = ?4 AND r.state = 'complete' ORDER BY r.sort_time DESC, r.id DESC LIMIT 1")
                                   .c_str());
         groups.bind(1, machine);
         while (groups.step()) {
-            newest.bind(1, machine).bind(2, groups.text(0)).bind(3, groups.integer(1));
+            newest.bind(1, machine).bind(2, groups.text(0)).bind(3, groups.integer(1)).bind(4, groups.text(2));
             if (newest.step()) out.push_back(readRun(newest));
             newest.reset();
         }
@@ -504,6 +509,7 @@ private:
         if (r.settings.is_discarded()) r.settings = json::object();
         if (r.setup.is_discarded()) r.setup = json::object();
         r.identity = s.text(17);
+        r.backend = s.text(19);
         const std::string_view blob = s.blobView(18);
         r.tests.reserve(blob.size() / 12);
         forEachResult(blob, [&](uint32_t id, std::optional<double> value) {
@@ -526,6 +532,7 @@ private:
 
     std::string path_;
     sqlite3* db_ = nullptr;
+    const char* backend_ = "r.backend";  // the back end of each run, as a column or a value
     std::unordered_map<std::string, int64_t> machineIds_;
     std::unordered_map<std::string, std::pair<std::string, int64_t>> testIds_;  // name -> unit, id
     std::unordered_map<std::string, int64_t> setupIds_;
@@ -552,9 +559,9 @@ public:
           insertRun_(db_,
                      "INSERT INTO runs (identity, machine_id, program, version, bits, start_utc, start_local, "
                      "start_key, end_utc, end_local, sort_time, state, error, source_kind, source_file, "
-                     "source_line, signature_hash, command_line, settings, setup_id, results, imported_at) "
+                     "source_line, signature_hash, command_line, settings, setup_id, results, imported_at, backend) "
                      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, "
-                     "?18, ?19, ?20, ?21, ?22) ON CONFLICT (identity) DO NOTHING"),
+                     "?18, ?19, ?20, ?21, ?22, ?23) ON CONFLICT (identity) DO NOTHING"),
           insertAlias_(db_, "INSERT OR IGNORE INTO aliases (identity, run_id) VALUES (?1, ?2)"),
           moveAliases_(db_, "UPDATE aliases SET run_id = ?2 WHERE run_id = ?1"),
           deleteRun_(db_, "DELETE FROM runs WHERE id = ?1"),
@@ -694,6 +701,7 @@ private:
             .bind(20, lastSetupId_)
             .bindBlobKept(21, results_)
             .bindKept(22, importedAt_)
+            .bindKept(23, run.backend)
             .run();
         return sqlite3_changes(db_) == 1 ? sqlite3_last_insert_rowid(db_) : 0;
     }

@@ -60,6 +60,7 @@ struct RunFilter {
 struct RunSummary {
     int64_t id = 0;
     std::string machine, program, version, sortTime, state, error, sourceFile;
+    std::string backend = kX11;
     int bits = 0;
     int sourceLine = 0;
     int tests = 0;
@@ -102,8 +103,9 @@ public:
     }
     // Full runs matching the filter, newest first.
     virtual std::vector<StoredRun> loadRuns(const RunFilter& filter) = 0;
-    // A machine's newest complete run of each program and bits, by program,
-    // the larger bits first.
+    // A machine's newest complete run of each program, bits and back end,
+    // by program, the larger bits first, X11 before Wayland (the back
+    // ends' names in descending order).
     virtual std::vector<StoredRun> latestRuns(const std::string& machine) = 0;
     // The names of the machines that have runs, in byte order.
     virtual std::vector<std::string> machines() = 0;
@@ -129,8 +131,9 @@ struct StoreOptions {
 };
 
 // The schema of a store is read by commands from this version on: the
-// later steps only add indexes. A step that changes what the queries read
-// raises it.
+// later steps add indexes, and the back end's column, which a read of an
+// older store takes as X11. A step that changes what the queries read in
+// another way raises it.
 inline constexpr int kOldestReadableSchema = 1;
 
 // Opens the SQLite store at path.

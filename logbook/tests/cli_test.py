@@ -336,6 +336,7 @@ class Logbook(unittest.TestCase):
         self.assertEqual(egg["setup.display.server"], "Xvfb")
         self.assertEqual(egg["setup.gl.renderer"], "llvmpipe (LLVM 15.0.6, 256 bits)")
         self.assertEqual(egg["machine"], "lab1")
+        self.assertEqual({r["backend"] for r in rows}, {"x11"})
         blit = [r for r in rows if r["program"] == "flitterdeck" and r["test"] == "bltfast vid_ram"
                 and r["start_local"] == "2026-12-22T10:27:55"][0]
         self.assertEqual(blit["setup.display.driver"], "The X.Org Foundation X server release 12101007 on :0")
@@ -353,6 +354,70 @@ class Logbook(unittest.TestCase):
         self.assertIsNone(j["setup.display.refresh_hz"])
         only = self.run_logbook("export", "--format", "json", "--program", "trellisor").stdout
         self.assertEqual({r["program"] for r in json.loads(only)}, {"trellisor"})
+
+    def test_x11_and_wayland_runs_are_compared_only_when_asked(self):
+        # One machine's X11 runs (suite logs) and Wayland runs (the Wayland
+        # sample's blocks, the same machine by its system lines).
+        self.run_logbook("import", "--machine", "lab1", self.data("pencaster_forms.txt"), self.data("wayland_forms.txt"))
+        listing = self.run_logbook("list", "--all").stdout.splitlines()
+        self.assertEqual(listing[0].split()[-2:], ["backend", "source"])
+        backends = {}
+        for line in listing[1:]:
+            words = line.split()
+            backends.setdefault(words[-2], set()).add(words[2])
+        self.assertEqual(backends, {"x11": {"pencaster"}, "wayland": {"pencaster", "flitterdeck", "trellisor",
+                                                                          "rasterhold"}})
+        exported = list(csv.DictReader(io.StringIO(self.run_logbook("export", "--format", "csv").stdout, newline="")))
+        self.assertEqual({(r["program"], r["backend"]) for r in exported if r["start_local"] == "2026-12-25T18:03:00"},
+                         {("flitterdeck", "wayland")})
+        wayland_run = [l.split()[0] for l in listing if "2026-12-25 18:02:10" in l][0]
+        x11_run = [l.split()[0] for l in listing if "2026-12-25 18:06:00" in l][0]
+        self.assertIn("  back end     wayland\n", self.run_logbook("show", wayland_run).stdout)
+        # An X11 run against a Wayland run: no verdict, said plainly, and
+        # the status of nothing comparable, with or without the gate.
+        for gate in ([], ["--fail-on-regression"]):
+            done = self.run_logbook("compare", *gate, x11_run, wayland_run, status=4)
+            self.assertIn("pencaster: A timed on X11, B on Wayland: not compared, the sides took different paths "
+                          "(--across-backends compares them)", done.stdout)
+            self.assertNotIn("verdict", done.stdout)
+            self.assertIn("nothing to compare: the sides took different paths (A timed on X11, B on Wayland)",
+                          done.stderr)
+        done = self.run_logbook("compare", "--across-backends", x11_run, wayland_run)
+        self.assertIn("\npencaster: A 1 run on X11, B 1 run on Wayland; the sides took different paths\n", done.stdout)
+        rows = {l.split()[0]: l.split() for l in done.stdout.splitlines() if l.startswith("  ")}
+        self.assertEqual(rows["BitBlt1"][2:5], ["5504.31", "1204.55", "%.3f" % (1204.55 / 5504.31)])
+        # The machine side by side: its latest X11 runs against its latest
+        # Wayland runs; the programs it ran on one only are said so.
+        done = self.run_logbook("compare", "--by-backend", "lab1")
+        self.assertRegex(done.stdout, r"^A: machine lab1, latest run of each program \(run \d+\), on X11\n"
+                                      r"B: machine lab1, latest run of each program \(runs [\d, ]+\), on Wayland\n")
+        self.assertIn("\npencaster: A 1 run on X11, B 1 run on Wayland; the sides took different paths\n", done.stdout)
+        for program in ("flitterdeck", "trellisor", "rasterhold"):
+            self.assertIn(f"\n{program} on Wayland: only in B\n", done.stdout)
+        every = self.run_logbook("compare", "--by-backend", "--all", "lab1").stdout
+        self.assertRegex(every, r"\npencaster: A \d+ runs on X11, B 2 runs on Wayland; the sides took different paths\n")
+        # The Wayland sample read directly: its one X11 run is A.
+        done = self.run_logbook("compare", "--by-backend", self.data("wayland_forms.txt"))
+        self.assertIn("\npencaster: A 2 runs on X11, B 2 runs on Wayland;", done.stdout)
+        # A machine against itself compares each back end with its own.
+        both = self.run_logbook("compare", "lab1", "lab1").stdout
+        self.assertIn("\npencaster: A 1 run, B 1 run\n", both)
+        self.assertIn("\npencaster on Wayland: A 1 run, B 1 run\n", both)
+        latest = self.run_logbook("list", "--latest", "--machine", "lab1").stdout
+        self.assertEqual([l.split(" ", 1)[1].rsplit(" ", 1)[0] for l in latest.splitlines()],
+                         ["flitterdeck on Wayland", "pencaster", "pencaster on Wayland", "rasterhold on Wayland",
+                          "trellisor on Wayland"])
+        two = self.run_logbook("list", "--latest", "--runs", "2", "--machine", "lab1", "--program", "pencaster").stdout
+        self.assertEqual([l.split(" ", 1)[1].rsplit(" ", 1)[0] for l in two.splitlines()],
+                         ["pencaster"] * 2 + ["pencaster on Wayland"] * 2)
+        # --by-backend takes one side; compare otherwise two.
+        done = self.run_logbook("compare", "--by-backend", "lab1", "lab1", status=2)
+        self.assertIn("compare --by-backend takes one side", done.stderr)
+        done = self.run_logbook("compare", "lab1", status=2)
+        self.assertIn("compare needs two sides, A and B", done.stderr)
+        done = self.run_logbook("compare", "--by-backend", "--program", "rasterhold", "lab1", status=4)
+        self.assertIn("A: machine lab1, latest run of each program (none), on X11\n", done.stdout)
+        self.assertIn("nothing to compare: A holds no complete run of rasterhold", done.stderr)
 
     def test_default_store_follows_xdg(self):
         env = dict(os.environ, XDG_DATA_HOME=os.path.join(self.tmp.name, "xdg"))

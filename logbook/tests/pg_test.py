@@ -181,6 +181,7 @@ class Postgres(unittest.TestCase):
             (["import", "--machine", "labA", "repeat_a.txt"], 0),
             (["import", "--machine", "labB", "repeat_b.txt"], 0),
             (["import", "--machine", "labB", "repeat_b.txt"], 0),
+            (["import", "--machine", "lab3", "wayland_forms.txt"], 0),
             (["list", "--all"], 0),
             (["list", "--program", "pencaster", "--limit", "4"], 0),
             (["list", "--machine", "lab1", "--state", "escape"], 0),
@@ -191,6 +192,11 @@ class Postgres(unittest.TestCase):
             (["compare", "--all", "--program", "pencaster", "lab1", "lab2"], 0),
             (["compare", "--all", "--fail-on-regression", "labA", "labB"], 1),
             (["compare", "labA", "nobody"], 1),
+            (["list", "--latest", "--machine", "lab3"], 0),
+            (["compare", "--by-backend", "lab3"], 0),
+            (["compare", "--by-backend", "--all", "lab3"], 0),
+            (["compare", "--program", "flitterdeck", "lab1", "lab3"], 4),  # X11 against Wayland
+            (["compare", "--across-backends", "--program", "flitterdeck", "lab1", "lab3"], 0),
             (["export", "--format", "csv"], 0),
             (["export", "--format", "json", "--machine", "lab1"], 0),
             (["export", "--format", "csv", "--program", "rasterhold", "--state", "complete"], 0),
@@ -215,6 +221,23 @@ class Postgres(unittest.TestCase):
         self.assertEqual([r["value"] for r in egg], ["82.31"])
         self.assertIn("lab1", {r["machine"] for r in exported})
         self.assertRegex(self.logbook("compare", "--all", "labA", "labB").stdout, r"\n  BitBlt1 .* 0\.0079  slower\n")
+
+    def test_a_store_from_before_the_back_end_is_read_and_brought_up_to_date(self):
+        # A store of the step before the back end's column: the current one
+        # with that column and step taken away.
+        self.logbook("push", "--machine", "labA", "repeat_a.txt")
+        SERVER.sql("ALTER TABLE runs DROP COLUMN backend; UPDATE schema_version SET version = 2", self.db)
+        listed = self.logbook("list", "--all").stdout.splitlines()
+        self.assertEqual(len(listed), 1 + 5)
+        self.assertEqual({l.split()[-2] for l in listed[1:]}, {"x11"})
+        self.assertIn("A 5 runs, B 5 runs", self.logbook("compare", "--all", "labA", "labA").stdout)
+        self.assertEqual(SERVER.sql("SELECT version FROM schema_version", self.db), "2")  # a read changes nothing
+        self.logbook("push", "--machine", "labA", "wayland_forms.txt")
+        self.assertEqual(SERVER.sql("SELECT version FROM schema_version", self.db), "3")
+        self.assertEqual(SERVER.sql("SELECT backend, count(*) FROM runs GROUP BY backend ORDER BY backend", self.db),
+                         "wayland|5\nx11|7")
+        self.assertIn("\nflitterdeck on Wayland: A 1 run, B 1 run\n",
+                      self.logbook("compare", "labA", "labA").stdout)
 
     def test_sync_brings_a_local_store_in(self):
         sqlite = os.path.join(self.tmp.name, "local.sqlite")

@@ -116,6 +116,8 @@ echo "$list"
 [[ $(($(wc -l <<<"$list") - 1)) == "$tests" ]] || fail "not all $tests runs complete"
 for p in pencaster flitterdeck trellisor rasterhold; do grep -q " $p " <<<"$list" || fail "no $p run"; done
 [[ $(grep -c "(record)" <<<"$list") == "$tests" ]] || fail "every run is stored from its record: $list"
+# Timed on an X server: every run is an X11 run.
+[[ $(grep -c " x11  " <<<"$list") == "$tests" ]] || fail "every run on the X server is an X11 run: $list"
 
 # Every result row carries the depth the programs ran at.
 "$logbook" --db "$db" export --format json -o export.json || fail "export"

@@ -65,7 +65,7 @@ TEST_F(Sides, RunIdsGiveThoseRunsAndSayWhichDoNotCount) {
     ASSERT_TRUE(runs[0].counts());
     const std::string id = std::to_string(notCounting + 1);
 
-    const SideResult r = resolveSide(store.get(), {"1," + id, false, ""});
+    const SideResult r = resolveSide(store.get(), {"1," + id, false, "", ""});
     ASSERT_TRUE(r.side) << r.error;
     EXPECT_EQ(r.side->kind, ResolvedSide::Kind::runs);
     EXPECT_EQ(r.side->label, "runs 1, " + id);
@@ -78,14 +78,14 @@ TEST_F(Sides, RunIdsGiveThoseRunsAndSayWhichDoNotCount) {
 
     // One id is "run", not "runs"; another program's runs are left out but
     // the id still names a run.
-    const SideResult one = resolveSide(store.get(), {"1", false, "trellisor"});
+    const SideResult one = resolveSide(store.get(), {"1", false, "trellisor", ""});
     ASSERT_TRUE(one.side) << one.error;
     EXPECT_EQ(one.side->label, "run 1");
     EXPECT_TRUE(one.side->runs.empty());
 }
 
 TEST_F(Sides, AMachineGivesItsLatestRunOfEachProgramOrAllItsCompleteRuns) {
-    const SideResult latest = resolveSide(store.get(), {"lab2", false, ""});
+    const SideResult latest = resolveSide(store.get(), {"lab2", false, "", ""});
     ASSERT_TRUE(latest.side) << latest.error;
     EXPECT_EQ(latest.side->kind, ResolvedSide::Kind::machine);
     // One run of each bits the machine ran Trellisor at, each complete.
@@ -104,14 +104,14 @@ TEST_F(Sides, AMachineGivesItsLatestRunOfEachProgramOrAllItsCompleteRuns) {
     size_t complete = 0;
     for (const logbook::Run& run : parsed["lab1"]) complete += run.counts();
     ASSERT_GT(complete, 1u);
-    const SideResult all = resolveSide(store.get(), {"lab1", true, ""});
+    const SideResult all = resolveSide(store.get(), {"lab1", true, "", ""});
     ASSERT_TRUE(all.side) << all.error;
     EXPECT_EQ(all.side->runs.size(), complete);
     for (const logbook::Run& run : all.side->runs) EXPECT_TRUE(run.counts() && run.machine == "lab1");
     EXPECT_EQ(all.side->label, "machine lab1, all " + std::to_string(complete) + " complete runs");
 
     // Only the program asked for.
-    const SideResult none = resolveSide(store.get(), {"lab1", true, "trellisor"});
+    const SideResult none = resolveSide(store.get(), {"lab1", true, "trellisor", ""});
     ASSERT_TRUE(none.side) << none.error;
     EXPECT_TRUE(none.side->runs.empty());
     EXPECT_TRUE(all.notes.empty() && latest.notes.empty());
@@ -124,7 +124,7 @@ TEST_F(Sides, LogFilesOfEitherKindNeedNoStore) {
     size_t complete = 0;
     for (const logbook::Run& run : expected.runs) complete += run.counts();
 
-    const SideResult r = resolveSide(nullptr, {text, false, ""});
+    const SideResult r = resolveSide(nullptr, {text, false, "", ""});
     ASSERT_TRUE(r.side) << r.error;
     EXPECT_EQ(r.side->kind, ResolvedSide::Kind::file);
     EXPECT_EQ(r.side->runs.size(), expected.runs.size());
@@ -135,7 +135,7 @@ TEST_F(Sides, LogFilesOfEitherKindNeedNoStore) {
 
     // Records, by the name's ending and by the text alone.
     for (const char* name : {"VideoLog.jsonl", "records.log"}) {
-        const SideResult records = resolveSide(nullptr, {write(name, sample("records.jsonl")), false, "trellisor"});
+        const SideResult records = resolveSide(nullptr, {write(name, sample("records.jsonl")), false, "trellisor", ""});
         ASSERT_TRUE(records.side) << records.error;
         ASSERT_FALSE(records.side->runs.empty()) << name;
         for (const logbook::Run& run : records.side->runs) EXPECT_EQ(run.source, SourceKind::record);
@@ -151,7 +151,7 @@ TEST_F(Sides, AFileShadowsTheRunIdOfItsName) {
     write("2", sample("trellisor_forms.txt"));
     const fs::path before = fs::current_path();
     fs::current_path(dir);
-    const SideResult r = resolveSide(store.get(), {"2", false, ""});
+    const SideResult r = resolveSide(store.get(), {"2", false, "", ""});
     fs::current_path(before);
     ASSERT_TRUE(r.side) << r.error;
     EXPECT_EQ(r.side->kind, ResolvedSide::Kind::file);
@@ -177,12 +177,12 @@ TEST_F(Sides, SidesThatNameNothingAreErrors) {
         {"12", false, "\"12\" is no file, and runs and machines need the logbook"},
     };
     for (const auto& c : cases) {
-        const SideResult r = resolveSide(c.withStore ? store.get() : nullptr, {c.side, false, ""});
+        const SideResult r = resolveSide(c.withStore ? store.get() : nullptr, {c.side, false, "", ""});
         EXPECT_FALSE(r.side) << c.side;
         EXPECT_TRUE(r.error.rfind(c.error, 0) == 0) << c.side << ": " << r.error;
     }
     // A directory is no log file.
-    const SideResult folder = resolveSide(store.get(), {dir.string(), false, ""});
+    const SideResult folder = resolveSide(store.get(), {dir.string(), false, "", ""});
     EXPECT_FALSE(folder.side);
     EXPECT_TRUE(contains(folder.error, "is no file, run or machine")) << folder.error;
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "logbook/comparing/compare.h"
@@ -78,6 +79,31 @@ TEST(RecordLog, ReadsBuilderRecordsAndSkipsBadLines) {
     EXPECT_EQ(run.signature(), textRuns.runs[0].signature());
 }
 
+// The display server of a record's setup tells its back end: a Wayland
+// compositor's runs are Wayland runs, those of any X server (XWayland too)
+// X11 runs, and a record without a display part is an X11 run.
+TEST(RecordLog, TheDisplayServerTellsTheBackEnd) {
+    const struct {
+        json display;
+        const char* backend;
+    } cases[] = {
+        {{{"server", "wayland"}, {"compositor", "weston"}}, kWayland},
+        {{{"server", "Xwayland"}}, kX11},
+        {{{"server", "Xvfb"}}, kX11},
+        {{{"server", 7}}, kX11},
+        {"not an object", kX11},
+        {nullptr, kX11},
+    };
+    for (const auto& c : cases) {
+        json j = json::parse(pencasterRecord());
+        if (!c.display.is_null()) j["setup"]["display"] = c.display;
+        logbook::Run run;
+        std::string why;
+        ASSERT_TRUE(runFromRecord(j, run, why)) << why;
+        EXPECT_EQ(run.backend, c.backend) << c.display.dump();
+    }
+}
+
 class StoreFile : public testing::Test {
 protected:
     void SetUp() override {
@@ -93,7 +119,7 @@ protected:
 
 TEST_F(StoreFile, ImportTwiceAddsNothing) {
     auto store = openSqliteStore(path);
-    EXPECT_EQ(store->schemaVersion(), 2);
+    EXPECT_EQ(store->schemaVersion(), kMigrations[std::size(kMigrations) - 1].version);
     const ParseResult r = parseTextLog(sample("trellisor_forms.txt"), "t.txt");
     ImportSummary first = store->importRuns(r.runs);
     EXPECT_EQ(first.added, 10);
@@ -302,6 +328,90 @@ TEST_F(StoreFile, ReadingNeverMakesOrMigratesAStore) {
     EXPECT_EQ(fs::file_size(empty), 0u);
 }
 
+// A store of the schema before the back end was kept: read as it is, its
+// runs are X11 runs; brought up to date, they stay X11 runs, and Wayland
+// runs imported then keep their back end, each program's latest run
+// being one on each back end.
+TEST_F(StoreFile, TheBackEndOfRunsOldAndNew) {
+    fs::create_directories(fs::path(path).parent_path());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    std::string before = "CREATE TABLE schema_version (version INTEGER NOT NULL);";
+    for (const Migration& m : kMigrations)
+        if (m.version < kBackendSchema) before += m.sql;
+    before += "INSERT INTO schema_version VALUES (" + std::to_string(kBackendSchema - 1) + ");"
+              "INSERT INTO machines (name) VALUES ('lab1');"
+              "INSERT INTO setups (digest, setup) VALUES ('d', '{}');"
+              "INSERT INTO runs (identity, machine_id, program, version, bits, start_utc, start_local, "
+              "start_key, end_utc, end_local, sort_time, state, error, source_kind, source_file, "
+              "source_line, signature_hash, command_line, settings, setup_id, results, imported_at) "
+              "VALUES ('old', 1, 'pencaster', 'v', 64, '', '', '', '', '', '2026-01-01T00:00:00', "
+              "'complete', '', 'text', 'f', 1, '', '', '{}', 1, x'', '');";
+    ASSERT_EQ(sqlite3_exec(db, before.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+    StoreOptions reading;
+    reading.access = StoreAccess::read;
+    {
+        auto store = openSqliteStore(path, reading);
+        EXPECT_EQ(store->schemaVersion(), kBackendSchema - 1);
+        ASSERT_EQ(store->listRuns({}).size(), 1u);
+        EXPECT_EQ(store->listRuns({}).front().backend, kX11);
+        EXPECT_EQ(store->loadRun(1)->run.backend, kX11);
+        const auto latest = store->latestRuns("lab1");
+        ASSERT_EQ(latest.size(), 1u);
+        EXPECT_EQ(latest[0].run.backend, kX11);
+    }
+    auto store = openSqliteStore(path);
+    EXPECT_EQ(store->schemaVersion(), kBackendSchema);
+    EXPECT_EQ(store->loadRun(1)->run.backend, kX11);
+
+    ParseResult r = parseTextLog(sample("wayland_forms.txt"), "w.txt");
+    json record = json::parse(pencasterRecord());
+    record["setup"]["display"] = {{"server", "wayland"}, {"compositor", "weston"}};
+    record["start_local"] = "2026-12-26T10:00:00+01:00";
+    for (logbook::Run& run : parseRecordLog(record.dump() + "\n", "w.jsonl").runs) r.runs.push_back(run);
+    for (logbook::Run& run : r.runs) run.machine = "lab1";
+    ASSERT_EQ(store->importRuns(r.runs).added, static_cast<int>(r.runs.size()));
+    store.reset();
+    store = openSqliteStore(path, reading);
+    std::map<std::string, int> listed;
+    for (const RunSummary& s : store->listRuns({})) ++listed[s.program + " " + s.backend];
+    EXPECT_EQ(listed, (std::map<std::string, int>{{"pencaster x11", 3},
+                                                   {"pencaster wayland", 3},
+                                                   {"flitterdeck wayland", 1},
+                                                   {"trellisor wayland", 1},
+                                                   {"rasterhold wayland", 1}}));
+    std::map<std::string, std::string> read = {{"old", kX11}};
+    for (const logbook::Run& run : r.runs) read[run.identity] = run.backend;
+    for (const StoredRun& s : store->loadRuns({})) EXPECT_EQ(s.run.backend, read.at(s.run.identity)) << s.run.identity;
+    // The newest of each program on each back end, X11 before Wayland.
+    std::vector<std::string> latest;
+    for (const StoredRun& s : store->latestRuns("lab1")) latest.push_back(s.run.group() + " " + s.run.sortTime());
+    EXPECT_EQ(latest, (std::vector<std::string>{"flitterdeck on Wayland 2026-12-25T18:03:00",
+                                                "pencaster 2026-12-25T18:06:00",
+                                                "pencaster on Wayland 2026-12-26T10:00:00",
+                                                "rasterhold on Wayland 2026-12-25T18:05:00",
+                                                "trellisor on Wayland 2026-12-25T18:04:00"}));
+
+    // The record of the first Wayland block's run takes its place, a
+    // Wayland run as the block was.
+    store = openSqliteStore(path);
+    json same = json::parse(pencasterRecord());
+    same["setup"]["display"] = {{"server", "wayland"}, {"compositor", "weston"}};
+    same["start_local"] = "2026-12-25T18:02:10+01:00";
+    const ImportSummary replaced = store->importRuns(parseRecordLog(same.dump() + "\n", "w.jsonl").runs);
+    EXPECT_EQ(replaced.replaced, 1);
+    RunFilter wayland;
+    wayland.program = "pencaster";
+    int found = 0;
+    for (const StoredRun& s : store->loadRuns(wayland)) {
+        if (s.run.startLocal.rfind("2026-12-25T18:02:10", 0) != 0) continue;
+        ++found;
+        EXPECT_TRUE(s.run.source == SourceKind::record && s.run.onWayland()) << s.run.identity;
+    }
+    EXPECT_EQ(found, 1);
+}
+
 // rename-machine's work: a machine's runs under a new name, or joined to
 // those of a machine that has the name already.
 TEST_F(StoreFile, RenamingAMachineMovesItsRuns) {
@@ -432,6 +542,54 @@ TEST(Compare, RatiosAndTheirGeometricMean) {
                         "runs a side"),
               std::string::npos)
         << text;
+}
+
+// A program timed on X11 on one side and on Wayland on the other is not
+// compared unless asked; asked, the tables say the paths differ. Where a
+// side has both, each back end meets its own.
+TEST(Compare, AProgramOnTwoBackEndsIsComparedOnlyWhenAsked) {
+    const logbook::Run x = pencasterRun({100, 200}), w = [&] {
+        logbook::Run run = pencasterRun({40, 50});
+        run.backend = kWayland;
+        return run;
+    }();
+    const Comparison apart = compareRuns({x}, {w}, {});
+    EXPECT_TRUE(apart.programs.empty());
+    EXPECT_TRUE(apart.onlyA.empty() && apart.onlyB.empty());
+    ASSERT_EQ(apart.otherPaths.size(), 1u);
+    EXPECT_EQ(apart.otherPaths[0].group, "pencaster");
+    EXPECT_EQ(apart.otherPaths[0].backendsA, "X11");
+    EXPECT_EQ(apart.otherPaths[0].backendsB, "Wayland");
+    const std::string text = formatComparison(apart, {"", "a"}, {"", "b"}, {});
+    EXPECT_NE(text.find("\npencaster: A timed on X11, B on Wayland: not compared, the sides took different paths "
+                        "(--across-backends compares them)\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("no program has complete runs on both sides"), std::string::npos) << text;
+
+    CompareOptions across;
+    across.acrossBackends = true;
+    const Comparison asked = compareRuns({x}, {w}, across);
+    ASSERT_EQ(asked.programs.size(), 1u);
+    EXPECT_TRUE(asked.otherPaths.empty());
+    EXPECT_TRUE(asked.programs[0].pathsDiffer());
+    EXPECT_NEAR(*asked.programs[0].tests[0].ratio, 0.4, 1e-12);
+    EXPECT_NE(formatComparison(asked, {"", "a"}, {"", "b"}, across)
+                  .find("\npencaster: A 1 run on X11, B 1 run on Wayland; the sides took different paths\n"),
+              std::string::npos);
+    // Across back ends, a side with both pools them, and says so.
+    const Comparison pooled = compareRuns({x, w}, {w}, across);
+    ASSERT_EQ(pooled.programs.size(), 1u);
+    EXPECT_EQ(pooled.programs[0].backendsA, "X11 and Wayland");
+    EXPECT_EQ(pooled.programs[0].runsA, 2);
+
+    // Without it, Wayland meets Wayland and the X11 run is A's alone.
+    const Comparison mixed = compareRuns({x, w}, {w}, {});
+    ASSERT_EQ(mixed.programs.size(), 1u);
+    EXPECT_EQ(mixed.programs[0].group, "pencaster on Wayland");
+    EXPECT_FALSE(mixed.programs[0].pathsDiffer());
+    EXPECT_EQ(mixed.onlyA, std::vector<std::string>{"pencaster"});
+    EXPECT_TRUE(mixed.otherPaths.empty());
 }
 
 TEST(Compare, TimesAreFasterWhenSmallerAndRunsThatDidNotCompleteDoNotCount) {

@@ -169,6 +169,74 @@ TEST(TextLog, RasterholdForms) {
 // place of its rates reads as state covered, the text as the error, and
 // what the block did measure before (Trellisor's cells, Rasterhold's lines)
 // stays as it stood.
+// Blocks timed on Wayland: each program's title carries the mark after its
+// version text; the block reads as on X (same columns), its version without
+// the mark, and its run is a Wayland run. Rows without a header follow the
+// back end of the header before them, also when the log is read in pieces.
+TEST(TextLog, WaylandBlocksOfEveryProgram) {
+    const std::string text = sample("wayland_forms.txt");
+    const ParseResult r = parseTextLog(text, "wayland_forms.txt");
+    for (const Problem& p : r.problems) ADD_FAILURE() << p.text();
+    const struct {
+        const char* program;
+        const char* backend;
+        const char* version;
+        const char* start;
+        const char* test;
+        double value;
+    } expected[] = {
+        {"pencaster", kWayland, "Windows Video Test Version 3.2x - 64 bit", "2026-12-25T18:02:10", "Lines10K", 38.21},
+        {"pencaster", kWayland, "Windows Video Test Version 3.2x - 64 bit", "", "BitBlt1", 1198.02},
+        {"flitterdeck", kWayland, "Version 4.1x for 64 bit Linux", "2026-12-25T18:03:00", "vsynch refresh", 38.4},
+        {"trellisor", kWayland, "64 Bit Version 1.1", "2026-12-25T18:04:00", "WireEgg Vsync", 38.4},
+        {"rasterhold", kWayland, "BMP Benchmark Version 2.2x for 64 bit Linux", "2026-12-25T18:05:00", "load 1.0 MB",
+         0.01},
+        {"pencaster", kX11, "Windows Video Test Version 3.2x - 64 bit", "2026-12-25T18:06:00", "BitBlt1", 5504.31},
+        {"pencaster", kX11, "Windows Video Test Version 3.2x - 64 bit", "", "BitBlt1", 5560.56},
+    };
+    ASSERT_EQ(r.runs.size(), std::size(expected));
+    for (size_t i = 0; i < r.runs.size(); ++i) {
+        SCOPED_TRACE("run " + std::to_string(i + 1));
+        const logbook::Run& run = r.runs[i];
+        EXPECT_EQ(run.program, expected[i].program);
+        EXPECT_EQ(run.backend, expected[i].backend);
+        EXPECT_EQ(run.version, expected[i].version);
+        EXPECT_EQ(run.bits, 64);
+        EXPECT_EQ(run.startLocal, expected[i].start);
+        EXPECT_EQ(run.state, RunState::complete);
+        const TestValue* t = test(run, expected[i].test);
+        ASSERT_NE(t, nullptr) << expected[i].test;
+        EXPECT_DOUBLE_EQ(t->value.value_or(-1), expected[i].value);
+    }
+    EXPECT_EQ(r.runs[0].setup["display"]["screen"]["width"], 1280);
+    // A test with no meaning on Wayland says so in its cell: not run.
+    for (size_t i : {0, 1}) {
+        ASSERT_NE(test(r.runs[i], "SetPixel"), nullptr);
+        EXPECT_FALSE(test(r.runs[i], "SetPixel")->value) << i;
+    }
+    // The word is a whole cell; run into a figure, the row is damaged.
+    std::string joined = text;
+    joined.replace(joined.find("     n/a"), 8, "  n/a1.0");
+    EXPECT_FALSE(parseTextLog(joined, "j.txt").problems.empty());
+    EXPECT_EQ(r.runs[0].group(), "pencaster on Wayland");
+    EXPECT_EQ(r.runs[5].group(), "pencaster");
+    // A Wayland run's values never pass for an X11 run's of the same values.
+    logbook::Run same = r.runs[0];
+    same.backend = kX11;
+    EXPECT_NE(same.signature(), r.runs[0].signature());
+    EXPECT_NE(same.signatureHash(), r.runs[0].signatureHash());
+    // The same block with the mark taken out is an X11 block, else alike.
+    std::string unmarked = text;
+    for (size_t at; (at = unmarked.find(" on Wayland")) != std::string::npos;) unmarked.erase(at, 11);
+    const ParseResult x = parseTextLog(unmarked, "x.txt");
+    ASSERT_EQ(x.runs.size(), r.runs.size());
+    for (size_t i = 0; i < x.runs.size(); ++i) {
+        EXPECT_EQ(x.runs[i].backend, kX11) << i;
+        EXPECT_EQ(x.runs[i].version, r.runs[i].version) << i;
+        EXPECT_EQ(x.runs[i].tests.size(), r.runs[i].tests.size()) << i;
+    }
+}
+
 TEST(TextLog, RunsWhoseWindowWasCovered) {
     struct Want {
         const char* program;
@@ -312,7 +380,7 @@ Joined readInPieces(const std::string& text, size_t pieces) {
 TEST(TextLog, PiecesJoinedAreTheWholeLog) {
     std::string all;
     for (const char* f : {"pencaster_forms.txt", "flitterdeck_forms.txt", "trellisor_forms.txt", "rasterhold_forms.txt",
-                          "damaged.txt", "suite_24bit_VideoLog.txt", "suite_24bit_BMPTime.txt"})
+                          "damaged.txt", "suite_24bit_VideoLog.txt", "suite_24bit_BMPTime.txt", "wayland_forms.txt"})
         all += sample(f);
     // Rows that follow a header in an earlier piece, a row whose program
     // only the block before it tells (its trailing blank lost), the same
@@ -327,6 +395,11 @@ TEST(TextLog, PiecesJoinedAreTheWholeLog) {
                          "some words\n" + ambiguous + sample("trellisor_forms.txt") +
                          "    ***************************************************************************\n"
                          "some words\n" + ambiguous;
+    // A row after a block of another program follows the Wayland header
+    // before that block: its back end comes from an earlier piece.
+    std::string wayland = kGoodPencaster;
+    wayland.replace(wayland.find("64 bit, "), 8, "64 bit on Wayland, ");
+    tricky += wayland + sample("flitterdeck_forms.txt") + row + kGoodPencaster + sample("rasterhold_forms.txt") + row;
     for (const std::string* text : {&all, &tricky}) {
         const ParseResult whole = parseTextLog(*text, "f.txt");
         ASSERT_GT(whole.runs.size(), 10u);
@@ -347,6 +420,7 @@ TEST(TextLog, PiecesJoinedAreTheWholeLog) {
                 EXPECT_EQ(a.program, b.program) << i;
                 EXPECT_EQ(a.version, b.version) << i;
                 EXPECT_EQ(a.bits, b.bits) << i;
+                EXPECT_EQ(a.backend, b.backend) << i;
                 EXPECT_EQ(a.startLocal, b.startLocal) << i;
                 EXPECT_EQ(a.state, b.state) << i;
                 EXPECT_EQ(a.sourceLine, b.sourceLine) << i;

@@ -9,4 +9,10 @@ namespace support::log_format {
 
 inline constexpr std::string_view kWaylandTitleMark = " on Wayland";
 
+// The cell of a Pencaster or Flitterdeck row for a test that has no meaning
+// on the back end its block was timed on (on Wayland: a copy from the
+// screen, single pixels through a server): this word, right-aligned in the
+// cell, in place of a figure. A reader takes the test as not run.
+inline constexpr std::string_view kNoMeaningCell = "n/a";
+
 }  // namespace support::log_format
