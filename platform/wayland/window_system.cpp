@@ -5,6 +5,7 @@
 
 #include <wayland-client.h>
 
+#include "platform/wayland/blitter.h"
 #include "platform/ws/blitter.h"
 #include "platform/ws/canvas2d.h"
 #include "support/run_record.h"
@@ -87,7 +88,13 @@ WaylandWindow::WaylandWindow(Connection& connection, const ws::WindowRequest& re
     xdg_toplevel_set_app_id(toplevel_, request.className ? request.className : request.caption ? request.caption : "");
     // The compositor picks the output: Wayland gives clients no say in
     // where their windows go beyond asking for one by name.
-    if (wantFullScreen_) xdg_toplevel_set_fullscreen(toplevel_, nullptr);
+    if (request.screen > 0) {
+        int n = 0;
+        for (const auto& o : connection.outputs()) {
+            if (o->described && n++ == request.screen) fullScreenOn_ = o->proxy;
+        }
+    }
+    if (wantFullScreen_) xdg_toplevel_set_fullscreen(toplevel_, fullScreenOn_);
     width_ = askedWidth_;
     height_ = askedHeight_;
     updatePlacement();
@@ -122,7 +129,7 @@ void WaylandWindow::waitUntilMapped() {
 }
 
 void WaylandWindow::setFullScreen(bool fullScreen) {
-    if (fullScreen) xdg_toplevel_set_fullscreen(toplevel_, nullptr);
+    if (fullScreen) xdg_toplevel_set_fullscreen(toplevel_, fullScreenOn_);
     else xdg_toplevel_unset_fullscreen(toplevel_);
     wl_display_flush(connection_.display());
 }
@@ -133,8 +140,9 @@ void WaylandWindow::setCaption(const char* caption) {
 }
 
 const Output* WaylandWindow::shownOn() const {
+    wl_output* on = output_ ? output_ : fullScreenOn_;
     for (const auto& o : connection_.outputs()) {
-        if (o->proxy == output_ && o->described) return o.get();
+        if (o->proxy == on && o->described) return o.get();
     }
     return connection_.firstOutput();
 }
@@ -166,11 +174,18 @@ support::ViewFault WaylandWindow::endTimedSpan() {
 }
 
 WaylandWindowSystem::WaylandWindowSystem(std::unique_ptr<Connection> connection)
-    : connection_(std::move(connection)) {}
+    : connection_(std::move(connection)), blitter_(std::make_unique<WaylandBlitter>(*this)) {}
 
-ScreenFacts WaylandWindowSystem::screenFacts() {
+ScreenFacts WaylandWindowSystem::screenFacts() { return screenFactsOf(0); }
+
+ScreenFacts WaylandWindowSystem::screenFactsOf(int screen) {
+    const Output* chosen = connection_->firstOutput();
+    int n = 0;
+    for (const auto& o : connection_->outputs()) {
+        if (o->described && n++ == screen) chosen = o.get();
+    }
     ScreenFacts facts;
-    if (const Output* out = connection_->firstOutput()) {
+    if (const Output* out = chosen) {
         facts.x = out->x;
         facts.y = out->y;
         facts.width = out->width;
@@ -240,20 +255,6 @@ void WaylandWindowSystem::flush() {
     if (!connection_->failed()) wl_display_flush(connection_->display());
 }
 
-namespace {
-
-class NoBlitter final : public ws::Blitter {
-public:
-    BlitResult DirectDrawEnumerate(const DriverCallback&) override { return DD_OK; }
-    BlitResult DirectDrawCreate(const DriverIdentity*, std::unique_ptr<BlitDevice>& device) override {
-        device.reset();
-        return DDERR_UNSUPPORTED;
-    }
-    int driverScreen(const DriverIdentity*) override { return 0; }
-};
-
-}  // namespace
-
 class NoCanvas final : public ws::Canvas2D {
 public:
     std::unique_ptr<DrawContext> windowContext(ws::MainWindow&) override { return nullptr; }
@@ -268,10 +269,7 @@ ws::Canvas2D& WaylandWindowSystem::canvas2d() {
     return none;
 }
 
-ws::Blitter& WaylandWindowSystem::blitter() {
-    static NoBlitter none;
-    return none;
-}
+ws::Blitter& WaylandWindowSystem::blitter() { return *blitter_; }
 
 void WaylandWindowSystem::describeDisplay(support::RunRecord& record) {
     nlohmann::json out = nlohmann::json::object();

@@ -8,6 +8,7 @@
 
 #include "platform/wayland/connection.h"
 #include "platform/wayland/swapchain.h"
+#include "platform/ws/blitter.h"
 #include "platform/ws/window_system.h"
 
 struct xdg_surface;
@@ -16,7 +17,7 @@ struct xdg_toplevel;
 namespace platform::wayland {
 
 // An xdg_toplevel: full screen on the output the compositor chooses when
-// asked, its size the one the compositor configures (for a window of its
+// asked (on the request's screen, an output, when that is not the first), its size the one the compositor configures (for a window of its
 // own size, the size asked when the compositor leaves it to the program).
 // The compositor tells a client neither where its window lies nor whether
 // another window covers it: the placement is at 0,0 with the size of the
@@ -71,6 +72,7 @@ private:
     xdg_surface* xdgSurface_ = nullptr;
     xdg_toplevel* toplevel_ = nullptr;
     bool wantFullScreen_ = false;
+    wl_output* fullScreenOn_ = nullptr;  // the output asked for, nullptr: the compositor's choice
     int askedWidth_, askedHeight_;
     int width_ = 0, height_ = 0;
     // What the compositor's last toplevel configure said, applied when its
@@ -132,16 +134,16 @@ public:
     // program's to check until they live outside the X11 layer.)
     int endStatus(const char* program, const ws::MainWindow* window, int status) override;
 
-    // One output is one screen: every screen number gives the first output.
-    ScreenFacts screenFactsOf(int) override { return screenFacts(); }
+    // Output n as screen n (the outputs described, in the compositor's
+    // order); a number with no output gives the first.
+    ScreenFacts screenFactsOf(int screen) override;
     void flush() override;
     void sync() override { connection_->roundtrip(); }
     // Termination signals are installed and read by the X11 layer so far;
     // on this back end none is seen yet (0).
     int terminationSignal() override { return 0; }
-    // Blit surfaces on Wayland come with the programs' wiring; until then
-    // this back end has no display driver: the list is empty and a device
-    // cannot be made (DDERR_UNSUPPORTED).
+    // The blit surfaces on wl_shm buffers (blitter.h): a display driver
+    // an output.
     ws::Blitter& blitter() override;
     // Client-side 2D drawing comes with the programs' wiring; until then
     // no context, bitmap or palette can be made here (nullptr).
@@ -154,6 +156,7 @@ public:
 
 private:
     std::unique_ptr<Connection> connection_;
+    std::unique_ptr<ws::Blitter> blitter_;
     MessageBoxFunction showBox_;
     std::function<void()> dismissBoxes_;
 };
