@@ -26,10 +26,14 @@ struct WindowEvents {
             if (s[i] == XDG_TOPLEVEL_STATE_FULLSCREEN) w.pendingFullScreen_ = true;
         }
     }
+    // The handler may release what a wait in progress uses (the program's
+    // surfaces): it runs from the event loop.
     static void toplevelClose(void* data, xdg_toplevel*) {
         WaylandWindow& w = of(data);
         w.closeRequested_ = true;
-        if (w.closeHandler_) w.closeHandler_();
+        w.connection_.defer([&w, alive = w.alive_] {
+            if (*alive && w.closeHandler_) w.closeHandler_();
+        });
     }
     static void configureBounds(void*, xdg_toplevel*, int32_t, int32_t) {}
     static void wmCapabilities(void*, xdg_toplevel*, wl_array*) {}
@@ -101,6 +105,7 @@ WaylandWindow::WaylandWindow(Connection& connection, const ws::WindowRequest& re
 }
 
 WaylandWindow::~WaylandWindow() {
+    *alive_ = false;
     firstFrame_.reset();
     if (toplevel_) xdg_toplevel_destroy(toplevel_);
     if (xdgSurface_) xdg_surface_destroy(xdgSurface_);
@@ -249,6 +254,16 @@ std::unique_ptr<ws::WindowSystem> openWindowSystem() {
         return nullptr;
     }
     return std::make_unique<WaylandWindowSystem>(std::move(connection));
+}
+
+void WaylandWindowSystem::dispatchPending() {
+    connection_->dispatchPending();
+    connection_->runDeferred();
+}
+
+void WaylandWindowSystem::waitAndDispatch() {
+    if (!connection_->hasDeferred()) connection_->waitAndDispatch();
+    connection_->runDeferred();
 }
 
 void WaylandWindowSystem::flush() {

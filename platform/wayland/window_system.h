@@ -87,6 +87,9 @@ private:
     bool inSpan_ = false;
     bool viewFaultSeen_ = false;
     std::function<void()> closeHandler_;
+    // False once the window is gone: a close handler queued for the event
+    // loop then does not run.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     WindowPlacement placement_;
     std::unique_ptr<ShmSwapchain> firstFrame_;
     wl_output* output_ = nullptr;  // where wl_surface.enter said it is shown
@@ -112,9 +115,11 @@ public:
     // arrived, without blocking.
     int16_t escapeKeyState() override;
     int16_t escapeKeyStateFromServer() override;
-    bool eventsPending() override { return connection_->eventsPending(); }
-    void dispatchPending() override { connection_->dispatchPending(); }
-    void waitAndDispatch() override { connection_->waitAndDispatch(); }
+    // A close request's handler runs here, from the program's event loop,
+    // never inside a wait of a blit or a present.
+    bool eventsPending() override { return connection_->hasDeferred() || connection_->eventsPending(); }
+    void dispatchPending() override;
+    void waitAndDispatch() override;
     // A broken connection or a protocol error ends a Wayland client's
     // connection, so there is at most one.
     unsigned long errorCount() override { return connection_->failed() ? 1 : 0; }
