@@ -11,6 +11,7 @@
 #include "platform/wayland/pixel_ops.h"
 #include "platform/wayland/swapchain.h"
 #include "platform/wayland/window_system.h"
+#include "viewporter-client-protocol.h"
 
 namespace platform::wayland {
 
@@ -42,6 +43,14 @@ public:
     virtual PixelImage readBack() = 0;
     // The pixels as they stand, for a copy from them.
     virtual PixelImage current() = 0;
+    // One pixel of the screen as readBack completes it; false when there
+    // are no pixels or (x, y) lies outside.
+    virtual bool readPixel(int x, int y, uint32_t& value) {
+        const PixelImage image = readBack();
+        if (!image.pixels || x < 0 || y < 0 || x >= image.width || y >= image.height) return false;
+        value = image.at(x, y);
+        return true;
+    }
     virtual int width() const = 0;
     virtual int height() const = 0;
 };
@@ -73,6 +82,9 @@ public:
         : window_(window),
           chain_(window.connection(), window.surface(), window.width(), window.height(), kBuffers),
           synced_(kBuffers, 0) {}
+    ~PrimaryTarget() override {
+        if (viewport_) wp_viewport_destroy(viewport_);
+    }
 
     bool ok() const { return chain_.ok(); }
     bool lost() const { return window_.connection().failed(); }
@@ -105,7 +117,8 @@ public:
             }
             return image;
         }
-        if (lastPixels_) return imageOf(lastPixels_);
+        // After a frame the compositor scaled, the screen is drawn here first.
+        if (lastPixels_ && !scaledShown_) return imageOf(lastPixels_);
         return holdBuffer() ? imageOf(current_.pixels) : PixelImage{};
     }
 
@@ -121,13 +134,52 @@ public:
             bringUpToDate(image);
             missing_ = {};
         }
+        if (viewportScales_) {
+            // Back to the buffer's own size: the frame is the screen again.
+            const wl_fixed_t none = wl_fixed_from_int(-1);
+            wp_viewport_set_source(viewport_, none, none, none, none);
+            wp_viewport_set_destination(viewport_, -1, -1);
+            viewportScales_ = false;
+        }
         const DamageBox d = pending_.clippedTo(width(), height());
-        const uint64_t number = chain_.present(current_, paced, d.left, d.top, d.right - d.left, d.bottom - d.top);
-        if (number) lastNumber_ = number;
-        synced_[size_t(current_.slot)] = history_.committed(d);
-        lastPixels_ = current_.pixels;
-        current_ = {};
-        pending_ = {};
+        present(paced, d, d);
+    }
+
+    // A stretch of src onto the whole screen, scaled by the compositor:
+    // src copied at its own size into a buffer, which is committed with a
+    // viewport that scales it onto the window, as one frame. False (and
+    // nothing done) where the compositor has no viewporter or src is
+    // larger than the screen: the stretch is then drawn here.
+    bool stretchToScreen(const PixelImage& source, const BlitRect& src) {
+        wp_viewporter* viewporter = window_.connection().viewporter();
+        if (!viewporter || src.width() > width() || src.height() > height()) return false;
+        // What was drawn into the held buffer is covered by the stretch.
+        if (!holdBuffer(false)) return false;
+        missing_ = {};
+        copyPixels(imageOf(current_.pixels), 0, 0, source, src);
+        if (!viewport_) viewport_ = wp_viewporter_get_viewport(viewporter, window_.surface());
+        wp_viewport_set_source(viewport_, 0, 0, wl_fixed_from_int(src.width()), wl_fixed_from_int(src.height()));
+        wp_viewport_set_destination(viewport_, width(), height());
+        viewportScales_ = true;
+        const int slot = current_.slot;
+        present(false, DamageBox{0, 0, src.width(), src.height()}, DamageBox{0, 0, width(), height()});
+        // Its pixels are not the screen's: a buffer holding nothing.
+        synced_[size_t(slot)] = 0;
+        scaledFrom_ = BlitRect{0, 0, src.width(), src.height()};
+        scaledShown_ = true;
+        return true;
+    }
+
+    bool readPixel(int x, int y, uint32_t& value) override {
+        if (!scaledShown_) return PixelTarget::readPixel(x, y, value);
+        completeFrame();
+        if (!lastPixels_ || x < 0 || y < 0 || x >= width() || y >= height()) return false;
+        // The pixel the compositor's scaling takes, with the nearest-pixel
+        // mapping of the stretches drawn here.
+        const int64_t stepX = (int64_t(scaledFrom_.width()) << 16) / width();
+        const int64_t stepY = (int64_t(scaledFrom_.height()) << 16) / height();
+        value = imageOf(lastPixels_).at(int(((2 * x + 1) * stepX) >> 17), int(((2 * y + 1) * stepY) >> 17));
+        return true;
     }
 
     // The completion read: the frame drawn so far committed, then its
@@ -166,14 +218,40 @@ private:
     uint32_t* lastPixels_ = nullptr;  // the buffer committed last
     uint64_t lastNumber_ = 0;         // its frame in the clock
 
+    wp_viewport* viewport_ = nullptr;
+    bool viewportScales_ = false;  // the surface's viewport scales the buffer committed
+    bool scaledShown_ = false;     // the last frame committed is one the compositor scales
+    BlitRect scaledFrom_;          // the part of its buffer scaled onto the screen
+
     PixelImage imageOf(uint32_t* pixels) const { return PixelImage{pixels, width(), height(), width()}; }
 
-    bool holdBuffer() {
+    void present(bool paced, const DamageBox& damage, const DamageBox& screenDamage) {
+        const uint64_t number = chain_.present(current_, paced, damage.left, damage.top, damage.right - damage.left,
+                                               damage.bottom - damage.top);
+        if (number) lastNumber_ = number;
+        synced_[size_t(current_.slot)] = history_.committed(screenDamage);
+        lastPixels_ = current_.pixels;
+        scaledShown_ = false;
+        current_ = {};
+        pending_ = {};
+    }
+
+    // A buffer to draw into, brought up to date (lazily: missing_) with
+    // the screen; after a frame the compositor scaled, that frame drawn
+    // here at the screen's size (unless the caller replaces it whole).
+    bool holdBuffer(bool keepScreen = true) {
         if (current_.slot >= 0) return true;
         if (lost()) return false;
         current_ = chain_.acquire(true);
         if (current_.slot < 0) return false;
         missing_ = history_.missing(synced_[size_t(current_.slot)], width(), height());
+        if (scaledShown_ && keepScreen) {
+            const PixelImage image = imageOf(current_.pixels);
+            stretchPixels(image, BlitRect{0, 0, width(), height()}, imageOf(lastPixels_), scaledFrom_);
+            missing_ = {};
+            pending_ = DamageBox{0, 0, width(), height()};
+            scaledShown_ = false;
+        }
         return true;
     }
 
@@ -274,9 +352,9 @@ public:
     }
     void setPixel(int x, int y, Colour c) override { fill(BlitRect{x, y, x + 1, y + 1}, uint32_t(pixelOf(c))); }
     Colour getPixel(int x, int y) override {
-        const PixelImage image = target_.readBack();
-        if (!image.pixels || x < 0 || y < 0 || x >= image.width || y >= image.height) return 0xFFFFFFFFu;
-        return swapRedBlue(image.at(x, y) & 0xFFFFFFu);
+        uint32_t value = 0;
+        if (!target_.readPixel(x, y, value)) return 0xFFFFFFFFu;
+        return swapRedBlue(value & 0xFFFFFFu);
     }
     void bitBlt(int destX, int destY, int width, int height, const DrawContext& from, int srcX, int srcY) override {
         const auto* source = dynamic_cast<const PixelContext*>(&from);
@@ -426,6 +504,11 @@ public:
         if (src.width() == dest.width() && src.height() == dest.height()) return copy(dest, *source, src);
         if (source == this) return DDERR_UNSUPPORTED;  // a stretch onto itself
         const PixelImage of = source->target_->current();
+        // Onto the whole screen from memory: the compositor scales.
+        if (PrimaryTarget* p = primary(); p && of.pixels && source->kind_ != Kind::primary && dest.left == 0 &&
+                                          dest.top == 0 && dest.right == width() && dest.bottom == height()) {
+            if (p->stretchToScreen(of, src)) return DD_OK;
+        }
         const PixelImage to = target_->drawInto(dest, true);
         if (!of.pixels || !to.pixels) return DDERR_SURFACELOST;
         stretchPixels(to, dest, of, src);
@@ -436,9 +519,9 @@ public:
     BlitResult Lock(uint32_t* firstWord, int* rgbBitCount) override {
         if (!firstWord || !rgbBitCount) return DDERR_INVALIDPARAMS;
         if (locked_) return DDERR_WASSTILLDRAWING;
-        const PixelImage image = target_->readBack();
-        if (!image.pixels) return DDERR_SURFACELOST;
-        *firstWord = image.pixels[0];
+        uint32_t value = 0;
+        if (!target_->readPixel(0, 0, value)) return DDERR_SURFACELOST;
+        *firstWord = value;
         *rgbBitCount = 32;
         locked_ = true;
         return DD_OK;

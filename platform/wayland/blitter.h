@@ -11,6 +11,10 @@
 // compositor's pace, not the output's advertised refresh) and a copy from
 // a system-memory surface into the primary (that copy is the frame, as a
 // program that fills its buffers from its own memory commits each one).
+// A stretch from memory onto the whole primary is scaled by the compositor
+// (wp_viewporter, where offered): the source is committed at its own size
+// with a viewport onto the window, as one frame; any other stretch is
+// drawn here by pixman's transform.
 //
 // A buffer handed out again is first brought up to date with what the
 // frames since it was last drawn changed (damage_history.h), unless the

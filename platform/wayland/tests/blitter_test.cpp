@@ -165,3 +165,51 @@ TEST(WaylandBlits, TheVerticalBlankWaitKeepsToTheCompositorsFrames) {
     EXPECT_LT(after.refreshHz, 70.0);
     EXPECT_EQ(s.device->WaitForVerticalBlank(0), DDERR_UNSUPPORTED);
 }
+
+// A stretch of a picture onto the whole screen is one frame the compositor
+// scales (a viewport); the screen then reads as that picture stretched, and
+// drawing on it afterwards starts from the stretched picture, drawn here.
+TEST(WaylandBlits, AStretchOntoTheWholeScreenIsScaledByTheCompositor) {
+    Screen s;
+    ASSERT_TRUE(s.ready());
+    SurfaceDesc desc;
+    desc.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+    desc.caps = DDSCAPS_OFFSCREENPLAIN;
+    desc.width = 64;
+    desc.height = 48;
+    std::unique_ptr<BlitSurface> picture;
+    ASSERT_EQ(s.device->CreateSurface(desc, picture), DD_OK);
+    // Four quarters of four colours.
+    const uint32_t quarter[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+    for (int q = 0; q < 4; ++q) {
+        const BlitRect r{32 * (q % 2), 24 * (q / 2), 32 * (q % 2) + 32, 24 * (q / 2) + 24};
+        ASSERT_EQ(picture->Blt(&r, nullptr, nullptr, DDBLT_COLORFILL, quarter[q]), DD_OK);
+    }
+    s.pixel(0, 0);
+    const uint64_t before = s.counts().committed;
+    const BlitRect all{0, 0, 640, 480};
+    ASSERT_EQ(s.primary->Blt(&all, picture.get(), nullptr, DDBLT_WAIT, 0), DD_OK);
+    EXPECT_EQ(s.counts().committed - before, 1u);  // the stretch is the frame
+    EXPECT_EQ(s.pixel(10, 10), bgr(0xFF0000));
+    EXPECT_EQ(s.pixel(630, 10), bgr(0x00FF00));
+    EXPECT_EQ(s.pixel(10, 470), bgr(0x0000FF));
+    EXPECT_EQ(s.pixel(630, 470), bgr(0xFFFFFF));
+    EXPECT_EQ(s.pixel(319, 239), bgr(0xFF0000));
+    EXPECT_EQ(s.pixel(320, 240), bgr(0xFFFFFF));
+    EXPECT_EQ(s.counts().committed - before, 1u);  // reading commits nothing more
+    // A fill on it: the rest of the stretched picture stays.
+    ASSERT_EQ(s.fill(BlitRect{300, 0, 340, 40}, 0x123456), DD_OK);
+    EXPECT_EQ(s.pixel(310, 10), bgr(0x123456));
+    EXPECT_EQ(s.pixel(10, 10), bgr(0xFF0000));
+    EXPECT_EQ(s.pixel(630, 470), bgr(0xFFFFFF));
+    EXPECT_EQ(s.pixel(10, 470), bgr(0x0000FF));
+    EXPECT_EQ(s.counts().committed - before, 2u);
+    // A stretch onto part of the screen is drawn here, and committed at the read.
+    const BlitRect part{0, 0, 128, 96};
+    ASSERT_EQ(s.primary->Blt(&part, picture.get(), nullptr, DDBLT_WAIT, 0), DD_OK);
+    EXPECT_EQ(s.counts().committed - before, 2u);
+    EXPECT_EQ(s.pixel(100, 80), bgr(0xFFFFFF));
+    EXPECT_EQ(s.pixel(310, 10), bgr(0x123456));
+    EXPECT_EQ(s.counts().committed - before, 3u);
+    EXPECT_EQ(s.system->errorCount(), 0u);
+}
