@@ -1,6 +1,7 @@
 #include "platform/wayland/blitter.h"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cstring>
@@ -54,6 +55,9 @@ public:
     virtual int width() const = 0;
     virtual int height() const = 0;
 };
+
+// Whether a drawing context drew text: cairo and fontconfig then hold caches.
+bool gFontsLoaded = false;
 
 // An off-screen or system-memory surface: pixels in the program's memory.
 class MemoryTarget final : public PixelTarget {
@@ -447,6 +451,7 @@ private:
         if (image.pixels) fillPixels(image, box, value);
     }
     static void face(cairo_t* cr) {
+        gFontsLoaded = true;
         cairo_select_font_face(cr, "monospace", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
         cairo_set_font_size(cr, 13);
     }
@@ -700,6 +705,13 @@ std::vector<const Output*> describedOutputs(Connection& c) {
 }
 
 }  // namespace
+
+WaylandBlitter::~WaylandBlitter() {
+    if (!gFontsLoaded) return;
+    cairo_debug_reset_static_data();
+    FcFini();
+    gFontsLoaded = false;
+}
 
 BlitResult WaylandBlitter::DirectDrawEnumerate(const DriverCallback& callback) {
     Connection& c = system_.connection();

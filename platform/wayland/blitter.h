@@ -36,6 +36,9 @@ class WaylandWindowSystem;
 class WaylandBlitter final : public ws::Blitter {
 public:
     explicit WaylandBlitter(WaylandWindowSystem& system) : system_(system) {}
+    // Gives back the font caches the surfaces' text loaded (cairo's and
+    // fontconfig's), once no surface is left.
+    ~WaylandBlitter() override;
 
     // One driver an output the compositor described, the first with no
     // identity; described as the compositor and the output's size.
