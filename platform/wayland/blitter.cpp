@@ -193,8 +193,8 @@ public:
         commitFrame(false);
         if (lost()) return false;
         if (window_.connection().presentation() == nullptr || lastNumber_ == 0) return window_.connection().roundtrip();
-        if (chain_.clock().settled(lastNumber_)) return true;
-        return chain_.waitSettled(lastNumber_);
+        const uint64_t frame = lastNumber_;
+        return waitUntil([&] { return chain_.clock().settled(frame); });
     }
 
     // The vertical-blank wait: the frame so far (or the same picture
@@ -203,7 +203,7 @@ public:
     bool waitForFrameCallback() {
         if (pending_.empty() && !drawInto(BlitRect{0, 0, 1, 1}, false).pixels) return false;
         commitFrame(true);
-        return !chain_.framePending() || chain_.waitForFrame();
+        return waitUntil([&] { return !chain_.framePending(); });
     }
 
     FrameCounts counts() const {
@@ -229,6 +229,19 @@ private:
 
     PixelImage imageOf(uint32_t* pixels) const { return PixelImage{pixels, width(), height(), width()}; }
 
+    // A compositor that shows the window answers a frame within a few
+    // refreshes; one that stopped showing it (a window minimised, a session
+    // switched away) may never answer. Every wait has this deadline, and a
+    // wait that reaches it marks the span as not on view.
+    static constexpr int kAnswerMs = 2000;
+    template <class Done>
+    bool waitUntil(Done&& done) {
+        if (done()) return true;
+        if (window_.connection().dispatchUntil(done, kAnswerMs)) return true;
+        if (!lost()) window_.framesNotShown();
+        return false;
+    }
+
     void present(bool paced, const DamageBox& damage, const DamageBox& screenDamage) {
         const uint64_t number = chain_.present(current_, paced, damage.left, damage.top, damage.right - damage.left,
                                                damage.bottom - damage.top);
@@ -246,7 +259,11 @@ private:
     bool holdBuffer(bool keepScreen = true) {
         if (current_.slot >= 0) return true;
         if (lost()) return false;
-        current_ = chain_.acquire(true);
+        current_ = chain_.acquire(false);
+        if (current_.slot < 0) {
+            if (!waitUntil([&] { return chain_.slots().freeCount() > 0; })) return false;
+            current_ = chain_.acquire(false);
+        }
         if (current_.slot < 0) return false;
         missing_ = history_.missing(synced_[size_t(current_.slot)], width(), height());
         if (scaledShown_ && keepScreen) {

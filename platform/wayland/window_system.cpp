@@ -166,14 +166,21 @@ void WaylandWindow::updatePlacement() {
     placement_.redirected = true;
 }
 
+void WaylandWindow::framesNotShown() {
+    if (inSpan_) framesNotShownInSpan_ = true;
+}
+
 void WaylandWindow::beginTimedSpan() {
     inSpan_ = true;
+    framesNotShownInSpan_ = false;
     fullScreenLostInSpan_ = wantFullScreen_ && !fullScreenState_;
 }
 
 support::ViewFault WaylandWindow::endTimedSpan() {
     inSpan_ = false;
-    const auto fault = fullScreenLostInSpan_ ? support::ViewFault::notFullScreen : support::ViewFault::none;
+    const auto fault = framesNotShownInSpan_   ? support::ViewFault::hidden
+                       : fullScreenLostInSpan_ ? support::ViewFault::notFullScreen
+                                               : support::ViewFault::none;
     if (fault != support::ViewFault::none) viewFaultSeen_ = true;
     return fault;
 }

@@ -61,6 +61,10 @@ public:
     // which the window acknowledges as it comes and which applies with the
     // program's next commit (a frame of the size it gives).
     void setFullScreen(bool fullScreen);
+    // The compositor stopped showing the window's frames (none presented,
+    // released or called back within a wait's deadline): a span during
+    // which that happened was not on view.
+    void framesNotShown();
     wl_surface* surface() const { return surface_; }
     Connection& connection() const { return connection_; }
     bool fullScreenState() const { return fullScreenState_; }
@@ -84,6 +88,7 @@ private:
     bool mapped_ = false;
     bool closeRequested_ = false;
     bool fullScreenLostInSpan_ = false;
+    bool framesNotShownInSpan_ = false;
     bool inSpan_ = false;
     bool viewFaultSeen_ = false;
     std::function<void()> closeHandler_;
