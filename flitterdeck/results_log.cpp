@@ -4,6 +4,7 @@
 
 #include "flitterdeck/drivers.h"
 #include "support/local_time.h"
+#include "support/log_format/backend.h"
 #include "support/log_format/flitterdeck.h"
 #include "support/sysinfo.h"
 #include "support/text_format.h"
@@ -15,6 +16,7 @@ namespace {
 namespace format = support::log_format::flitterdeck;
 
 constexpr const char* kCreditLine = "                 Flitterdeck: blit speed of the X server on Linux\n\n";
+constexpr const char* kWaylandCreditLine = "                 Flitterdeck: blit speed of a Wayland compositor on Linux\n\n";
 
 // Writes text and, when asked, closes the log; false (with the reason on
 // standard error, once) when this or an earlier write failed.
@@ -33,8 +35,10 @@ const char* versionText() {
 std::string logHeaderText(const FlitterdeckState& s) {
     std::string out = "\n\n      " + std::string(format::kRuleLength, format::kRuleCharacter) + "\n\n";
     out += "  " + std::string(format::kTitleWords);
-    support::appendFormatted(out, "%s, %s", versionText(), s.dateText);
-    out += kCreditLine;
+    out += versionText();
+    if (s.onWayland) out += support::log_format::kWaylandTitleMark;
+    support::appendFormatted(out, ", %s", s.dateText);
+    out += s.onWayland ? kWaylandCreditLine : kCreditLine;
     support::appendFormatted(out, "                     %d", s.testSeconds);
     out += format::kSecondsWords;
     support::appendFormatted(out, "%s,\n\n", chosenDriverDescription(s));

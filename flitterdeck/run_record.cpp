@@ -42,6 +42,22 @@ nlohmann::json windowSetting(const FlitterdeckState& s) {
     return window;
 }
 
+// Where the display takes frames: how many test t's loop committed and
+// how many of them were shown, a second, and those replaced unseen; for
+// the paced fills also the refresh measured from the presentations. On the
+// test's frame cell where it has one (the rate a reader puts them beside).
+void addFrameDetails(support::RunRecord& record, const FlitterdeckState& s, int t) {
+    const BlitTest& test = kBlitTests[t];
+    const std::string_view name = support::kFlitterdeckTests[test.frameCell >= 0 ? test.frameCell : test.pixelCell].name;
+    const platform::FrameCounts& f = s.testFrames[t];
+    const double secs = s.frameSeconds[t];
+    if (secs <= 0) return;
+    record.setTestDetail(name, "frames_committed_per_second", double(f.committed) / secs);
+    record.setTestDetail(name, "frames_presented_per_second", double(f.presented) / secs);
+    record.setTestDetail(name, "frames_discarded", f.discarded);
+    if (t == 3 && f.refreshHz > 0) record.setTestDetail(name, "refresh_measured_hz", f.refreshHz);
+}
+
 }  // namespace
 
 support::RunRecord buildRunRecord(const FlitterdeckState& s) {
@@ -85,6 +101,14 @@ support::RunRecord buildRunRecord(const FlitterdeckState& s) {
         if (finished[t]) record.addTest(info.name, value, info.unit);
         else record.addTestNotRun(info.name, info.unit, s.notRunReason[t]);
     }
+    for (int t = 0; t < kTestCount; ++t) {
+        if (finished[t] && s.framesCounted[t]) addFrameDetails(record, s, t);
+    }
+    if (s.runFramesCounted) {
+        record.setSetup("frames", {{"committed", s.runFrames.committed},
+                                   {"presented", s.runFrames.presented},
+                                   {"discarded", s.runFrames.discarded}});
+    }
     return record;
 }
 
@@ -98,6 +122,10 @@ void writeRunRecord(FlitterdeckState& s) {
     // The fills of test 4 and the refresh rate they give are paced by the
     // vertical blank.
     support::markXwaylandPacing(record, {support::kFlitterdeckTests[3].name, support::kFlitterdeckTests[5].name});
+    // Natively on Wayland they are paced by the compositor's frame callbacks.
+    if (s.onWayland) {
+        for (const int cell : {3, 5}) record.setTestDetail(support::kFlitterdeckTests[cell].name, "vertical_blank", "frame_callback");
+    }
     if (!support::appendRunRecord(s.logName, record, "flitterdeck")) s.exitStatus = 1;
 }
 

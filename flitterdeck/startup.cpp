@@ -241,6 +241,7 @@ bool writeResults(FlitterdeckState& s) {
 
 int runProgram(platform::ws::WindowSystem& ws, FlitterdeckState& s, int argc, const char* const* argv) {
     s.ws = &ws;
+    s.onWayland = std::strcmp(ws.name(), "wayland") == 0;
     // Cancelled, failed, or a signal took the confirmation box down.
     if (!startUp(s, argc, argv)) return ws.endStatus("flitterdeck", s.window.get(), s.exitStatus);
     // The first event: the window is on screen and has the keyboard.
@@ -273,6 +274,7 @@ int runProgram(platform::ws::WindowSystem& ws, FlitterdeckState& s, int argc, co
         const int test = s.currentTest;
         const unsigned long errorsBefore = ws.errorCount();
         const bool ran = runTest(s);
+        if (s.directDraw) s.runFramesCounted = s.directDraw->frameCounts(s.runFrames);
         if (s.window && !s.window->destroyed()) s.placement = s.window->placement();
         if (!ran && s.directDraw) {
             releaseAll(s);

@@ -75,6 +75,16 @@ struct FlitterdeckState {
     support::ViewFault notShownFault = support::ViewFault::none;
     // Where the window really lay, kept for the run record.
     platform::WindowPlacement placement;
+    // The run draws natively on Wayland: the log's title says so.
+    bool onWayland = false;
+    // Where the display takes frames (native Wayland): the frames each
+    // test's timed loop handed the compositor and what became of them, over
+    // frameSeconds; and the whole run's, for the record.
+    bool framesCounted[kTestCount] = {};
+    platform::FrameCounts testFrames[kTestCount];
+    double frameSeconds[kTestCount] = {};
+    bool runFramesCounted = false;
+    platform::FrameCounts runFrames;
     BlitRect srcRect, destRect, fillRect;
     uint32_t fillColour = 0;  // the fill colour value of the blit effects
     int tilesAcross = 0, tileRows = 0, tileOffset = 0;

@@ -72,6 +72,17 @@ bool closeSeen(FlitterdeckState& s) {
 
 void flushDrawing(FlitterdeckState& s) { s.ws->flush(); }
 
+// The frames of test t's timed loop, which ended secs after its start:
+// the last one's feedback came with its completion read.
+void noteTestFrames(FlitterdeckState& s, int t, const platform::FrameCounts& before, double secs) {
+    platform::FrameCounts after;
+    if (!s.directDraw->frameCounts(after)) return;
+    s.testFrames[t] = platform::FrameCounts{after.committed - before.committed, after.presented - before.presented,
+                                            after.discarded - before.discarded, after.refreshHz};
+    s.frameSeconds[t] = secs;
+    s.framesCounted[t] = true;
+}
+
 }  // namespace
 
 void readBack(FlitterdeckState& s) {
@@ -274,6 +285,10 @@ bool runTest(FlitterdeckState& s) {
     if (!ready) return true;
 
     const double limit = timeLimit(s, t);
+    // The frames the compositor had before the loop, where it takes them
+    // (read outside the timed span).
+    platform::FrameCounts framesBefore;
+    const bool counted = s.directDraw->frameCounts(framesBefore);
     support::startTimer(s.timer);
     bool calibrating = true;
     for (;;) {
@@ -289,6 +304,7 @@ bool runTest(FlitterdeckState& s) {
         if (!(limit > secs)) break;
     }
     s.pixelRate[t] = s.currentRate;
+    if (counted) noteTestFrames(s, t, framesBefore, s.timer.elapsedSecs);
     flushDrawing(s);
     if (escapeFired(s)) return true;
     if (watched) {

@@ -50,6 +50,23 @@ void finishRun(FlitterdeckState& s, const char* commandLine) {
 
 const char kResultLine[] = " 1024  768 32  1234.6   123.4  2345.6  1987.3   456.8    60.0    20.5   599.2\n";
 
+// A block timed natively on Wayland says so in its title (after the
+// version) and its credit line; every line from the test seconds on, the
+// headings included, is the X block's.
+TEST(LogText, AWaylandHeaderMarksItsTitleAndKeepsTheColumns) {
+    FlitterdeckState s;
+    finishRun(s, "");
+    std::snprintf(s.dateText, sizeof s.dateText, "Tue Dec 22 04:36:36 2026\n");
+    s.onWayland = true;
+    const std::string header = logHeaderText(s);
+    const std::string title = "  Direct Draw Test Version 4.1x for " + kBits + " bit Linux on Wayland, Tue Dec 22 04:36:36 2026\n";
+    EXPECT_NE(header.find(title), std::string::npos) << header;
+    EXPECT_NE(header.find("Flitterdeck: blit speed of a Wayland compositor on Linux\n"), std::string::npos);
+    const size_t fromSeconds = kHeader.find("                     5 seconds");
+    ASSERT_NE(header.find(kHeader.substr(fromSeconds)), std::string::npos);
+    EXPECT_EQ(header.substr(header.size() - (kHeader.size() - fromSeconds)), kHeader.substr(fromSeconds));
+}
+
 TEST(LogText, HeaderAndTheBlockForEachKeyword) {
     FlitterdeckState s;
     finishRun(s, "");

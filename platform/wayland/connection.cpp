@@ -276,6 +276,15 @@ bool Connection::waitAndDispatch() {
     return got > 0;
 }
 
+void Connection::runDeferred() {
+    // Work run may queue more: each batch is taken whole first.
+    while (!deferred_.empty()) {
+        std::vector<std::function<void()>> batch;
+        batch.swap(deferred_);
+        for (auto& work : batch) work();
+    }
+}
+
 bool Connection::eventsPending() {
     if (failed()) return false;
     if (wl_display_prepare_read(display_) != 0) return true;  // already queued

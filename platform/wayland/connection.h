@@ -83,6 +83,14 @@ public:
     bool failed() const;
     std::string errorText() const;
 
+    // Work that waits for the program's event loop: a window's close
+    // handler, which may free what a wait inside a blit or a present still
+    // uses, is queued by the event and run by runDeferred (the window
+    // system's dispatch calls), never from inside another wait.
+    void defer(std::function<void()> work) { deferred_.push_back(std::move(work)); }
+    bool hasDeferred() const { return !deferred_.empty(); }
+    void runDeferred();
+
     // The Escape key as escapeKeyState reads it (escape_key.h).
     EscapeKey& escape() { return escape_; }
     // The surface that has the keyboard focus, nullptr when none of ours.
@@ -104,6 +112,7 @@ private:
     wl_keyboard* keyboard_ = nullptr;
     wl_surface* keyboardFocus_ = nullptr;
     std::vector<std::unique_ptr<Output>> outputs_;
+    std::vector<std::function<void()>> deferred_;
     EscapeKey escape_;
     EscapeKeys escapeKeys_;
     friend struct ConnectionEvents;

@@ -120,10 +120,11 @@ ShmSwapchain::Feedback* ShmSwapchain::takeFeedbackSlot() {
     return nullptr;
 }
 
-uint64_t ShmSwapchain::present(const Frame& frame, bool paced) {
+uint64_t ShmSwapchain::present(const Frame& frame, bool paced, int x, int y, int width, int height) {
     if (!slots_.committed(frame.slot)) return 0;
     wl_surface_attach(surface_, buffers_[size_t(frame.slot)].proxy, 0, 0);
-    wl_surface_damage_buffer(surface_, 0, 0, width_, height_);
+    if (width > 0 && height > 0) wl_surface_damage_buffer(surface_, x, y, width, height);
+    else wl_surface_damage_buffer(surface_, 0, 0, width_, height_);
     if (paced && !frameCallback_) {
         frameCallback_ = wl_surface_frame(surface_);
         wl_callback_add_listener(frameCallback_, &SwapchainEvents::frameListener, this);

@@ -48,10 +48,10 @@ public:
     Frame acquire(bool wait);
     // Gives back a buffer acquired and not presented.
     void abandon(const Frame& frame);
-    // Attaches the buffer, damages all of it, asks for feedback (and a
-    // frame callback when paced), commits and sends: the frame's number in
-    // the clock.
-    uint64_t present(const Frame& frame, bool paced);
+    // Attaches the buffer, damages all of it (or the box x, y, width,
+    // height of it when width > 0), asks for feedback (and a frame callback
+    // when paced), commits and sends: the frame's number in the clock.
+    uint64_t present(const Frame& frame, bool paced, int x = 0, int y = 0, int width = 0, int height = 0);
     // A frame callback asked for has not come yet.
     bool framePending() const { return frameCallback_ != nullptr; }
     // Handles events until the frame callback came; false when the

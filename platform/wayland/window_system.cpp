@@ -7,6 +7,7 @@
 #include <wayland-client.h>
 
 #include "platform/process/signals.h"
+#include "platform/wayland/blitter.h"
 #include "platform/ws/blitter.h"
 #include "platform/ws/canvas2d.h"
 #include "support/run_record.h"
@@ -27,10 +28,14 @@ struct WindowEvents {
             if (s[i] == XDG_TOPLEVEL_STATE_FULLSCREEN) w.pendingFullScreen_ = true;
         }
     }
+    // The handler may release what a wait in progress uses (the program's
+    // surfaces): it runs from the event loop.
     static void toplevelClose(void* data, xdg_toplevel*) {
         WaylandWindow& w = of(data);
         w.closeRequested_ = true;
-        if (w.closeHandler_) w.closeHandler_();
+        w.connection_.defer([&w, alive = w.alive_] {
+            if (*alive && w.closeHandler_) w.closeHandler_();
+        });
     }
     static void configureBounds(void*, xdg_toplevel*, int32_t, int32_t) {}
     static void wmCapabilities(void*, xdg_toplevel*, wl_array*) {}
@@ -89,7 +94,13 @@ WaylandWindow::WaylandWindow(Connection& connection, const ws::WindowRequest& re
     xdg_toplevel_set_app_id(toplevel_, request.className ? request.className : request.caption ? request.caption : "");
     // The compositor picks the output: Wayland gives clients no say in
     // where their windows go beyond asking for one by name.
-    if (wantFullScreen_) xdg_toplevel_set_fullscreen(toplevel_, nullptr);
+    if (request.screen > 0) {
+        int n = 0;
+        for (const auto& o : connection.outputs()) {
+            if (o->described && n++ == request.screen) fullScreenOn_ = o->proxy;
+        }
+    }
+    if (wantFullScreen_) xdg_toplevel_set_fullscreen(toplevel_, fullScreenOn_);
     // Maximised: the size the compositor's first configure gives (the
     // output less its panels).
     else if (request.maximised) xdg_toplevel_set_maximized(toplevel_);
@@ -99,6 +110,7 @@ WaylandWindow::WaylandWindow(Connection& connection, const ws::WindowRequest& re
 }
 
 WaylandWindow::~WaylandWindow() {
+    *alive_ = false;
     firstFrame_.reset();
     if (toplevel_) xdg_toplevel_destroy(toplevel_);
     if (xdgSurface_) xdg_surface_destroy(xdgSurface_);
@@ -127,7 +139,7 @@ void WaylandWindow::waitUntilMapped() {
 }
 
 void WaylandWindow::setFullScreen(bool fullScreen) {
-    if (fullScreen) xdg_toplevel_set_fullscreen(toplevel_, nullptr);
+    if (fullScreen) xdg_toplevel_set_fullscreen(toplevel_, fullScreenOn_);
     else xdg_toplevel_unset_fullscreen(toplevel_);
     wl_display_flush(connection_.display());
 }
@@ -138,8 +150,9 @@ void WaylandWindow::setCaption(const char* caption) {
 }
 
 const Output* WaylandWindow::shownOn() const {
+    wl_output* on = output_ ? output_ : fullScreenOn_;
     for (const auto& o : connection_.outputs()) {
-        if (o->proxy == output_ && o->described) return o.get();
+        if (o->proxy == on && o->described) return o.get();
     }
     return connection_.firstOutput();
 }
@@ -158,24 +171,38 @@ void WaylandWindow::updatePlacement() {
     placement_.redirected = true;
 }
 
+void WaylandWindow::framesNotShown() {
+    if (inSpan_) framesNotShownInSpan_ = true;
+}
+
 void WaylandWindow::beginTimedSpan() {
     inSpan_ = true;
+    framesNotShownInSpan_ = false;
     fullScreenLostInSpan_ = wantFullScreen_ && !fullScreenState_;
 }
 
 support::ViewFault WaylandWindow::endTimedSpan() {
     inSpan_ = false;
-    const auto fault = fullScreenLostInSpan_ ? support::ViewFault::notFullScreen : support::ViewFault::none;
+    const auto fault = framesNotShownInSpan_   ? support::ViewFault::hidden
+                       : fullScreenLostInSpan_ ? support::ViewFault::notFullScreen
+                                               : support::ViewFault::none;
     if (fault != support::ViewFault::none) viewFaultSeen_ = true;
     return fault;
 }
 
 WaylandWindowSystem::WaylandWindowSystem(std::unique_ptr<Connection> connection)
-    : connection_(std::move(connection)) {}
+    : connection_(std::move(connection)), blitter_(std::make_unique<WaylandBlitter>(*this)) {}
 
-ScreenFacts WaylandWindowSystem::screenFacts() {
+ScreenFacts WaylandWindowSystem::screenFacts() { return screenFactsOf(0); }
+
+ScreenFacts WaylandWindowSystem::screenFactsOf(int screen) {
+    const Output* chosen = connection_->firstOutput();
+    int n = 0;
+    for (const auto& o : connection_->outputs()) {
+        if (o->described && n++ == screen) chosen = o.get();
+    }
     ScreenFacts facts;
-    if (const Output* out = connection_->firstOutput()) {
+    if (const Output* out = chosen) {
         facts.x = out->x;
         facts.y = out->y;
         facts.width = out->width;
@@ -256,28 +283,21 @@ void WaylandWindowSystem::endForLostDisplay(const char* program) {
     std::exit(kNoDisplayStatus);
 }
 
+void WaylandWindowSystem::dispatchPending() {
+    connection_->dispatchPending();
+    connection_->runDeferred();
+}
+
+void WaylandWindowSystem::waitAndDispatch() {
+    if (!connection_->hasDeferred()) connection_->waitAndDispatch();
+    connection_->runDeferred();
+}
+
 void WaylandWindowSystem::flush() {
     if (!connection_->failed()) wl_display_flush(connection_->display());
 }
 
-namespace {
-
-class NoBlitter final : public ws::Blitter {
-public:
-    BlitResult DirectDrawEnumerate(const DriverCallback&) override { return DD_OK; }
-    BlitResult DirectDrawCreate(const DriverIdentity*, std::unique_ptr<BlitDevice>& device) override {
-        device.reset();
-        return DDERR_UNSUPPORTED;
-    }
-    int driverScreen(const DriverIdentity*) override { return 0; }
-};
-
-}  // namespace
-
-ws::Blitter& WaylandWindowSystem::blitter() {
-    static NoBlitter none;
-    return none;
-}
+ws::Blitter& WaylandWindowSystem::blitter() { return *blitter_; }
 
 void WaylandWindowSystem::describeDisplay(support::RunRecord& record) {
     nlohmann::json out = nlohmann::json::object();

@@ -9,6 +9,7 @@
 #include "platform/wayland/connection.h"
 #include "platform/wayland/swapchain.h"
 #include "platform/ws/canvas2d.h"
+#include "platform/ws/blitter.h"
 #include "platform/ws/window_system.h"
 
 struct xdg_surface;
@@ -17,7 +18,7 @@ struct xdg_toplevel;
 namespace platform::wayland {
 
 // An xdg_toplevel: full screen on the output the compositor chooses when
-// asked, its size the one the compositor configures (for a window of its
+// asked (on the request's screen, an output, when that is not the first), its size the one the compositor configures (for a window of its
 // own size, the size asked when the compositor leaves it to the program).
 // The compositor tells a client neither where its window lies nor whether
 // another window covers it: the placement is at 0,0 with the size of the
@@ -61,6 +62,10 @@ public:
     // which the window acknowledges as it comes and which applies with the
     // program's next commit (a frame of the size it gives).
     void setFullScreen(bool fullScreen);
+    // The compositor stopped showing the window's frames (none presented,
+    // released or called back within a wait's deadline): a span during
+    // which that happened was not on view.
+    void framesNotShown();
     wl_surface* surface() const { return surface_; }
     Connection& connection() const { return connection_; }
     bool fullScreenState() const { return fullScreenState_; }
@@ -72,6 +77,7 @@ private:
     xdg_surface* xdgSurface_ = nullptr;
     xdg_toplevel* toplevel_ = nullptr;
     bool wantFullScreen_ = false;
+    wl_output* fullScreenOn_ = nullptr;  // the output asked for, nullptr: the compositor's choice
     int askedWidth_, askedHeight_;
     int width_ = 0, height_ = 0;
     // What the compositor's last toplevel configure said, applied when its
@@ -83,9 +89,13 @@ private:
     bool mapped_ = false;
     bool closeRequested_ = false;
     bool fullScreenLostInSpan_ = false;
+    bool framesNotShownInSpan_ = false;
     bool inSpan_ = false;
     bool viewFaultSeen_ = false;
     std::function<void()> closeHandler_;
+    // False once the window is gone: a close handler queued for the event
+    // loop then does not run.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     WindowPlacement placement_;
     std::unique_ptr<ShmSwapchain> firstFrame_;
     wl_output* output_ = nullptr;  // where wl_surface.enter said it is shown
@@ -111,9 +121,11 @@ public:
     // arrived, without blocking.
     int16_t escapeKeyState() override;
     int16_t escapeKeyStateFromServer() override;
-    bool eventsPending() override { return connection_->eventsPending(); }
-    void dispatchPending() override { connection_->dispatchPending(); }
-    void waitAndDispatch() override { connection_->waitAndDispatch(); }
+    // A close request's handler runs here, from the program's event loop,
+    // never inside a wait of a blit or a present.
+    bool eventsPending() override { return connection_->hasDeferred() || connection_->eventsPending(); }
+    void dispatchPending() override;
+    void waitAndDispatch() override;
     // A broken connection or a protocol error ends a Wayland client's
     // connection, so there is at most one.
     unsigned long errorCount() override { return connection_->failed() ? 1 : 0; }
@@ -133,16 +145,16 @@ public:
     // run.
     int endStatus(const char* program, const ws::MainWindow* window, int status) override;
 
-    // One output is one screen: every screen number gives the first output.
-    ScreenFacts screenFactsOf(int) override { return screenFacts(); }
+    // Output n as screen n (the outputs described, in the compositor's
+    // order); a number with no output gives the first.
+    ScreenFacts screenFactsOf(int screen) override;
     void flush() override;
     void sync() override { connection_->roundtrip(); }
     // The signal the process's handlers caught (platform/process): the
     // program installs them at start-up as on X.
     int terminationSignal() override;
-    // Blit surfaces on Wayland come with the programs' wiring; until then
-    // this back end has no display driver: the list is empty and a device
-    // cannot be made (DDERR_UNSUPPORTED).
+    // The blit surfaces on wl_shm buffers (blitter.h): a display driver
+    // an output.
     ws::Blitter& blitter() override;
     // What the 2D programs draw with: contexts that draw on the client and
     // commit frames (canvas2d.h).
@@ -163,6 +175,7 @@ public:
 private:
     std::unique_ptr<Connection> connection_;
     void (*lostCleanup_)() = nullptr;
+    std::unique_ptr<ws::Blitter> blitter_;
     MessageBoxFunction showBox_;
     std::function<void()> dismissBoxes_;
 };

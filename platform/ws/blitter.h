@@ -37,6 +37,15 @@ struct DriverCaps {
     bool present = false;       // vertical-blank wait
 };
 
+// The frames a device's primary surface handed to a compositor and what
+// became of them (a back end that composes no frames has none).
+struct FrameCounts {
+    uint64_t committed = 0;  // frames committed
+    uint64_t presented = 0;  // of those, shown
+    uint64_t discarded = 0;  // replaced by a later one before they were shown
+    double refreshHz = 0;    // the refresh measured from the presentations' times, 0 before two
+};
+
 struct SurfaceDesc {
     uint32_t flags = 0;  // DDSD_*
     uint32_t caps = 0;   // DDSCAPS_*
@@ -110,6 +119,12 @@ public:
                                      std::unique_ptr<BlitPalette>& palette) = 0;
     // Blocks until the next vertical blank begins.
     virtual BlitResult WaitForVerticalBlank(uint32_t flags) = 0;
+    // The primary surface's frames so far; false where the display takes
+    // no frames (the X server draws into the window as it goes).
+    virtual bool frameCounts(FrameCounts& counts) const {
+        (void)counts;
+        return false;
+    }
 
     virtual int bitsPerPixel() const = 0;
 };

@@ -1,0 +1,269 @@
+// wayland_blit_bench: what the Wayland blit surfaces cost against bare
+// wl_shm loops doing the same work, on the compositor WAYLAND_DISPLAY names
+// (scripts/with-weston WxH -- build/bin/wayland_blit_bench).
+//
+// Two tests, as Flitterdeck's blits use the layer:
+//   fills    eight colour-filled bands over the screen below a 30-pixel
+//            strip a frame, 200 frames, then the completion read (commit and
+//            wait for that frame's presentation feedback); the layer through
+//            the primary surface's Blt, the bare side pixman_fill into its
+//            own buffer, committed the same way
+//   copies   a screen-sized copy from a picture in the program's memory, each
+//            copy committed unpaced, 16 of them, then the feedback of the last;
+//            the layer through BltFast from a system-memory surface, the bare
+//            side pixman_blt into a free buffer of its own
+// The sides take turns in slices of an eighth of their time in a round
+// (A B B A A B ...), and each keeps its best round; the ratio layer / bare
+// is held to 0.95.
+//
+//   wayland_blit_bench [SECONDS [ROUNDS]]   (default 2 s, 3 rounds)
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <pixman.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include <wayland-client.h>
+
+#include "platform/wayland/window_system.h"
+#include "platform/ws/blitter.h"
+#include "presentation-time-client-protocol.h"
+#include "support/bench_ab.h"
+#include "support/bench_arguments.h"
+
+using namespace platform;
+using namespace platform::wayland;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kBuffers = 3;
+constexpr int kFramesPerRead = 200;
+constexpr int kTop = 30;
+
+// The same work with nothing between the program and libwayland and pixman.
+class Bare {
+public:
+    Bare(Connection& c, wl_surface* surface, int width, int height)
+        : c_(c), surface_(surface), width_(width), height_(height), picture_(size_t(width) * size_t(height)) {
+        const size_t bytes = size_t(width) * size_t(height) * 4;
+        const int fd = memfd_create("bare", MFD_CLOEXEC);
+        if (fd < 0 || ftruncate(fd, off_t(bytes * kBuffers)) != 0) return;
+        memory_ = mmap(nullptr, bytes * kBuffers, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        pool_ = wl_shm_create_pool(c.shm(), fd, int32_t(bytes * kBuffers));
+        close(fd);
+        for (int i = 0; i < kBuffers; ++i) {
+            buffers_[i].pixels = reinterpret_cast<uint32_t*>(static_cast<char*>(memory_) + bytes * size_t(i));
+            buffers_[i].proxy = wl_shm_pool_create_buffer(pool_, int32_t(bytes * size_t(i)), width, height, width * 4,
+                                                          WL_SHM_FORMAT_XRGB8888);
+            wl_buffer_add_listener(buffers_[i].proxy, &bufferListener, &buffers_[i]);
+        }
+        for (size_t i = 0; i < picture_.size(); ++i) picture_[i] = uint32_t(i * 2654435761u) & 0xFFFFFF;
+    }
+    ~Bare() {
+        for (auto& b : buffers_) wl_buffer_destroy(b.proxy);
+        wl_shm_pool_destroy(pool_);
+        munmap(memory_, size_t(width_) * size_t(height_) * 4 * kBuffers);
+    }
+    bool ok() const { return memory_ && memory_ != MAP_FAILED; }
+
+    void fills(uint32_t colour) {
+        Buffer& b = take();
+        const int band = (height_ - kTop) / 8;
+        for (int frame = 0; frame < kFramesPerRead; ++frame)
+            for (int n = 0; n < 8; ++n)
+                pixman_fill(b.pixels, width_, 32, 0, kTop + band * n, width_, band, colour + uint32_t(n + frame));
+        commit(b, 0, kTop, width_, band * 8);
+        settle();
+    }
+    void copies() {
+        for (int frame = 0; frame < kFramesPerRead; ++frame) {
+            Buffer& b = take();
+            pixman_blt(picture_.data(), b.pixels, width_, width_, 32, 32, 0, frame % 16, 0, kTop, width_, height_ - kTop - 16);
+            commit(b, 0, kTop, width_, height_ - kTop - 16);
+        }
+        settle();
+    }
+
+private:
+    struct Buffer {
+        wl_buffer* proxy = nullptr;
+        uint32_t* pixels = nullptr;
+        bool busy = false;
+    };
+    Buffer& take() {
+        for (;;) {
+            for (auto& b : buffers_)
+                if (!b.busy) return b;
+            wl_display_dispatch(c_.display());
+        }
+    }
+    void commit(Buffer& b, int x, int y, int w, int h) {
+        b.busy = true;
+        wl_surface_attach(surface_, b.proxy, 0, 0);
+        wl_surface_damage_buffer(surface_, x, y, w, h);
+        wp_presentation_feedback_add_listener(wp_presentation_feedback(c_.presentation(), surface_),
+                                              &feedbackListener, this);
+        ++sent_;
+        wl_surface_commit(surface_);
+        wl_display_flush(c_.display());
+    }
+    void settle() {
+        while (answered_ < sent_) wl_display_dispatch(c_.display());
+    }
+    static void release(void* data, wl_buffer*) { static_cast<Buffer*>(data)->busy = false; }
+    static constexpr wl_buffer_listener bufferListener{release};
+    static void syncOutput(void*, struct wp_presentation_feedback*, wl_output*) {}
+    static void presented(void* data, struct wp_presentation_feedback* f, uint32_t, uint32_t, uint32_t, uint32_t,
+                          uint32_t, uint32_t, uint32_t) {
+        wp_presentation_feedback_destroy(f);
+        ++static_cast<Bare*>(data)->answered_;
+    }
+    static void discarded(void* data, struct wp_presentation_feedback* f) {
+        wp_presentation_feedback_destroy(f);
+        ++static_cast<Bare*>(data)->answered_;
+    }
+    static constexpr wp_presentation_feedback_listener feedbackListener{syncOutput, presented, discarded};
+
+    Connection& c_;
+    wl_surface* surface_;
+    int width_, height_;
+    void* memory_ = nullptr;
+    wl_shm_pool* pool_ = nullptr;
+    Buffer buffers_[kBuffers];
+    std::vector<uint32_t> picture_;
+    uint64_t sent_ = 0, answered_ = 0;
+};
+
+// Through the blit surfaces, as Flitterdeck's tests 3 and 5 draw.
+class Layer {
+public:
+    Layer(BlitDevice& device, int width, int height) : width_(width), height_(height) {
+        SurfaceDesc desc;
+        desc.flags = DDSD_CAPS;
+        desc.caps = DDSCAPS_PRIMARYSURFACE;
+        if (device.CreateSurface(desc, primary_) != DD_OK) return;
+        desc.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+        desc.caps = DDSCAPS_SYSTEMMEMORY;
+        desc.width = width;
+        desc.height = height;
+        if (device.CreateSurface(desc, system_) != DD_OK) return;
+        DrawContext* dc = nullptr;
+        if (system_->GetDC(&dc) != DD_OK) return;
+        std::vector<Colour> colours(size_t(width) * size_t(height));
+        for (size_t i = 0; i < colours.size(); ++i) colours[i] = uint32_t(i * 2654435761u) & 0xFFFFFF;
+        dc->putColours(0, 0, width, height, colours.data());
+        system_->ReleaseDC(dc);
+        ok_ = true;
+    }
+    bool ok() const { return ok_; }
+    void fills(uint32_t colour) {
+        const int band = (height_ - kTop) / 8;
+        for (int frame = 0; frame < kFramesPerRead; ++frame)
+            for (int n = 0; n < 8; ++n) {
+                const BlitRect r{0, kTop + band * n, width_, kTop + band * (n + 1)};
+                primary_->Blt(&r, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, colour + uint32_t(n + frame));
+            }
+        read();
+    }
+    void copies() {
+        for (int frame = 0; frame < kFramesPerRead; ++frame) {
+            const BlitRect r{0, frame % 16, width_, frame % 16 + height_ - kTop - 16};
+            primary_->BltFast(0, kTop, system_.get(), &r, DDBLTFAST_WAIT);
+        }
+        read();
+    }
+
+private:
+    void read() {
+        DrawContext* dc = nullptr;
+        if (primary_->GetDC(&dc) != DD_OK) return;
+        dc->getPixel(2, 1);
+        primary_->ReleaseDC(dc);
+    }
+    int width_, height_;
+    bool ok_ = false;
+    std::unique_ptr<BlitSurface> primary_, system_;
+};
+
+struct Tally {
+    long calls = 0;
+    double seconds = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    double seconds = 2;
+    int rounds = 3;
+    if (!support::parseBenchArguments(argc, argv, seconds, rounds)) return 64;
+    auto system = openWindowSystem();
+    auto* wayland = dynamic_cast<WaylandWindowSystem*>(system.get());
+    if (!wayland) return 2;
+    Connection& c = wayland->connection();
+    if (!c.presentation()) {
+        std::fprintf(stderr, "wayland_blit_bench: the compositor has no wp_presentation\n");
+        return 1;
+    }
+    ws::WindowRequest request;
+    request.fullScreen = true;
+    request.caption = "wayland_blit_bench";
+    auto window = system->openWindow(request);
+    window->show();
+    window->waitUntilMapped();
+    const int width = window->width(), height = window->height();
+    std::unique_ptr<BlitDevice> device;
+    if (system->blitter().DirectDrawCreate(nullptr, device) != DD_OK ||
+        device->SetCooperativeLevel(*window, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE) != DD_OK) {
+        std::fprintf(stderr, "wayland_blit_bench: no blit device\n");
+        return 1;
+    }
+    Layer layer(*device, width, height);
+    Bare bare(c, static_cast<WaylandWindow*>(window.get())->surface(), width, height);
+    if (!layer.ok() || !bare.ok()) {
+        std::fprintf(stderr, "wayland_blit_bench: the surfaces or buffers cannot be made\n");
+        return 1;
+    }
+    std::printf("Wayland blit surfaces against bare wl_shm and pixman on %s, %d x %d XRGB8888\n",
+                c.compositorName().c_str(), width, height);
+    std::printf("%.1f s per side per round in alternating slices, %d round%s, best round of each; "
+                "%d frames a completion read\n\n",
+                seconds, rounds, rounds == 1 ? "" : "s", kFramesPerRead);
+    std::printf("%-8s %16s %16s %7s\n", "test", "layer reads/s", "bare reads/s", "ratio");
+    double lowest = 1e300;
+    uint32_t colour = 0x102030;
+    for (const bool copies : {false, true}) {
+        double bestLayer = 0, bestBare = 0;
+        const double part = seconds / support::kBenchSlicesPerRound;
+        const bool ran = support::runAlternatingRounds<Tally>(
+            rounds,
+            [&](support::BenchSide side, Tally& tally) {
+                const auto start = Clock::now();
+                const auto until = start + std::chrono::duration<double>(part);
+                while (Clock::now() < until) {
+                    colour = (colour + 0x010203) & 0xFFFFFF;
+                    if (side == support::BenchSide::layer) copies ? layer.copies() : layer.fills(colour);
+                    else copies ? bare.copies() : bare.fills(colour);
+                    ++tally.calls;
+                }
+                tally.seconds += std::chrono::duration<double>(Clock::now() - start).count();
+                return !c.failed();
+            },
+            [&](const Tally& l, const Tally& b) {
+                if (l.seconds > 0) bestLayer = std::max(bestLayer, l.calls / l.seconds);
+                if (b.seconds > 0) bestBare = std::max(bestBare, b.calls / b.seconds);
+            });
+        if (!ran) break;
+        const double ratio = bestBare > 0 ? bestLayer / bestBare : 0;
+        lowest = std::min(lowest, ratio);
+        std::printf("%-8s %16.1f %16.1f %7.3f\n", copies ? "copies" : "fills", bestLayer, bestBare, ratio);
+    }
+    std::printf("\nlowest ratio %.3f; goal %.2f %s\n", lowest, support::kLayerBenchGoal,
+                lowest >= support::kLayerBenchGoal ? "met" : "NOT met");
+    return c.failed() ? 3 : 0;
+}
