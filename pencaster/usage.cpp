@@ -48,6 +48,8 @@ const std::string kUsage =
     "from the screen is a copy within its own image): they are not run, their\n"
     "cells read n/a and the record says why. The block's title ends in \"on\n"
     "Wayland\"; the record's display server is \"wayland\" with the compositor.\n"
+    "The confirmation box needs an X server (XWayland); with none, a run\n"
+    "without RUN or SECS prints its text and ends as if cancelled.\n"
     "\n";
 
 }  // namespace
