@@ -13,7 +13,7 @@
 
 namespace pencaster {
 
-int runPencaster(PencasterState& s, int argc, char** argv, DisplaySetupReader displaySetup) {
+int runPencaster(PencasterState& s, int argc, char** argv) {
     platform::ws::WindowSystem& ws = *s.windowSystem;
     startUp(s, argc, argv);
     // The first message: the window is on screen and has the keyboard.
@@ -27,7 +27,7 @@ int runPencaster(PencasterState& s, int argc, char** argv, DisplaySetupReader di
     s.currentTest = 1;
     s.pixelErrors = 0;
     if (!startRun(s)) {
-        if (s.log.isOpen()) writeRunRecord(s, displaySetup);
+        if (s.log.isOpen()) writeRunRecord(s);
         releaseAll(s);
         return 1;
     }
@@ -45,7 +45,10 @@ int runPencaster(PencasterState& s, int argc, char** argv, DisplaySetupReader di
             // between the tests, from the rate it measured.
             if (s.currentTest == test && !s.escapePressed && !s.window->closeRequested())
             {
-                std::fputs(finishedTestLine(test, s.results[test - 1]).c_str(), stdout);
+                const char* notOnWayland = s.onWayland ? noWaylandMeaning(test) : nullptr;
+                std::fputs(notOnWayland ? notRunTestLine(test, notOnWayland).c_str()
+                                        : finishedTestLine(test, s.results[test - 1]).c_str(),
+                           stdout);
                 std::fflush(stdout);  // a reader of a pipe sees each test as it ends
             }
             ++s.currentTest;
@@ -59,7 +62,7 @@ int runPencaster(PencasterState& s, int argc, char** argv, DisplaySetupReader di
             releaseAll(s);
         }
     }
-    const bool recordWritten = writeRunRecord(s, displaySetup);
+    const bool recordWritten = writeRunRecord(s);
     // Whatever the run appended (at least its header), it is in this file;
     // a log that could not be written was taken back to where it was.
     if (s.log.wasOpened() && !s.log.failed()) {

@@ -9,6 +9,6 @@
 namespace pencaster {
 
 // s.windowSystem must be set. Returns the program's exit status.
-int runPencaster(PencasterState& s, int argc, char** argv, DisplaySetupReader displaySetup);
+int runPencaster(PencasterState& s, int argc, char** argv);
 
 }  // namespace pencaster

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "pencaster/texts.h"
 #include "support/local_time.h"
+#include "support/log_format/backend.h"
 #include "support/log_format/pencaster.h"
 #include "support/run_record.h"
 #include "support/sysinfo.h"
@@ -15,13 +17,17 @@ namespace {
 namespace format = support::log_format::pencaster;
 
 constexpr const char* kCreditLine = "                  Pencaster: 2D drawing speed of the X server on Linux\n\n";
+constexpr const char* kWaylandCreditLine = "                  Pencaster: 2D drawing speed of a Wayland client on Linux\n\n";
 
 }  // namespace
 
 std::string logHeaderText(const PencasterState& s) {
     std::string out = "\n    " + std::string(format::kRuleLength, format::kRuleCharacter) + "\n\n";
-    support::appendFormatted(out, "       %s, %s\n", s.logTitle, s.startTimeText);
-    out += kCreditLine;
+    // A block timed natively on Wayland names it after the version text.
+    const std::string_view mark = s.onWayland ? support::log_format::kWaylandTitleMark : std::string_view();
+    support::appendFormatted(out, "       %s%.*s, %s\n", s.logTitle, static_cast<int>(mark.size()), mark.data(),
+                             s.startTimeText);
+    out += s.onWayland ? kWaylandCreditLine : kCreditLine;
     out += std::string(format::kRatesLine) + "\n";
     out += format::kHeadingsStart;
     for (const support::TestInfo& test : support::kPencasterTests)
@@ -32,8 +38,14 @@ std::string logHeaderText(const PencasterState& s) {
 std::string resultLineText(const PencasterState& s) {
     std::string out;
     support::appendFormatted(out, "%5d %4d %2d", s.screenWidth, s.screenHeight, s.screenBits);
-    for (int i = 0; i < 8; ++i)
-        support::appendFormatted(out, " %*.*f", format::kCellWidth, support::kPencasterTests[i].decimals, s.results[i]);
+    for (int i = 0; i < 8; ++i) {
+        if (s.onWayland && noWaylandMeaning(i + 1))
+            support::appendFormatted(out, " %*.*s", format::kCellWidth, static_cast<int>(format::kNoResultCell.size()),
+                                     format::kNoResultCell.data());
+        else
+            support::appendFormatted(out, " %*.*f", format::kCellWidth, support::kPencasterTests[i].decimals,
+                                     s.results[i]);
+    }
     return out + "\n";
 }
 

@@ -11,11 +11,14 @@
 
 namespace pencaster {
 
-// Header: a line of asterisks, "       <logTitle>, <startTimeText>", the
-// credit line, the two heading lines of the result columns.
+// Header: a line of asterisks, "       <logTitle>, <startTimeText>" (with
+// the Wayland mark after logTitle when onWayland), the credit line (which
+// names the Wayland client there), the two
+// heading lines of the result columns.
 std::string logHeaderText(const PencasterState& s);
 
-// "%5d %4d %2d" screen, then the eight rates of results[0..7].
+// "%5d %4d %2d" screen, then the eight rates of results[0..7]; on Wayland
+// a test without a meaning there has the no-result word in its cell.
 std::string resultLineText(const PencasterState& s);
 // The line written when a pixel read back was not black.
 std::string pixelErrorText(uint32_t pixelErrors);

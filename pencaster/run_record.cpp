@@ -1,6 +1,7 @@
 #include "pencaster/run_record.h"
 
 #include "pencaster/results_log.h"
+#include "pencaster/texts.h"
 
 #include <cstdio>
 
@@ -99,21 +100,20 @@ support::RunRecord buildRunRecord(const PencasterState& s) {
     finishedTests(s, state, finished);
     for (int i = 0; i < 8; ++i) {
         const support::TestInfo& info = support::kPencasterTests[i];
-        if (finished[i]) record.addTest(info.name, s.results[i], info.unit);
+        if (const char* reason = s.onWayland ? noWaylandMeaning(i + 1) : nullptr)
+            record.addTestNotRun(info.name, info.unit, std::string("not run on Wayland: ") + reason);
+        else if (finished[i]) record.addTest(info.name, s.results[i], info.unit);
         else record.addTestNotRun(info.name, info.unit);
     }
     return record;
 }
 
-bool writeRunRecord(PencasterState& s, DisplaySetupReader displaySetup) {
+bool writeRunRecord(PencasterState& s) {
     // The system lines are gathered for the log only when it prints them.
     if (s.systemInfo.lines[0][0] == 0) support::getDetails(s.systemInfo, s.timer);
     support::RunRecord record = buildRunRecord(s);
     record.setSetup("", support::machineSetup(s.systemInfo));
-    if (displaySetup) {
-        nlohmann::json display = displaySetup();
-        if (!display.is_null()) record.setSetup("display", std::move(display));
-    }
+    if (s.windowSystem) s.windowSystem->describeDisplay(record);
     return support::appendRunRecord(s.logPath, record, "pencaster");
 }
 

@@ -14,13 +14,9 @@ void noteRunStart(PencasterState& s);
 // The record of the run as it ended.
 support::RunRecord buildRunRecord(const PencasterState& s);
 
-// The display part of the record's setup, read from the display the run
-// used by its back end (null when there is none to read).
-using DisplaySetupReader = nlohmann::json (*)();
-
-// Builds the record, with the machine setup and, when displaySetup is
-// given, the display's, and appends it; false (reported on standard error)
+// Builds the record, with the machine setup and the display's as the window
+// system describes it, and appends it; false (reported on standard error)
 // when it could not be written.
-bool writeRunRecord(PencasterState& s, DisplaySetupReader displaySetup);
+bool writeRunRecord(PencasterState& s);
 
 }  // namespace pencaster

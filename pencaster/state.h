@@ -116,6 +116,11 @@ struct PencasterState {
     // The display the run draws on, chosen by main before the run starts;
     // everything below is made through it.
     std::unique_ptr<platform::ws::WindowSystem> windowSystem;
+    // The run draws natively on Wayland: into the program's own image,
+    // committed as frames. The tests that time a server's work with no
+    // counterpart there are not run, their cells say so, and the log's
+    // title names Wayland.
+    bool onWayland = false;
     // Platform objects: made by startUp/startRun and the tests, freed by releaseAll.
     std::unique_ptr<platform::ws::MainWindow> window;
     std::unique_ptr<platform::DrawContext> windowDC;

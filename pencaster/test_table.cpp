@@ -205,8 +205,8 @@ const TestRow kTests[8] = {
     // 6 BitBlt2: block copies from the screen.
     {.body = copiesFromScreen, .beforePass = copyToCentre, .rate = rateTest6},
     // 7 Lines10K: its frames read the clock without a read-back, so they
-    // count the lines sent.
-    {.setUp = startLines, .frame = linesFrame, .frameStatus = formatLinesStatus, .completionRead = nullptr},
+    // count the lines sent (on Wayland, the frames committed).
+    {.setUp = startLines, .frame = linesFrame, .frameStatus = formatLinesStatus, .completionRead = commitOnWayland},
     // 8 Ellips1K: calibrated to about a second a call, each call read back.
     {.setUp = startEllipseFrames,
      .frame = ellipseFrame,

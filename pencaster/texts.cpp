@@ -86,6 +86,33 @@ std::string finishedTestLine(int test, double rate) {
     return line;
 }
 
+namespace {
+
+// By test number - 1. On X these time the server's copy from its frame
+// buffer and its single-pixel requests; a Wayland client has neither.
+constexpr const char* kNoWaylandMeaning[8] = {
+    nullptr,
+    nullptr,
+    nullptr,
+    "single pixels are stores into the program's own memory, not requests to a server",
+    nullptr,
+    "a copy from the screen is a copy within the program's own image, not from the server's frame buffer",
+    nullptr,
+    nullptr,
+};
+
+}  // namespace
+
+const char* noWaylandMeaning(int test) { return test < 1 || test > 8 ? nullptr : kNoWaylandMeaning[test - 1]; }
+
+std::string notRunTestLine(int test, const char* reason) {
+    if (test < 1 || test > 8) return {};
+    char line[192];
+    std::snprintf(line, sizeof line, "%4d %-9s %12s on Wayland: %s\n", test, support::kPencasterTests[test - 1].name,
+                  "n/a", reason ? reason : "not run");
+    return line;
+}
+
 std::string drawnText(const char* text, size_t count) {
     std::string out(text, strnlen(text, count));
     out.resize(count, ' ');

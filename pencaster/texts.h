@@ -49,6 +49,13 @@ void formatResultLabel(PencasterState& s, int test);
 // its rate and unit ("   1 BitBlt1    1234.567 Mpixels/s").
 std::string finishedTestLine(int test, double rate);
 
+// Why test 1..8 gives no figure when drawn natively on Wayland, nullptr
+// for a test that does: such a test is not run there.
+const char* noWaylandMeaning(int test);
+// The terminal line of a test not run for that reason, in the columns of
+// finishedTestLine ("   4 SetPixel           n/a on Wayland: ...").
+std::string notRunTestLine(int test, const char* reason);
+
 // Exactly `count` characters of text: cut, or padded with blanks when the
 // text is shorter, so drawing `count` characters never reads past its end.
 std::string drawnText(const char* text, size_t count);

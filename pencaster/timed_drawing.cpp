@@ -136,6 +136,9 @@ void timedFrames(PencasterState& s, DrawContext& dc, int test, const TestRow& ro
 void runTest(PencasterState& s, DrawContext& dc) {
     const int test = s.currentTest;
     if (test < 1 || test > kTestCount) return;
+    // Natively on Wayland a test without a counterpart there draws nothing
+    // and keeps no rate; the log and the record say why.
+    if (s.onWayland && noWaylandMeaning(test)) return;
     const TestRow& row = kTests[test - 1];
     TestRun run;
     if (row.setUp) row.setUp(s, dc, run);
@@ -174,12 +177,18 @@ void drawStatus(PencasterState& s, DrawContext& dc, const char* text, int count)
 }
 
 void flushAndCheck(PencasterState& s, DrawContext& dc) {
-    dc.flush();
+    // On Wayland a flush commits a frame of its own; the read below commits
+    // the pass's drawing and waits for it, so a pass is one frame there.
+    if (!s.onWayland) dc.flush();
     dc.setPixel(2, 1, platform::rgb(0, 0, 0));
     s.pixelErrors |= dc.getPixel(2, 1);
     support::endTimer(s.timer);
 }
 
 void waitForDrawing(PencasterState&, DrawContext& dc) { (void)dc.getPixel(2, 1); }
+
+void commitOnWayland(PencasterState& s, DrawContext& dc) {
+    if (s.onWayland) dc.flush();
+}
 
 }  // namespace pencaster

@@ -57,7 +57,7 @@ const Grammar& grammarOf(Program p);
 // ---- lines that may stand first in a block without header ----
 
 bool pencasterEscape(std::string_view line);
-// "%5d %4d %2d" and the eight rates.
+// "%5d %4d %2d" and the eight rates ("n/a" in a cell: no result).
 bool pencasterRow(std::string_view line, Resolution& r, double values[8]);
 bool flitterdeckRow(std::string_view line, Resolution& r, double values[8]);
 // The first line of Flitterdeck's error block: "Resolution W x H x B bits/pixel".

@@ -5,6 +5,8 @@
 // lines and the run-time line with the end time.
 #include "logbook/reading/grammars.h"
 
+#include <cmath>
+
 #include "logbook/reading/text_log.h"
 #include "support/log_format/pencaster.h"
 #include "support/not_shown.h"
@@ -15,6 +17,8 @@ namespace format = support::log_format::pencaster;
 
 bool pencasterEscape(std::string_view line) { return trim(line) == format::kEscapeLine; }
 
+// The row's cells are figures, or the no-result word of a test that gives
+// none on the path the block was timed on (NaN: the test did not run).
 bool pencasterRow(std::string_view line, Resolution& r, double values[8]) {
     return readRateRow(line, support::kPencasterTests, r, values);
 }

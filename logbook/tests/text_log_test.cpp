@@ -94,6 +94,43 @@ TEST(TextLog, PencasterForms) {
     EXPECT_EQ(r.runs[5].setup["display"]["bits_per_pixel"], 16);
 }
 
+// A block timed natively on Wayland: "n/a" in the cells of the tests with
+// no counterpart there reads as those tests not run, with the row's other
+// figures; the same row header-less too. A cell that only looks like the
+// word damages the row.
+TEST(TextLog, PencasterCellsWithoutAResult) {
+    const std::string wayland =
+        "\n    ***************************************************************************\n\n"
+        "       Windows Video Test Version 3.2x - 64 bit on Wayland, 25/12/2026 19:22:47 \n\n"
+        "                  Pencaster: 2D drawing speed of a Wayland client on Linux\n\n"
+        "               .......... Millions of Pixels Per Second ........... ..Frames/Second..\n"
+        "  Resolution   BitBlt1  Ellipse Rectfill SetPixel DrawLine  BitBlt2 Lines10K Ellips1K\n\n";
+    const std::string row = " 1024  768 32  1149.65   16.423  1124.11      n/a     8.04      n/a    26.26    27.45\n";
+    const ParseResult r = parseTextLog(wayland + row + row, "w.txt");
+    for (const Problem& p : r.problems) ADD_FAILURE() << p.text();
+    ASSERT_EQ(r.runs.size(), 2u);
+    for (const logbook::Run& run : r.runs) {
+        SCOPED_TRACE(run.sourceLine);
+        EXPECT_EQ(run.program, "pencaster");
+        ASSERT_EQ(run.tests.size(), 8u);
+        EXPECT_FALSE(run.tests[3].value.has_value());
+        EXPECT_FALSE(run.tests[5].value.has_value());
+        EXPECT_DOUBLE_EQ(run.tests[0].value.value_or(-1), 1149.65);
+        EXPECT_DOUBLE_EQ(run.tests[4].value.value_or(-1), 8.04);
+        EXPECT_DOUBLE_EQ(run.tests[7].value.value_or(-1), 27.45);
+    }
+    EXPECT_EQ(r.runs[0].setup["display"]["screen"]["width"], 1024);
+
+    for (const char* cell : {"     n/ax", "      na ", "     N/A "}) {
+        SCOPED_TRACE(cell);
+        std::string bad = row;
+        bad.replace(bad.find("     n/a"), 9, cell);
+        const ParseResult damaged = parseTextLog(wayland + bad, "w.txt");
+        EXPECT_FALSE(damaged.problems.empty());
+        EXPECT_TRUE(damaged.runs.empty());
+    }
+}
+
 TEST(TextLog, FlitterdeckForms) {
     check("flitterdeck_forms.txt", "flitterdeck",
           {

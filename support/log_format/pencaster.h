@@ -3,6 +3,7 @@
 // widths that both must agree on. The run records name the tests by the
 // same headings (support::kPencasterTests).
 #pragma once
+#include "support/log_format/backend.h"
 #include <string_view>
 
 namespace support::log_format::pencaster {
@@ -31,6 +32,12 @@ inline constexpr Column kColumns[8] = {
 // The row: "%5d %4d %2d", then each test's value after a blank, kCellWidth
 // characters wide.
 inline constexpr int kCellWidth = 8;
+// A cell of a test that gives no figure on the path the block was timed on
+// (native Wayland has no counterpart to some of the X server's work): this
+// word, right-aligned in the cell like a value. A reader takes it as no
+// result for that test, not as a damaged row.
+inline constexpr std::string_view kNoResultCell = kNoMeaningCell;
+static_assert(kNoResultCell.size() <= kCellWidth);
 
 // The column headings: the resolution's, then each test's heading
 // right-aligned over its cell. A reader knows the line by its words up to

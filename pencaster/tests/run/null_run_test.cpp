@@ -86,7 +86,7 @@ public:
     // header and the result line, no confirmation.
     int run(std::vector<const char*> words = {"SECS", "1", "SAVEHR"}) {
         words.insert(words.begin(), "pencaster");
-        return runPencaster(*s_, static_cast<int>(words.size()), const_cast<char**>(words.data()), nullptr);
+        return runPencaster(*s_, static_cast<int>(words.size()), const_cast<char**>(words.data()));
     }
     bool logExists() const { return std::filesystem::exists(logPath_); }
 
@@ -199,6 +199,7 @@ TEST(NullRunOfPencaster, EightTestsTimedAndLogged) {
     EXPECT_EQ(run.countBetween(span[5].first, span[5].second, "bitBlt"), 2u * 5 * 227 * 4 * 2);
     EXPECT_EQ(run.countBetween(span[6].first, span[6].second, "lineTo"), 2u * 10000);
     EXPECT_EQ(run.countBetween(span[6].first, span[6].second, "getPixel"), 0u);
+    EXPECT_EQ(run.countBetween(span[6].first, span[6].second, "flush"), 0u);
     EXPECT_EQ(run.countBetween(span[7].first, span[7].second, "ellipse"), (1u + 2 + 2) * 1000);
     // Set-ups, outside the spans: test 4's yellow brush, its picture of the
     // pixels after the pass, test 6's copy into the centre panel, test 7's
@@ -284,6 +285,60 @@ TEST(NullRunOfPencaster, EndedEarly) {
         EXPECT_EQ(run.countBetween(0, run.calls().size(), "deleteBitmap"),
                   run.countBetween(0, run.calls().size(), "memoryBitmap"));
     }
+}
+
+// A run drawn natively on Wayland: the copy from the screen and the single
+// pixels are not run (no span, nothing drawn for them), their cells say so
+// at the width of a figure, the title names Wayland, the record gives the
+// reason; a pass is ended by the read alone, which commits its frame.
+TEST(NullRunOfPencaster, WaylandRunLeavesOutTheTestsWithoutACounterpart) {
+    NullRun run;
+    run.state().onWayland = true;
+    EXPECT_EQ(run.run(), 0);
+    const std::vector<CallLog::Entry>& calls = run.calls();
+
+    const auto span = run.spans();
+    ASSERT_EQ(span.size(), 6u);
+    for (size_t t = 0; t < 4; ++t) {
+        SCOPED_TRACE("span " + std::to_string(t));
+        const auto [begin, end] = span[t];
+        EXPECT_EQ(run.countBetween(begin, end, "getPixel 2,1"), 2u);
+        EXPECT_EQ(run.countBetween(begin, end, "flush"), 0u);
+        for (size_t i = begin; i < end; ++i)
+            if (calls[i].call == "getPixel 2,1") EXPECT_EQ(calls[i - 1].call, "setPixel");
+    }
+    // The spans are tests 1, 2, 3, 5, 7 and 8: no pixels but the read's own,
+    // no copy from the window to itself.
+    EXPECT_EQ(run.countBetween(span[2].second, span[3].first, "setPixel"), 0u);
+    EXPECT_EQ(run.countBetween(span[3].first, span[3].second, "lineTo"), 2u * 50 * 36);
+    EXPECT_EQ(run.countBetween(span[3].second, span[4].first, "bitBlt 398,110,228,164 from window"), 0u);
+    EXPECT_EQ(run.countBetween(span[4].first, span[4].second, "lineTo"), 2u * 10000);
+    // Test 7's frames are each committed, none waited for.
+    EXPECT_EQ(run.countBetween(span[4].first, span[4].second, "flush"), 2u);
+    EXPECT_EQ(run.countBetween(span[4].first, span[4].second, "getPixel"), 0u);
+    EXPECT_EQ(run.countBetween(0, calls.size(), "memoryBitmap"), 2u);  // the start pictures alone
+
+    std::string header = kHeader;
+    const std::string title = "Version 3.2x - 64 bit, ";
+    header.replace(header.find(title), title.size(), "Version 3.2x - 64 bit on Wayland, ");
+    const std::string credit = "of the X server on Linux";
+    header.replace(header.find(credit), credit.size(), "of a Wayland client on Linux");
+    const std::string row = " 1024  768 32    68.32    1.521    58.04      n/a     0.41      n/a     2.00     4.00\n";
+    EXPECT_EQ(run.logText(), header + row);
+    // The columns stand where an X block's do.
+    EXPECT_EQ(row.size(), std::string(" 1024  768 32    68.32    1.521    58.04    0.605     0.41   341.59     2.00     4.00\n").size());
+
+    const nlohmann::json r = run.record();
+    EXPECT_EQ(r["state"], "complete");
+    ASSERT_EQ(r["tests"].size(), 8u);
+    for (int t : {3, 5}) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(r["tests"][t]["not_run"], true);
+        EXPECT_TRUE(r["tests"][t]["value"].is_null());
+        EXPECT_NE(r["tests"][t]["reason"].get<std::string>().find("not run on Wayland: "), std::string::npos);
+    }
+    EXPECT_NEAR(r["tests"][4]["value"].get<double>(), 0.41, 0.005);
+    EXPECT_DOUBLE_EQ(r["tests"][7]["value"].get<double>(), 4.0);
 }
 
 TEST(NullRunOfPencaster, CancelledConfirmationTouchesNoLog) {
