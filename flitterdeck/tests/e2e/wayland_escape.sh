@@ -18,7 +18,10 @@ weston_window=$(DISPLAY=$x_display xdotool search --class '^Weston Compositor$' 
 [[ -n $weston_window ]] || { kill "$pid"; fail "no weston window on $x_display"; }
 typed=0
 until process_gone "$pid"; do
-  DISPLAY=$x_display xdotool windowfocus --sync "$weston_window" key Escape
+  # A click on the program's full-screen surface gives it weston's keyboard
+  # focus, should weston not have given it yet (a busy machine maps late).
+  DISPLAY=$x_display xdotool windowfocus --sync "$weston_window" mousemove --window "$weston_window" 50 50 \
+    click 1 key Escape
   typed=$((typed + 1))
   wait_until 2 process_gone "$pid" && break
 done
