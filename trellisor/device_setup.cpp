@@ -166,6 +166,9 @@ bool spanCounts(D3DTestState& s, platform::PresentationCounts& counts) {
 }
 
 void spanStarting(D3DTestState& s) {
+    // The frames before the span are settled first, so that the span's
+    // counts are of its own frames only.
+    if (s.gl->device) s.gl->device->waitPresented();
     GlObjects::SpanFrames& span = s.gl->spans[s.currentTest];
     span.measured = spanCounts(s, span.start);
     span.startTime = std::chrono::steady_clock::now();

@@ -48,9 +48,10 @@ struct DeviceSteps {
     // Releases the device and the test's scene objects.
     void (*release)(D3DTestState&) = nullptr;
     // Where the display says when a frame was shown (Wayland's presentation
-    // feedback): the timed span is about to start, and its last frame is to
-    // be waited for before it ends (the span's completion read). Empty on
-    // X, whose spans end with the last swap queued.
+    // feedback): the timed span is about to start (the frames before it are
+    // settled, so it counts its own), and its last frame is to be waited
+    // for before it ends (the span's completion read). Empty on X, whose
+    // spans end with the last swap queued.
     void (*spanStarting)(D3DTestState&) = nullptr;
     void (*completeFrames)(D3DTestState&) = nullptr;
 };
