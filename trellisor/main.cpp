@@ -30,7 +30,10 @@ int main(int argc, char** argv) {
     if (!startUp(s, *backEnd, argc, argv, status)) return status;
     noteRunStart(s);
     while (!s.runEnded) {
+        // On X a termination signal wakes the event loop, which closes the
+        // window; elsewhere the loop ends the run the same way itself.
         if (s.windowSystem->eventsPending()) s.windowSystem->dispatchPending();
+        else if (s.windowSystem->terminationSignal()) endAsClosed(s);
         else phaseStep(s);
     }
     writeRunRecord(s);

@@ -65,10 +65,7 @@ bool startUp(D3DTestState& s, const BackEnd& backEnd, int argc, char** argv, int
     backEnd.freeArea(s, freeArea);
     keepWindowInArea(s, freeArea[0], freeArea[1], freeArea[2], freeArea[3]);
     backEnd.makeWindow(s, "D3D9 Benchmark ", "D3D9 Benchmark");
-    s.window->onClose([&s] {
-        cleanup(s);
-        s.runEnded = true;
-    });
+    s.window->onClose([&s] { endAsClosed(s); });
 
     // A signal that ended a blocked open of one gives its status.
     if (!effectFilesPresent(s)) {
@@ -130,6 +127,11 @@ bool startUp(D3DTestState& s, const BackEnd& backEnd, int argc, char** argv, int
     s.eyeZ = s.eyeZMin;
     status = 0;
     return true;
+}
+
+void endAsClosed(D3DTestState& s) {
+    cleanup(s);
+    s.runEnded = true;
 }
 
 int exitStatus(D3DTestState& s) {

@@ -12,6 +12,11 @@ namespace trellisor {
 // here; exitStatus then says how (0 for a cancelled run).
 bool startUp(D3DTestState& s, const BackEnd& backEnd, int argc, char** argv, int& exitStatus);
 
+// Ends the run as closing the window does: the device and the scene
+// objects released, the log left to exitStatus. For a termination signal on
+// a back end whose event loop does not close the window itself (Wayland).
+void endAsClosed(D3DTestState& s);
+
 // What the program's exit status is once the loop has ended.
 int exitStatus(D3DTestState& s);
 

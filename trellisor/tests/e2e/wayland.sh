@@ -8,7 +8,9 @@
 # test 2, paced by the compositor, runs no faster than its frames were
 # presented, the presentation feedback counts as often as weston repainted
 # the window (never more frames than it showed), and every frame of an
-# unpaced test was either presented or discarded.
+# unpaced test was either presented or discarded. A termination signal in
+# the middle of a run ends it at once, as on X: status 143, the record
+# interrupted with the finished test's rate only.
 source "$(dirname "$0")/../../../scripts/e2e-lib.sh"
 trellisor=$1
 
@@ -60,3 +62,18 @@ for t in tests.values():
     assert t["frames_committed"] == t["frames_presented"] + t["frames_discarded"], t
 PY
 note "$(cat out.txt | tr '\n' ' ')"
+
+"$trellisor" A S 5 L signal.txt >signal-out.txt 2>signal-err.txt &
+pid=$!
+wait_file_has signal-out.txt '^1 ' 60 || { kill "$pid"; fail "test 1 did not end"; }
+kill -TERM "$pid"
+wait_exit "$pid" 5
+status=$?
+[[ $status == 143 ]] || fail "ended by SIGTERM with status $status ($(cat signal-err.txt))"
+python3 - signal.jsonl <<'PY' || fail "record of the interrupted run: $(cat signal.jsonl)"
+import json, sys
+r = json.loads(open(sys.argv[1]).readline())
+assert r["state"] == "interrupted", r["state"]
+values = [t.get("value") for t in r["tests"]]
+assert values[0] and values[0] > 0 and all(v is None for v in values[1:]), values
+PY
