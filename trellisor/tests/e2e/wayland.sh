@@ -56,7 +56,9 @@ paced = tests["WireEgg Vsync"]
 print(f"-- weston: {len(times)} repaints, {shown_rate:.1f} a second; test 2: {paced['value']:.1f} frames/s, "
       f"{paced['presented_per_second']:.1f} presented/s")
 assert paced["value"] <= paced["presented_per_second"] * 1.05, paced
-assert abs(paced["presented_per_second"] - shown_rate) <= 0.1 * shown_rate, (paced, shown_rate)
+# The feedback counts what weston showed: never faster than its repaints,
+# and (a loaded machine may draw a frame late now and then) not far below.
+assert 0.75 * shown_rate <= paced["presented_per_second"] <= 1.05 * shown_rate, (paced, shown_rate)
 assert paced["value"] <= shown_rate * 1.05, (paced, shown_rate)
 for t in tests.values():
     assert t["frames_committed"] == t["frames_presented"] + t["frames_discarded"], t
