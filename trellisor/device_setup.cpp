@@ -18,7 +18,8 @@ namespace trellisor {
 int InitD3D(D3DTestState& s) {
     attachGlObjects(s);
     std::string why;
-    s.gl->d3d = platform::GlSystem::create(why, s.gl->window.get());
+    if (s.gl->surface || s.gl->surfaceError.empty()) s.gl->d3d = platform::GlSystem::create(why, s.gl->surface);
+    else why = s.gl->surfaceError;
     if (!s.gl->d3d) {
         std::fprintf(stderr, "trellisor: %s\n", why.c_str());
         failBoxThenLog(s, "Direct3DCreate9 Failed", "\n Direct3DCreate9 Failed\n\n");
@@ -33,8 +34,8 @@ int InitD3D(D3DTestState& s) {
     if (caps.vertexShaderVersion < 0xFFFE0200u) s.vs2Available = 0;
 
     const Scene& scene = sceneOf(s.currentTest);
-    if (s.gl->window) {
-        s.gl->device = s.gl->d3d->createDevice(*s.gl->window, scene.present, why);
+    if (s.gl->surface) {
+        s.gl->device = s.gl->d3d->createDevice(*s.gl->surface, scene.present, why);
     } else {
         why = "there is no window";
     }
@@ -141,6 +142,7 @@ GlObjects::~GlObjects() {
     sphereMesh.reset();
     device.reset();
     d3d.reset();
+    ownSurface.reset();
     window.reset();
 }
 
@@ -159,6 +161,27 @@ bool presentFailed(D3DTestState& s) { return s.gl->device && s.gl->device->prese
 
 void releaseGlObjects(GlObjects* objects) { delete objects; }
 
+bool spanCounts(D3DTestState& s, platform::PresentationCounts& counts) {
+    return s.gl->device && s.gl->device->surface().presentationCounts(counts);
+}
+
+void spanStarting(D3DTestState& s) {
+    // The frames before the span are settled first, so that the span's
+    // counts are of its own frames only.
+    if (s.gl->device) s.gl->device->waitPresented();
+    GlObjects::SpanFrames& span = s.gl->spans[s.currentTest];
+    span.measured = spanCounts(s, span.start);
+    span.startTime = std::chrono::steady_clock::now();
+}
+
+void completeFrames(D3DTestState& s) {
+    if (!s.gl->device) return;
+    s.gl->device->waitPresented();
+    GlObjects::SpanFrames& span = s.gl->spans[s.currentTest];
+    span.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - span.startTime).count();
+    span.measured = span.measured && spanCounts(s, span.end);
+}
+
 }  // namespace
 
 GlObjects& attachGlObjects(D3DTestState& s) {
@@ -172,9 +195,28 @@ GlObjects& attachGlObjects(D3DTestState& s) {
 
 platform::GlWindow& makeGlWindow(D3DTestState& s, int x, int y, int width, int height, const char* caption) {
     GlObjects& gl = attachGlObjects(s);
-    gl.window = std::make_unique<platform::GlWindow>(x, y, width, height, caption);
+    auto window = std::make_unique<platform::GlWindow>(x, y, width, height, caption);
+    gl.glWindow = window.get();
+    gl.surface = window.get();
+    gl.window = std::move(window);
     s.window = gl.window.get();
-    return *gl.window;
+    return *gl.glWindow;
+}
+
+void adoptWindow(D3DTestState& s, std::unique_ptr<platform::ws::MainWindow> window) {
+    GlObjects& gl = attachGlObjects(s);
+    gl.window = std::move(window);
+    s.window = gl.window.get();
+}
+
+void adoptSurface(D3DTestState& s, std::unique_ptr<platform::GlSurface> surface, const std::string& error) {
+    GlObjects& gl = attachGlObjects(s);
+    gl.ownSurface = std::move(surface);
+    gl.surface = gl.ownSurface.get();
+    gl.surfaceError = gl.surface ? "" : error;
+    const bool counted = gl.surface && gl.surface->hasCompletionRead();
+    s.steps.spanStarting = counted ? spanStarting : nullptr;
+    s.steps.completeFrames = counted ? completeFrames : nullptr;
 }
 
 }  // namespace trellisor

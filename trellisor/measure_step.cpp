@@ -13,6 +13,10 @@ void renderOnce(D3DTestState& s) {
     if (s.steps.render) s.steps.render(s);
 }
 
+void spanStarting(D3DTestState& s) {
+    if (s.steps.spanStarting) s.steps.spanStarting(s);
+}
+
 }  // namespace
 
 BatchChoice chooseBatch(double t1) {
@@ -37,12 +41,19 @@ void measureStep(D3DTestState& s) {
         const BatchChoice choice = chooseBatch(t1);
         s.speedFactor = choice.speedFactor;
         s.batchFrames = choice.batchFrames;
+        spanStarting(s);
         support::startTimer(s.timer);
     }
     for (int i = 0; i < s.batchFrames; ++i) renderOnce(s);
     s.framesSinceReport += s.batchFrames;
     s.framesTotal += s.batchFrames;
     support::endTimer(s.timer);
+    if (s.steps.completeFrames && s.timer.elapsedSecs > s.testSecs) {
+        // The last batch: the span ends once its last frame was shown or
+        // discarded.
+        s.steps.completeFrames(s);
+        support::endTimer(s.timer);
+    }
     const double elapsed = s.timer.elapsedSecs;
     if (s.singleTestMode && elapsed - s.lastReportSecs >= s.reportSecs) {
         const double rate = s.framesSinceReport / (elapsed - s.lastReportSecs);
@@ -56,6 +67,7 @@ void measureStep(D3DTestState& s) {
         // from here.
         if (sceneOf(s.currentTest).camera == Camera::Flight) {
             s.eyeStep = static_cast<float>((s.eyeZMax - s.eyeZMin) / s.eyeStep / s.fps * s.eyeStep);
+            spanStarting(s);
             support::startTimer(s.timer);
             s.framesTotal = 0;
         }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "support/log_format/backend.h"
 #include "support/log_format/trellisor.h"
 #include "support/text_format.h"
 #include "trellisor/bounded_text.h"
@@ -38,7 +39,9 @@ std::string columnHeadings() {
 void writeLogHeader(D3DTestState& s) {
     std::string text = "\n\n " + std::string(format::kRuleLength, format::kRuleCharacter) + "\n";
     text += "      " + std::string(format::kTitleWords);
-    support::appendFormatted(text, "%s, %s", s.versionText, s.dateText);
+    const std::string_view mark = s.onWayland ? support::log_format::kWaylandTitleMark : std::string_view();
+    support::appendFormatted(text, "%s%.*s, %s", s.versionText, static_cast<int>(mark.size()), mark.data(),
+                             s.dateText);
     logText(s, text + kCreditLine);
 }
 

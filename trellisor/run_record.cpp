@@ -3,8 +3,6 @@
 #include <cmath>
 
 #include "platform/process/signals.h"
-#include "platform/x11/display.h"
-#include "platform/x11/run_record_x11.h"
 #include "trellisor/gl_objects.h"
 #include "trellisor/reports.h"
 #include "trellisor/results_log.h"
@@ -106,10 +104,26 @@ void writeRunRecord(D3DTestState& s) {
     if (s.log.isOpen() && !closeLog(s)) s.runFailed = true;
     support::RunRecord record = buildRunRecord(s);
     record.setSetup("", support::machineSetup(s.systemInfo));
-    if (Display* display = platform::xDisplay()) record.setSetup("display", support::displaySetup(display));
+    if (s.windowSystem) s.windowSystem->describeDisplay(record);
     for (int test = 1; test <= kSceneCount; ++test)
         if (kScenes[test - 1].present != platform::PresentInterval::Immediate)
             support::markXwaylandPacing(record, {support::kTrellisorTests[test - 1].name});
+    // What the compositor said of each timed span's frames: every frame
+    // committed, presented or discarded (the unpaced tests commit frames
+    // faster than they are shown), and the presented ones a second.
+    if (s.gl) {
+        for (int test = s.firstTest; test < s.currentTest && test <= kSceneCount; ++test) {
+            const GlObjects::SpanFrames& span = s.gl->spans[test];
+            if (!span.measured || span.seconds <= 0) continue;
+            const std::string_view name = support::kTrellisorTests[test - 1].name;
+            const uint64_t presented = span.end.presented - span.start.presented;
+            record.setTestDetail(name, "frames_committed", span.end.committed - span.start.committed);
+            record.setTestDetail(name, "frames_presented", presented);
+            record.setTestDetail(name, "frames_discarded", span.end.discarded - span.start.discarded);
+            record.setTestDetail(name, "presented_per_second", static_cast<double>(presented) / span.seconds);
+            if (span.end.refreshHz > 0) record.setTestDetail(name, "refresh_hz", span.end.refreshHz);
+        }
+    }
     if (!s.glRenderer.empty())
         record.setSetup("gl", {{"vendor", s.glVendor}, {"renderer", s.glRenderer}, {"version", s.glVersion}});
     if (!support::appendRunRecord(s.logPath, record, "trellisor")) s.runFailed = true;

@@ -8,9 +8,6 @@
 #include <string>
 
 #include "platform/process/signals.h"
-#include "platform/x11/colormaps.h"
-#include "platform/x11/display.h"
-#include "platform/x11/window_system.h"
 #include "support/local_time.h"
 #include "trellisor/bounded_text.h"
 #include "trellisor/command_line.h"
@@ -48,13 +45,8 @@ bool effectFilesPresent(D3DTestState& s) {
 
 }  // namespace
 
-bool startUp(D3DTestState& s, int argc, char** argv, int& status) {
-    status = platform::kNoDisplayStatus;
-    s.windowSystem = platform::x11::openWindowSystem();
-    if (!s.windowSystem) return false;
+bool startUp(D3DTestState& s, const BackEnd& backEnd, int argc, char** argv, int& status) {
     status = 1;
-    // The GL window may have the screen's DirectColor visual.
-    platform::useLinearColormaps();
     // A termination signal from here on ends the run as closing the window
     // does, so what was written is flushed.
     platform::installTerminationSignals();
@@ -69,20 +61,11 @@ bool startUp(D3DTestState& s, int argc, char** argv, int& status) {
     parseCommandLine(s, commandLineText(argc, argv).c_str());
     applyWindowRequest(s);
     keepWindowOnMonitor(s, screen.x, screen.y);
-    // A window of a given size goes where no panel of the desktop stands
-    // over it (a covered window would make its tests no result).
-    const platform::AreaRect freeArea = platform::freeAreaOfMonitor();
-    keepWindowInArea(s, freeArea.x, freeArea.y, freeArea.width, freeArea.height);
-    platform::GlWindow& window =
-        makeGlWindow(s, s.windowX, s.windowY, s.windowWidth, s.windowHeight, "D3D9 Benchmark ");
-    window.setClassName("D3D9 Benchmark");
-    // Without a window size the scenes take the whole primary monitor: the
-    // window manager is asked for the full-screen state there.
-    if (!s.windowed) window.requestFullScreen();
-    window.onClose([&s] {
-        cleanup(s);
-        s.runEnded = true;
-    });
+    int freeArea[4];
+    backEnd.freeArea(s, freeArea);
+    keepWindowInArea(s, freeArea[0], freeArea[1], freeArea[2], freeArea[3]);
+    backEnd.makeWindow(s, "D3D9 Benchmark ", "D3D9 Benchmark");
+    s.window->onClose([&s] { endAsClosed(s); });
 
     // A signal that ended a blocked open of one gives its status.
     if (!effectFilesPresent(s)) {
@@ -128,21 +111,27 @@ bool startUp(D3DTestState& s, int argc, char** argv, int& status) {
         return false;
     }
 
+    // A GL context needs a window on screen, so it is shown before the
+    // first device is made; on a display without a visual for it (an 8-bit
+    // screen) the window is never mapped and the first InitD3D fails.
+    s.glVisual = backEnd.glVisual();
+    if (s.glVisual) {
+        s.window->show();
+        s.window->waitUntilMapped();
+        backEnd.windowShown(s);
+    }
+
     s.aspect = static_cast<float>(s.windowWidth) / static_cast<float>(s.windowHeight);
     s.tunnelHalfWidth = (static_cast<float>(s.windowWidth) / static_cast<float>(s.windowHeight) - 1.0f) * 0.5f + 1.1f;
     for (float& a : s.angles) a = 0;
     s.eyeZ = s.eyeZMin;
-
-    // A GL context needs a window on screen, so it is shown before the
-    // first device is made; on a display without a visual for it (an 8-bit
-    // screen) the window is never mapped and the first InitD3D fails.
-    s.glVisual = platform::GlWindow::visualAvailable();
-    if (s.glVisual) {
-        s.window->show();
-        s.window->waitUntilMapped();
-    }
     status = 0;
     return true;
+}
+
+void endAsClosed(D3DTestState& s) {
+    cleanup(s);
+    s.runEnded = true;
 }
 
 int exitStatus(D3DTestState& s) {

@@ -47,6 +47,13 @@ struct DeviceSteps {
     bool (*presentFailed)(D3DTestState&) = nullptr;
     // Releases the device and the test's scene objects.
     void (*release)(D3DTestState&) = nullptr;
+    // Where the display says when a frame was shown (Wayland's presentation
+    // feedback): the timed span is about to start (the frames before it are
+    // settled, so it counts its own), and its last frame is to be waited
+    // for before it ends (the span's completion read). Empty on X, whose
+    // spans end with the last swap queued.
+    void (*spanStarting)(D3DTestState&) = nullptr;
+    void (*completeFrames)(D3DTestState&) = nullptr;
 };
 
 enum Phase : int { InitTest = 1, RunTest = 2, RecordTest = 3, Finish = 4 };
@@ -89,6 +96,8 @@ struct D3DTestState {
     char commandText[kCommandSize] = "None";
     char logPath[kCommandSize] = "VideoLog.txt";
     const char* versionText = kVersionText;
+    // The tests are timed natively on Wayland: the log's title says so.
+    bool onWayland = false;
     char dateText[30] = {};
     int headerWanted = 1;
     int detailsWanted = 1;

@@ -1,13 +1,17 @@
 // What trellisor --help and --version print.
 #include "trellisor/usage.h"
 
+#include <string>
+
+#include "support/backend_choice.h"
 #include "trellisor/state.h"
 
 namespace trellisor {
 
-const support::ProgramDescription kProgramDescription{
-    sizeof(void*) == 4 ? "trellisor32" : "trellisor", kVersionText,
-    "Usage: trellisor [KEYWORD]...\n"
+namespace {
+
+const std::string kUsage = std::string(
+    "Usage: trellisor [--backend x11|wayland|auto] [KEYWORD]...\n"
     "Times OpenGL rendering of eight 3D scenes in frames per second and\n"
     "appends the rates to VideoLog.txt in the current directory.\n"
     "\n"
@@ -37,7 +41,24 @@ const support::ProgramDescription kProgramDescription{
     "of it, or it is hidden or partly off the screen, ends the run without\n"
     "rates (exit status 4), as the X server skips that drawing; a compositing\n"
     "desktop draws covered windows whole, so there covering does not matter.\n"
-    "\n",
-    "trellisor"};
+    "\n"
+    "Display:\n") + support::kBackendHelp +
+    (sizeof(void*) == 4 ? "                    This 32-bit build draws through X11 only.\n" : "") +
+    "On Wayland the window is full screen on the output the compositor gives\n"
+    "(W x H: a window of that size) and the log's title says \"on Wayland\".\n"
+    "Test 2 is paced by the compositor's frame callbacks (EGL swap interval\n"
+    "1): its rate is the frames the compositor presented. The other tests\n"
+    "swap unpaced and count frames the GL drew, shown or not: the compositor\n"
+    "discards those a later frame replaced, and the run record gives each\n"
+    "test's frames committed, presented and discarded. A test's time ends\n"
+    "when its last frame was presented or discarded. Wayland tells no client\n"
+    "whether its window is covered, so there the only view fault is losing\n"
+    "the full-screen state.\n"
+    "\n";
+
+}  // namespace
+
+const support::ProgramDescription kProgramDescription{sizeof(void*) == 4 ? "trellisor32" : "trellisor", kVersionText,
+                                                      kUsage.c_str(), "trellisor"};
 
 }  // namespace trellisor

@@ -1,17 +1,12 @@
 #include "platform/gl/internal.h"
-#include <epoxy/glx.h>
 
 #include "platform/gl/device.h"
 
 #include <cstring>
-#include <ctime>
 
 #include <glm/gtc/type_ptr.hpp>
 
-#include "platform/x11/display.h"
 #include "platform/gl/effect.h"
-#include "platform/gl/swap_pacing.h"
-#include "platform/x11/vblank.h"
 #include "platform/gl/window.h"
 
 namespace platform {
@@ -143,31 +138,14 @@ void overrideShaderVersions(uint32_t pixelShaderVersion, uint32_t vertexShaderVe
 
 // ---- GlSystem
 
-std::unique_ptr<GlSystem> GlSystem::create(std::string& error, const GlWindow* window) {
-    Display* d = xDisplay();
-    int errorBase = 0, eventBase = 0;
-    if (!d || !glXQueryExtension(d, &errorBase, &eventBase)) {
-        error = "the X display has no GLX extension";
-        return nullptr;
-    }
-    if (!GlWindow::visualAvailable()) {
-        error = "the X display has no visual for a double-buffered OpenGL window with 8 bits a colour "
-                "(an 8-bit screen?)";
-        return nullptr;
-    }
-    if (window && window->shown() && !window->showsTrueColours()) {
-        error = "the GL window's visual is neither TrueColor nor DirectColor with a colormap of its own holding a "
-                "linear ramp, so its colours would be wrong";
-        return nullptr;
-    }
-    return std::unique_ptr<GlSystem>(new GlSystem);
+std::unique_ptr<GlSystem> GlSystem::create(std::string& error, const GlSurface* surface) {
+    if (!(surface ? surface->systemAvailable(error) : GlWindow::displayAvailable(error, nullptr))) return nullptr;
+    return std::unique_ptr<GlSystem>(new GlSystem(surface));
 }
 
 bool GlSystem::deviceCaps(DeviceCaps& caps) const {
-    int major = 0, minor = 0;
-    if (!glXQueryVersion(xDisplay(), &major, &minor)) return false;
-    // Every OpenGL 3.3 core context runs GLSL 3.30, beyond shader model 3.0.
-    const bool glsl = major > 1 || (major == 1 && minor >= 3);
+    bool glsl = false;
+    if (!(surface_ ? surface_->shadersAvailable(glsl) : GlWindow::displayHasShaders(glsl))) return false;
     caps.pixelShaderVersion = glsl ? 0xFFFF0300u : 0xFFFF0000u;
     caps.vertexShaderVersion = glsl ? 0xFFFE0300u : 0xFFFE0000u;
     if (gPixelShaderOverride || gVertexShaderOverride) {
@@ -177,34 +155,19 @@ bool GlSystem::deviceCaps(DeviceCaps& caps) const {
     return true;
 }
 
-std::unique_ptr<Device> GlSystem::createDevice(GlWindow& window, PresentInterval interval, std::string& error) {
-    if (!window.makeFreshContext()) {
+std::unique_ptr<Device> GlSystem::createDevice(GlSurface& surface, PresentInterval interval, std::string& error) {
+    if (!surface.makeFreshContext()) {
         error = "no OpenGL 3.3 core context on the window";
         return nullptr;
     }
-    std::unique_ptr<Device> device(new Device(window));
+    std::unique_ptr<Device> device(new Device(surface));
     if (!device->init(interval, error)) return nullptr;
     return device;
 }
 
 // ---- Device
 
-struct Device::Presenter {
-    std::unique_ptr<VerticalBlank> vblank;
-    SwapPacer pacer{1e6 / 60};
-};
-
-namespace {
-
-uint64_t monotonicMicros() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<uint64_t>(t.tv_sec) * 1000000u + static_cast<uint64_t>(t.tv_nsec) / 1000u;
-}
-
-}  // namespace
-
-Device::Device(GlWindow& window) : window_(window), presenter_(std::make_unique<Presenter>()) {}
+Device::Device(GlSurface& surface) : surface_(surface) {}
 
 bool Device::init(PresentInterval interval, std::string& error) {
     interval_ = interval;
@@ -225,41 +188,17 @@ bool Device::init(PresentInterval interval, std::string& error) {
     glVertexAttrib3f(kNormalLocation, 0, 0, 0);
     glVertexAttrib2f(kTexCoordLocation, 0, 0);
 
-    glViewport(0, 0, window_.width(), window_.height());
+    glViewport(0, 0, surface_.drawableWidth(), surface_.drawableHeight());
     glDisable(GL_CULL_FACE);
     glDepthFunc(GL_LEQUAL);
 
-    // Swap control where GLX has it; otherwise the synchronised interval
-    // waits for the vertical blank before each swap.
-    Display* d = xDisplay();
-    const int screen = xScreen();
-    const GLXDrawable drawable = window_.xid();
-    if (epoxy_has_glx_extension(d, screen, "GLX_EXT_swap_control")) {
-        glXSwapIntervalEXT(d, drawable, interval == PresentInterval::One ? 1 : 0);
-        swapControl_ = true;
-    } else if (epoxy_has_glx_extension(d, screen, "GLX_MESA_swap_control")) {
-        glXSwapIntervalMESA(interval == PresentInterval::One ? 1 : 0);
-        swapControl_ = true;
-    } else if (epoxy_has_glx_extension(d, screen, "GLX_SGI_swap_control") && interval == PresentInterval::One) {
-        glXSwapIntervalSGI(1);
-        swapControl_ = true;
-    }
-    if (interval == PresentInterval::One && !swapControl_) {
-        presenter_->vblank = VerticalBlank::create(window_.xid());
-        if (!presenter_->vblank) {
-            error = "no way to wait for the vertical blank (neither GLX swap control nor Present)";
-            return false;
-        }
-        const int hz = screenFacts().refreshHz;
-        presenter_->pacer = SwapPacer(hz > 0 ? 1e6 / hz : 1e6 / 60);
-    }
+    if (!surface_.setUpPresentation(interval, swapControl_, error)) return false;
     return glGetError() == GL_NO_ERROR || (error = "GL error while setting up the device", false);
 }
 
 Device::~Device() {
     if (program_) glDeleteProgram(program_);
-    presenter_.reset();
-    window_.destroyContext();
+    surface_.destroyContext();
 }
 
 void Device::setDepthEnable(bool on) { on ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST); }
@@ -313,23 +252,6 @@ void Device::clear(uint32_t argb, float depth) {
 
 bool Device::beginScene() { return true; }
 void Device::endScene() {}
-
-void Device::present() {
-    if (presenter_->vblank && !waitFailed_) {
-        VerticalBlank& vblank = *presenter_->vblank;
-        const uint64_t now = monotonicMicros();
-        const uint64_t target = presenter_->pacer.target(now);
-        if (target ? vblank.waitForMsc(target) : vblank.wait()) {
-            presenter_->pacer.completed(vblank.lastMsc(), vblank.lastUst(), now);
-        } else {
-            // A lost window or a stalled server: the frames after it are
-            // not waited for again, and the caller hears of it.
-            presenter_->pacer.reset();
-            waitFailed_ = true;
-        }
-    }
-    window_.swapBuffers();
-}
 
 void Device::applyState() {
     // An effect pass hands its parameters and the transforms over at its

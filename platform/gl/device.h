@@ -1,5 +1,5 @@
 // The 3D device of the layer: an OpenGL 3.3 core context on the program's GL
-// window, with Direct3D-like render states, transforms, one directional light
+// window (gl_surface.h: GLX on X, EGL on Wayland), with Direct3D-like render states, transforms, one directional light
 // with per-vertex fixed-function lighting (a built-in shader), vertex
 // buffers in the flexible vertex formats, textures and presentation either
 // immediate or synchronised with the display's refresh.
@@ -16,10 +16,10 @@
 #include <glm/mat4x4.hpp>
 
 #include "platform/geometry/mesh_data.h"
+#include "platform/gl/gl_surface.h"
 
 namespace platform {
 
-class GlWindow;
 class Device;
 class EffectPass;
 
@@ -34,7 +34,6 @@ struct DeviceCaps {
 // the real ones; 0, 0 returns to the real ones.
 void overrideShaderVersions(uint32_t pixelShaderVersion, uint32_t vertexShaderVersion);
 
-enum class PresentInterval { Immediate, One };
 enum class FillMode { Solid, Wireframe };
 enum class TransformType { World, View, Projection };
 enum class PrimitiveType { TriangleList, TriangleStrip };
@@ -48,17 +47,19 @@ struct Light {
 // The GL system of the display: the role of the Direct3D object.
 class GlSystem {
 public:
-    // Null, with the reason in error, when the display offers no GLX or no
-    // visual for the GL window, or when the window, if one is given and
-    // shown, cannot show the colours GL draws.
-    static std::unique_ptr<GlSystem> create(std::string& error, const GlWindow* window = nullptr);
+    // Null, with the reason in error, when the surface's display offers no
+    // GL devices (on X: no GLX, no visual for the GL window, or a shown
+    // window that cannot show the colours GL draws). Without a surface, the
+    // X display is asked.
+    static std::unique_ptr<GlSystem> create(std::string& error, const GlSurface* surface = nullptr);
     bool deviceCaps(DeviceCaps& caps) const;
-    // A new context on the window (any earlier one of the window is
-    // destroyed); null, with the reason in error, when it cannot be made.
-    std::unique_ptr<Device> createDevice(GlWindow& window, PresentInterval interval, std::string& error);
+    // A new context on the surface (any earlier one of it is destroyed);
+    // null, with the reason in error, when it cannot be made.
+    std::unique_ptr<Device> createDevice(GlSurface& surface, PresentInterval interval, std::string& error);
 
 private:
-    GlSystem() = default;
+    explicit GlSystem(const GlSurface* surface) : surface_(surface) {}
+    const GlSurface* surface_;
 };
 
 class VertexBuffer {
@@ -136,12 +137,18 @@ public:
     void clear(uint32_t argb, float depth);
     bool beginScene();
     void endScene();
-    // Shows the frame; with the synchronised interval and no swap control,
-    // after waiting for the blank it is due at.
-    void present();
-    // True once a wait for the vertical blank failed (the window is gone or
-    // the server stalls); later presents no longer wait.
-    bool presentFailed() const { return waitFailed_; }
+    // Shows the frame; on X with the synchronised interval and no swap
+    // control, after waiting for the blank it is due at.
+    void present() { surface_.present(); }
+    // True once showing a frame failed: on X a wait for the vertical blank
+    // (the window is gone or the server stalls; later presents no longer
+    // wait), on Wayland a swap or the connection.
+    bool presentFailed() const { return surface_.presentFailed(); }
+    // The completion read of a timed span where the surface has one (the
+    // presentation or discard of the last frame on Wayland): false when it
+    // failed.
+    bool waitPresented() { return surface_.waitPresented(); }
+    GlSurface& surface() const { return surface_; }
 
     std::unique_ptr<VertexBuffer> createVertexBuffer(uint32_t bytes, uint32_t fvf);
     void setFVF(uint32_t fvf) { fvf_ = fvf; }
@@ -156,18 +163,15 @@ public:
 
 private:
     friend class GlSystem;
-    explicit Device(GlWindow& window);
+    explicit Device(GlSurface& surface);
     bool init(PresentInterval interval, std::string& error);
     void applyState();
 
-    GlWindow& window_;
+    GlSurface& surface_;
     std::string description_;
     std::string vendor_, version_;
     PresentInterval interval_ = PresentInterval::Immediate;
     bool swapControl_ = false;
-    bool waitFailed_ = false;
-    struct Presenter;
-    std::unique_ptr<Presenter> presenter_;
 
     unsigned program_ = 0;
     struct Uniforms {

@@ -70,5 +70,41 @@ TEST(MeasureStep, TunnelRestartsItsTimingAfterTheFirstBatchAndSetsTheCameraSpeed
     EXPECT_NE(std::string(s.captionText).find("      0.0 Frames Per Second"), std::string::npos) << s.captionText;
 }
 
+// A display with a completion read: waiting for the last frame's
+// presentation takes 26 ms of the clock.
+struct PresentedFrames {
+    int spansStarted = 0, completions = 0;
+    int framesAtCompletion = -1;
+};
+PresentedFrames gPresented;
+void countSpanStart(D3DTestState&) { ++gPresented.spansStarted; }
+void waitLastFrame(D3DTestState& s) {
+    ++gPresented.completions;
+    gPresented.framesAtCompletion = s.framesTotal;
+    testing::gClock->now += 26'000'000;
+}
+
+TEST(MeasureStep, TheCompletionReadEndsTheLastBatchOnlyAndItsWaitIsTimed) {
+    struct Case {
+        const char* commandLine;
+        int spansStarted;  // the flight restarts its span after the first batch
+    };
+    for (const Case c : {Case{"T 1 A S 5 NOH NOC", 1}, Case{"T 4 A S 5 NOH NOC", 2}}) {
+        FakeRun run(c.commandLine, 1'000'000);
+        D3DTestState& s = run.s;
+        gPresented = {};
+        s.steps.spanStarting = countSpanStart;
+        s.steps.completeFrames = waitLastFrame;
+        s.phase = RunTest;
+        while (s.phase == RunTest) measureStep(s);
+        EXPECT_EQ(gPresented.spansStarted, c.spansStarted) << c.commandLine;
+        EXPECT_EQ(gPresented.completions, 1) << c.commandLine;
+        EXPECT_EQ(gPresented.framesAtCompletion, s.framesTotal) << "after the last batch was drawn";
+        // The rate is of the frames over the span up to the completion.
+        EXPECT_NEAR(s.fps, s.framesTotal / (s.framesTotal * 1e-3 + 0.026), 1e-6) << c.commandLine;
+        EXPECT_EQ(s.phase, RecordTest);
+    }
+}
+
 }  // namespace
 }  // namespace trellisor

@@ -457,10 +457,10 @@ TEST_F(Render, PlainColourObjectsShowVertexColoursAndGreenText) {
 // they come out right).
 TEST_F(Render, TheWindowShowsTheColoursGlDrawsThroughItsColormap) {
     ASSERT_NO_FATAL_FAILURE(setUpStillScene(5));
-    EXPECT_TRUE(s.gl->window->showsTrueColours());
+    EXPECT_TRUE(s.gl->glWindow->showsTrueColours());
     using platform::testing::showsColour;
     using platform::testing::shownColour;
-    const Window w = s.gl->window->xid();
+    const Window w = s.gl->glWindow->xid();
     const uint32_t clears[] = {0xFF808080, 0xFF00FFFF, 0xFFFFFF00, 0xFF800000, 0xFFFFFFFF, 0xFFFFA020};
     for (uint32_t argb : clears) {
         s.gl->device->clear(argb, 1.0f);
