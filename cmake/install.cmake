@@ -42,7 +42,7 @@ else()
 endif()
 
 set(CPACK_PACKAGE_NAME ${suite_package})
-set(CPACK_PACKAGE_VERSION 1.0.0)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Display and image speed tests for Linux PCs")
 set(CPACK_PACKAGE_CONTACT "Display speed suite developers <suite@localhost>")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)

@@ -788,7 +788,8 @@ int main(int argc, char** argv) {
     Options o;
     CLI::App app{"logbook: imports, compares and exports the results of the display and image speed tests"};
     app.require_subcommand(1);
-    app.set_version_flag("--version", "logbook 1.0 (" + std::to_string(sizeof(void*) * 8) + "-bit build, git " +
+    app.set_version_flag("--version", std::string("logbook 1.0, display-speed-suite ") + support::kSuiteVersion +
+                                          " (" + std::to_string(sizeof(void*) * 8) + "-bit build, git " +
                                           support::kGitRevision + ")");
     app.footer("Exit status: 0 done; 1 a failure, or compare --fail-on-regression: a test is slower; 2 a command line "
                "that cannot be used; 3 import: damaged blocks were skipped, or compare --fail-on-regression: no test "

@@ -1,5 +1,6 @@
 #include "support/standard_options.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "support/build_info.h"
@@ -12,7 +13,10 @@ StandardOption findStandardOption(int argc, const char* const* argv, std::string
         const char* word = argv[i];
         if (std::strcmp(word, "--help") == 0 || std::strcmp(word, "-h") == 0) return StandardOption::Help;
         if (std::strcmp(word, "--version") == 0) return StandardOption::Version;
-        if (std::strncmp(word, "--", 2) == 0) {
+        // Any other option: "--word", or a dash and a letter ("-v"). A dash
+        // and a digit is a number a keyword takes ("-5").
+        if (std::strncmp(word, "--", 2) == 0 ||
+            (word[0] == '-' && std::isalpha(static_cast<unsigned char>(word[1])))) {
             unknownWord = word;
             return StandardOption::Unknown;
         }
@@ -25,8 +29,9 @@ std::string helpText(const ProgramDescription& program) {
                       "Exit status:\n"
                       "  0    the run completed, was cancelled, ended with Escape or by closing the window\n"
                       "  1    a failure: a test or its set-up failed, the log could not be written\n"
-                      "  2    no X display: DISPLAY is not set or names no running X server; the X\n"
-                      "       server was lost; or an unknown option\n"
+                      "  2    no display: DISPLAY is not set or names no running X server (natively\n"
+                      "       on Wayland: no compositor answers); the display was lost; or an\n"
+                      "       unknown option or back end\n"
                       "  3    another program destroyed the window, or the X server reported errors\n"
                       "       (the results may not be sound)\n"
                       "  4    a test's window was not all on view (covered by another window, hidden,\n"
@@ -39,8 +44,8 @@ std::string helpText(const ProgramDescription& program) {
 }
 
 std::string versionText(const ProgramDescription& program) {
-    return formatText("%s %s (%d-bit build, git %s)\n", program.name, program.version,
-                      static_cast<int>(sizeof(void*) * 8), kGitRevision);
+    return formatText("%s %s, display-speed-suite %s (%d-bit build, git %s)\n", program.name, program.version,
+                      kSuiteVersion, static_cast<int>(sizeof(void*) * 8), kGitRevision);
 }
 
 int handleStandardOptions(int argc, const char* const* argv, const ProgramDescription& program, std::FILE* out,

@@ -25,7 +25,9 @@ enum class StandardOption { Proceed, Help, Version, Unknown };
 // The first of them on the command line; unknownWord gets the unknown word.
 StandardOption findStandardOption(int argc, const char* const* argv, std::string& unknownWord);
 
-// The --version text: "NAME VERSION (64-bit build, git REVISION)\n".
+// The --version text, the program's own version and the suite's, so a bug
+// report names both: "NAME VERSION, display-speed-suite X.Y.Z (64-bit build,
+// git REVISION)\n".
 std::string versionText(const ProgramDescription& program);
 
 // Handles the options: prints to out (help, version) or err (the error)

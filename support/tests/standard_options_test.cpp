@@ -4,6 +4,7 @@
 #include <string>
 
 #include "support/standard_options.h"
+#include "support/build_info.h"
 
 namespace support {
 namespace {
@@ -27,9 +28,10 @@ TEST(StandardOptions, HelpVersionUnknownAndNone) {
         {{"prog", "RUNSECS", "10"}, -1, "", ""},
         {{"prog", "--help"}, 0, "usage: prog [KEYWORDS]\n", ""},
         {{"prog", "SECS", "-h"}, 0, "usage: prog [KEYWORDS]\n", ""},
-        {{"prog", "--version", "--bogus"}, 0, "prog Version 9.9 (", ""},
+        {{"prog", "--version", "--bogus"}, 0, "prog Version 9.9, display-speed-suite ", ""},
         {{"prog", "RUN", "--bogus"}, 2, "", "prog: unknown option --bogus\nTry 'prog --help'"},
-        {{"prog", "-x"}, -1, "", ""},
+        {{"prog", "-v"}, 2, "", "prog: unknown option -v\nTry 'prog --help'"},
+        {{"prog", "SECS", "-5", "RUN"}, -1, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.argv.back());
@@ -38,7 +40,9 @@ TEST(StandardOptions, HelpVersionUnknownAndNone) {
         EXPECT_EQ(handleStandardOptions(static_cast<int>(c.argv.size()), c.argv.data(), program, out, err), c.status);
         const std::string outText = readAll(out), errText = readAll(err);
         EXPECT_EQ(outText.substr(0, c.out.size()), c.out);
-        if (c.out.empty()) EXPECT_EQ(outText, "");
+        if (c.out.empty()) {
+            EXPECT_EQ(outText, "");
+        }
         EXPECT_EQ(errText.substr(0, c.errStart.size()), c.errStart);
         std::fclose(out);
         std::fclose(err);
@@ -49,6 +53,8 @@ TEST(StandardOptions, HelpVersionUnknownAndNone) {
     EXPECT_NE(help.find("See the manual page progpage(1)."), std::string::npos) << help;
     const std::string version = versionText(program);
     EXPECT_NE(version.find(sizeof(void*) == 8 ? "64-bit build, git " : "32-bit build, git "), std::string::npos)
+        << version;
+    EXPECT_EQ(version.rfind(std::string("prog Version 9.9, display-speed-suite ") + kSuiteVersion + " (", 0), 0u)
         << version;
 }
 

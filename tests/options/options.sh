@@ -16,13 +16,16 @@ for program in "$@"; do
     [[ ! -s err.txt ]] || fail "$name $option wrote to standard error: $(cat err.txt)"
   done
   out=$(env -u DISPLAY "$program" --version) || fail "$name --version: status $?"
-  [[ $out =~ ^$name\ .*\ \((32|64)-bit\ build,\ git\ [^\)]+\)$ ]] || fail "$name --version: $out"
-  env -u DISPLAY "$program" RUN --bogus >out.txt 2>err.txt
-  status=$?
-  [[ $status == 2 ]] || fail "$name --bogus: status $status"
-  grep -q -- "unknown option --bogus" err.txt || fail "$name --bogus: $(cat err.txt)"
-  [[ ! -s out.txt ]] || fail "$name --bogus wrote to standard output"
-  echo "-- $name: --help, -h, --version and --bogus answered without a display"
+  [[ $out =~ ^$name\ .*,\ display-speed-suite\ [0-9]+\.[0-9]+\.[0-9]+\ \((32|64)-bit\ build,\ git\ [^\)]+\)$ ]] ||
+    fail "$name --version: $out"
+  for bogus in --bogus -v; do
+    env -u DISPLAY "$program" RUN "$bogus" >out.txt 2>err.txt
+    status=$?
+    [[ $status == 2 ]] || fail "$name $bogus: status $status"
+    grep -q -- "unknown option $bogus\$" err.txt || fail "$name $bogus: $(cat err.txt)"
+    [[ ! -s out.txt ]] || fail "$name $bogus wrote to standard output"
+  done
+  echo "-- $name: --help, -h, --version, --bogus and -v answered without a display"
 done
 rm -f err.txt out.txt
 
