@@ -61,10 +61,14 @@ assert frames["discarded"] == 0, frames
 assert frames["presented"] + 1 == flushes, (frames, flushes)
 refresh = frames["measured_refresh_hz"]
 assert 5 < refresh < 240, frames
-# One scroll step a presented frame: no faster than the output presented.
+# One scroll step a presented frame: paced by the output, not as fast as
+# the program could draw (an unpaced step takes well under a millisecond).
+# The refresh is the median of the last presentation intervals, and on a
+# busy machine the compositor's intervals vary around it, so a size's own
+# steps may run somewhat faster than that median: half again is allowed.
 for row in sys.argv[3:]:
     ms_per_step = float(row.split()[4])
-    assert 1000 / ms_per_step <= refresh * 1.1, (row, refresh)
+    assert 1000 / ms_per_step <= refresh * 1.5, (row, refresh)
 print(f"-- {frames['presented']} frames presented at {refresh:.1f} Hz; the compositor repainted {flushes}")
 PY
 
