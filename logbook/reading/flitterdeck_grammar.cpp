@@ -38,11 +38,7 @@ bool isTitle(std::string_view t) { return startsWith(t, kTitle); }
 
 // "Direct Draw Test Version 4.1x for 64 bit Linux, Tue Dec 22 10:27:55 2026"
 bool readTitle(std::string_view t, std::string_view& version, std::string& startIso) {
-    const size_t comma = t.rfind(", ");
-    if (comma == std::string_view::npos) return false;
-    version = trim(t.substr(0, comma).substr(kTitle.size()));
-    startIso = isoFromCtime(t.substr(comma + 2));
-    return true;
+    return readCtimeTitle(t, kTitle, version, startIso);
 }
 
 Feed line(Block& b, std::string_view line) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "logbook/reading/text_log.h"
 #include "support/log_format/backend.h"
 
 namespace logbook::reading {
@@ -21,6 +22,15 @@ bool readRateRow(std::string_view line, const support::TestInfo* table, Resoluti
         }
     }
     return atEnd(line, pos);
+}
+
+bool readCtimeTitle(std::string_view t, std::string_view titleWords, std::string_view& version,
+                    std::string& startIso) {
+    const size_t comma = t.rfind(", ");
+    if (comma == std::string_view::npos) return false;
+    version = trim(t.substr(0, comma).substr(titleWords.size()));
+    startIso = isoFromCtime(t.substr(comma + 2));
+    return true;
 }
 
 void startSystemLines(Block& b, int count, Stage next) {

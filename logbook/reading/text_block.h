@@ -80,6 +80,11 @@ bool startsBlock(std::string_view line);
 // tests, nothing after them; a cell of the word that stands for a test
 // with no meaning on the block's back end is NaN.
 bool readRateRow(std::string_view line, const support::TestInfo* table, Resolution& r, double values[8]);
+
+// A title "WORDS VERSION, CTIME" (Flitterdeck's, Trellisor's): the version
+// text between the title words and the last ", ", and the start time.
+bool readCtimeTitle(std::string_view t, std::string_view titleWords, std::string_view& version,
+                    std::string& startIso);
 // The next count lines are system-information lines; then the block goes on
 // at stage next.
 void startSystemLines(Block& b, int count, Stage next);

@@ -71,11 +71,7 @@ bool isTitle(std::string_view t) { return startsWith(t, kTitle); }
 
 // "DirectX9 D3D Test Version 9.1x for 64 bit Linux, Tue Dec 22 10:28:30 2026"
 bool readTitle(std::string_view t, std::string_view& version, std::string& startIso) {
-    const size_t comma = t.rfind(", ");
-    if (comma == std::string_view::npos) return false;
-    version = trim(t.substr(0, comma).substr(kTitle.size()));
-    startIso = isoFromCtime(t.substr(comma + 2));
-    return true;
+    return readCtimeTitle(t, kTitle, version, startIso);
 }
 
 // "%7.1f Frames Per Second ..." with the given tail.
