@@ -32,6 +32,7 @@
 
 #include "platform/wayland/window_system.h"
 #include "platform/ws/blitter.h"
+#include "platform/wayland/bench/bench_window.h"
 #include "presentation-time-client-protocol.h"
 #include "support/bench_ab.h"
 #include "support/bench_arguments.h"
@@ -107,28 +108,15 @@ private:
         b.busy = true;
         wl_surface_attach(surface_, b.proxy, 0, 0);
         wl_surface_damage_buffer(surface_, x, y, w, h);
-        wp_presentation_feedback_add_listener(wp_presentation_feedback(c_.presentation(), surface_),
-                                              &feedbackListener, this);
-        ++sent_;
+        feedback_.ask(c_.presentation(), surface_);
         wl_surface_commit(surface_);
         wl_display_flush(c_.display());
     }
     void settle() {
-        while (answered_ < sent_) wl_display_dispatch(c_.display());
+        while (feedback_.pending()) wl_display_dispatch(c_.display());
     }
     static void release(void* data, wl_buffer*) { static_cast<Buffer*>(data)->busy = false; }
     static constexpr wl_buffer_listener bufferListener{release};
-    static void syncOutput(void*, struct wp_presentation_feedback*, wl_output*) {}
-    static void presented(void* data, struct wp_presentation_feedback* f, uint32_t, uint32_t, uint32_t, uint32_t,
-                          uint32_t, uint32_t, uint32_t) {
-        wp_presentation_feedback_destroy(f);
-        ++static_cast<Bare*>(data)->answered_;
-    }
-    static void discarded(void* data, struct wp_presentation_feedback* f) {
-        wp_presentation_feedback_destroy(f);
-        ++static_cast<Bare*>(data)->answered_;
-    }
-    static constexpr wp_presentation_feedback_listener feedbackListener{syncOutput, presented, discarded};
 
     Connection& c_;
     wl_surface* surface_;
@@ -137,7 +125,7 @@ private:
     wl_shm_pool* pool_ = nullptr;
     Buffer buffers_[kBuffers];
     std::vector<uint32_t> picture_;
-    uint64_t sent_ = 0, answered_ = 0;
+    bench::FeedbackCount feedback_;
 };
 
 // Through the blit surfaces, as Flitterdeck's tests 3 and 5 draw.

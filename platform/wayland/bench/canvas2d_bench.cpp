@@ -226,7 +226,7 @@ public:
         }
     }
     void settle() { (void)read(2, 1); }
-    uint64_t committed() const { return sent_; }
+    uint64_t committed() const { return feedback_.sent; }
 
 private:
     struct Buffer {
@@ -251,9 +251,7 @@ private:
         b->busy = true;
         wl_surface_attach(surface_, b->proxy, 0, 0);
         wl_surface_damage_buffer(surface_, 0, 0, width_, height_);
-        wp_presentation_feedback_add_listener(wp_presentation_feedback(c_.presentation(), surface_), &feedbackListener,
-                                              this);
-        ++sent_;
+        feedback_.ask(c_.presentation(), surface_);
         wl_surface_commit(surface_);
         wl_display_flush(c_.display());
         drawn_ = false;
@@ -277,22 +275,11 @@ private:
     }
     uint32_t read(int x, int y) {
         if (drawn_) commit(true);
-        while (answered_ < sent_) wl_display_dispatch(c_.display());
+        while (feedback_.pending()) wl_display_dispatch(c_.display());
         return image_[size_t(y) * size_t(width_) + size_t(x)];
     }
     static void release(void* data, wl_buffer*) { static_cast<Buffer*>(data)->busy = false; }
     static constexpr wl_buffer_listener bufferListener{release};
-    static void syncOutput(void*, struct wp_presentation_feedback*, wl_output*) {}
-    static void presented(void* data, struct wp_presentation_feedback* f, uint32_t, uint32_t, uint32_t, uint32_t,
-                          uint32_t, uint32_t, uint32_t) {
-        wp_presentation_feedback_destroy(f);
-        ++static_cast<BareSide*>(data)->answered_;
-    }
-    static void discarded(void* data, struct wp_presentation_feedback* f) {
-        wp_presentation_feedback_destroy(f);
-        ++static_cast<BareSide*>(data)->answered_;
-    }
-    static constexpr wp_presentation_feedback_listener feedbackListener{syncOutput, presented, discarded};
 
     Connection& c_;
     wl_surface* surface_;
@@ -304,7 +291,7 @@ private:
     void* memory_ = nullptr;
     wl_shm_pool* pool_ = nullptr;
     Buffer buffers_[kBuffers];
-    uint64_t sent_ = 0, answered_ = 0;
+    bench::FeedbackCount feedback_;
     bool drawn_ = false;
     int round_ = 0;
 };

@@ -45,30 +45,18 @@ public:
     BareLoop(Connection& c, wl_surface* surface) : c_(c), surface_(surface) {}
     void frame(uint32_t colour) {
         clear(colour);
-        wp_presentation_feedback_add_listener(wp_presentation_feedback(c_.presentation(), surface_), &listener, this);
-        ++sent_;
+        feedback_.ask(c_.presentation(), surface_);
         eglSwapBuffers(eglGetCurrentDisplay(), eglGetCurrentSurface(EGL_DRAW));
     }
     void settle() {
-        while (answered_ < sent_ && wl_display_dispatch(c_.display()) >= 0) {
+        while (feedback_.pending() && wl_display_dispatch(c_.display()) >= 0) {
         }
     }
 
 private:
-    static void syncOutput(void*, struct wp_presentation_feedback*, wl_output*) {}
-    static void presented(void* data, struct wp_presentation_feedback* f, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
-                          uint32_t, uint32_t) {
-        wp_presentation_feedback_destroy(f);
-        ++static_cast<BareLoop*>(data)->answered_;
-    }
-    static void discarded(void* data, struct wp_presentation_feedback* f) {
-        wp_presentation_feedback_destroy(f);
-        ++static_cast<BareLoop*>(data)->answered_;
-    }
-    static constexpr wp_presentation_feedback_listener listener{syncOutput, presented, discarded};
     Connection& c_;
     wl_surface* surface_;
-    uint64_t sent_ = 0, answered_ = 0;
+    bench::FeedbackCount feedback_;
 };
 
 class LayerLoop {

@@ -79,9 +79,7 @@ public:
             callbackDone_ = false;
             wl_callback_add_listener(wl_surface_frame(surface_), &callbackListener, this);
         }
-        wp_presentation_feedback_add_listener(wp_presentation_feedback(c_.presentation(), surface_),
-                                              &feedbackListener, this);
-        ++sent_;
+        feedback_.ask(c_.presentation(), surface_);
         wl_surface_commit(surface_);
         wl_display_flush(c_.display());
         if (paced) {
@@ -90,7 +88,7 @@ public:
     }
     // The completion read: every frame sent has had its feedback.
     void settle() {
-        while (answered_ < sent_) wl_display_dispatch(c_.display());
+        while (feedback_.pending()) wl_display_dispatch(c_.display());
     }
 
 private:
@@ -112,17 +110,6 @@ private:
         static_cast<BareLoop*>(data)->callbackDone_ = true;
     }
     static constexpr wl_callback_listener callbackListener{callback};
-    static void syncOutput(void*, struct wp_presentation_feedback*, wl_output*) {}
-    static void presented(void* data, struct wp_presentation_feedback* f, uint32_t, uint32_t, uint32_t, uint32_t,
-                          uint32_t, uint32_t, uint32_t) {
-        wp_presentation_feedback_destroy(f);
-        ++static_cast<BareLoop*>(data)->answered_;
-    }
-    static void discarded(void* data, struct wp_presentation_feedback* f) {
-        wp_presentation_feedback_destroy(f);
-        ++static_cast<BareLoop*>(data)->answered_;
-    }
-    static constexpr wp_presentation_feedback_listener feedbackListener{syncOutput, presented, discarded};
 
     Connection& c_;
     wl_surface* surface_;
@@ -131,7 +118,7 @@ private:
     wl_shm_pool* pool_ = nullptr;
     Buffer buffers_[kBuffers];
     bool callbackDone_ = true;
-    uint64_t sent_ = 0, answered_ = 0;
+    bench::FeedbackCount feedback_;
 };
 
 class LayerLoop {
