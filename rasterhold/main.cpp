@@ -25,11 +25,13 @@ int endStatus(const RasterholdState& s) {
     return 128 + sig;
 }
 
-// Whether the keywords ask for an unattended run (AUTO).
-bool unattended(int argc, char** argv) {
+// Reads the keywords once before the display is opened: says on standard
+// error what they change or leave out, and returns whether they ask for an
+// unattended run (AUTO).
+bool readKeywordsFirst(int argc, char** argv) {
     RunSettings probe;
     storeCommandLine(probe, support::joinCommandLine(argc, argv, kCommandLineMax).c_str());
-    if (probe.commandLine[0]) parseKeywords(probe);
+    if (probe.commandLine[0]) support::printCommandNotes("rasterhold", parseKeywords(probe));
     return probe.autoRun;
 }
 
@@ -47,8 +49,9 @@ int main(int argc, char** argv) {
     }
     if (const int status = support::handleStandardOptions(argc, argv, rasterhold::kProgramDescription); status >= 0)
         return status;
+    const bool unattended = readKeywordsFirst(argc, argv);
     RasterholdState s;
-    if (!openBackEnd(s, backend, unattended(argc, argv))) return s.exitStatus;
+    if (!openBackEnd(s, backend, unattended)) return s.exitStatus;
     if (!initInstance(s, argc, argv)) return s.exitStatus ? s.exitStatus : 1;
 
     if (s.settings.autoRun) {
