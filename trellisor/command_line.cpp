@@ -64,10 +64,19 @@ void copyWord(char* out, size_t size, const char* token) {
 
 // What the keyword passes found in the tokens, for the warnings: the tokens
 // read (as keywords or as their values), the keywords with no token after
-// them, and what each value out of range became.
+// them, and what each value out of range became. A value is read as a
+// keyword too ("F1 tile1.png" also gives T a value): what that changes is
+// the passes' rule, not the user's word, so it goes unsaid.
 struct TokenUse {
-    explicit TokenUse(int count) : read(count, false), lacksValue(count, false) {}
+    explicit TokenUse(const D3DTestState& s) : read(s.tokenCount), lacksValue(s.tokenCount), value(s.tokenCount) {
+        for (int i = 0; i + 1 < s.tokenCount; ++i) {
+            const char* token = s.commandTokens[i];
+            const bool fileKeyword = token[0] == 'F' && token[1] >= '1' && token[1] <= '5';
+            if (!value[i] && (std::strchr("HLSTW", token[0]) != nullptr || fileKeyword)) value[i + 1] = true;
+        }
+    }
     std::vector<bool> read, lacksValue;
+    std::vector<bool> value;  // the value of a keyword the user gave
     std::vector<std::string> notes;
 };
 
@@ -120,7 +129,7 @@ void readLetterKeywords(D3DTestState& s, char (*typedTokens)[kTokenSize], TokenU
                 break;
             default: break;
         }
-        if (!problem.empty()) use.notes.push_back(problem);
+        if (!problem.empty() && !use.value[i]) use.notes.push_back(problem);
     }
 }
 
@@ -182,13 +191,13 @@ std::vector<std::string> parseCommandLine(D3DTestState& s, const char* commandLi
     char typedTokens[kMaxTokens][kTokenSize] = {};
     readTokens(s, commandLine, typedTokens);
     s.autoRun = 0;
-    TokenUse use(s.tokenCount);
+    TokenUse use(s);
     readLetterKeywords(s, typedTokens, use);
     readWordKeywords(s, typedTokens, use);
 
     std::vector<std::string> ignored;
     for (int i = 0; i < s.tokenCount; ++i) {
-        if (use.read[i]) continue;
+        if (use.read[i] || use.value[i]) continue;
         if (use.lacksValue[i])
             use.notes.push_back(std::string(s.commandTokens[i]) + " has no value after it; ignored");
         else

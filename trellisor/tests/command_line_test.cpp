@@ -204,6 +204,8 @@ TEST(CommandLine, WarnsOfChangedValuesAndIgnoredTokens) {
         {"A T", {"T has no value after it; ignored"}},
         {"A F2", {"F2 has no value after it; ignored"}},
         {"A L T", {}},
+        {"A T 4 F1 tile1.png F5 windows.jpg L test.txt", {}},
+        {"A T9 T10", {"T9 T10 is not a number; running test 1"}},
         {"A 5 RUN, -q", {"5, RUN and -Q are not trellisor keywords; ignored"}},
     };
     for (const Case& c : cases) {
