@@ -98,7 +98,10 @@ std::vector<std::string> readCommandLine(FlitterdeckState& s, int argc, const ch
 
 std::vector<std::string> commandLineWarnings(int argc, const char* const* argv) {
     auto probe = std::make_unique<FlitterdeckState>();
-    return readCommandLine(*probe, argc, argv);
+    std::vector<std::string> notes = readCommandLine(*probe, argc, argv);
+    if (std::string cut = support::cutLineNote(argc, argv, kCommandTextMax); !cut.empty())
+        notes.insert(notes.begin(), cut);
+    return notes;
 }
 
 }  // namespace flitterdeck

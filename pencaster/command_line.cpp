@@ -87,7 +87,10 @@ std::vector<std::string> readCommandLine(PencasterState& s, int argc, const char
 
 std::vector<std::string> commandLineWarnings(int argc, const char* const* argv) {
     auto probe = std::make_unique<PencasterState>();
-    return readCommandLine(*probe, argc, argv);
+    std::vector<std::string> notes = readCommandLine(*probe, argc, argv);
+    if (std::string cut = support::cutLineNote(argc, argv, kCommandTextMax); !cut.empty())
+        notes.insert(notes.begin(), cut);
+    return notes;
 }
 
 }  // namespace pencaster

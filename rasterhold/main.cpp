@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/process/signals.h"
 #include "rasterhold/back_ends.h"
@@ -31,7 +33,11 @@ int endStatus(const RasterholdState& s) {
 bool readKeywordsFirst(int argc, char** argv) {
     RunSettings probe;
     storeCommandLine(probe, support::joinCommandLine(argc, argv, kCommandLineMax).c_str());
-    if (probe.commandLine[0]) support::printCommandNotes("rasterhold", parseKeywords(probe));
+    std::vector<std::string> notes;
+    if (std::string cut = support::cutLineNote(argc, argv, kCommandLineMax); !cut.empty()) notes.push_back(cut);
+    if (probe.commandLine[0])
+        for (std::string& note : parseKeywords(probe)) notes.push_back(std::move(note));
+    support::printCommandNotes("rasterhold", notes);
     return probe.autoRun;
 }
 

@@ -90,6 +90,13 @@ std::string ignoredWordsNote(const char* program, const std::vector<std::string>
     return list + " are not " + program + " keywords; ignored";
 }
 
+std::string cutLineNote(int argc, const char* const* argv, size_t maxLength) {
+    size_t length = 0;
+    for (int i = 1; i < argc; ++i) length += (i > 1 ? 1 : 0) + std::strlen(argv[i]);
+    if (length <= maxLength) return {};
+    return "the command line is cut after " + std::to_string(maxLength) + " characters; the rest is ignored";
+}
+
 void printCommandNotes(const char* program, const std::vector<std::string>& notes, std::FILE* err) {
     for (const std::string& note : notes) std::fprintf(err, "%s: %s\n", program, note.c_str());
 }

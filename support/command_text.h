@@ -48,6 +48,10 @@ std::string valueProblem(std::string_view keyword, std::string_view given, int32
 // ignored", "X, Y and Z are ..."; empty for no words.
 std::string ignoredWordsNote(const char* program, const std::vector<std::string>& words);
 
+// "the command line is cut after N characters; the rest is ignored" when
+// the arguments joined with blanks are longer than maxLength; else empty.
+std::string cutLineNote(int argc, const char* const* argv, size_t maxLength);
+
 // Each note on its own line, "PROGRAM: NOTE".
 void printCommandNotes(const char* program, const std::vector<std::string>& notes, std::FILE* err = stderr);
 

@@ -33,6 +33,14 @@ int splitTokens(char* line, char (*tokens)[kTokenSize]) {
     return n;
 }
 
+// How many tokens the line holds, also past the kMaxTokens kept.
+int countTokens(const char* line) {
+    int n = 0;
+    for (const char* p = line; *p != '\0'; ++p)
+        if (*p != ' ' && *p != ',' && (p == line || p[-1] == ' ' || p[-1] == ',')) ++n;
+    return n;
+}
+
 // The tokens of the upper-cased line into commandTokens, the same tokens as
 // typed into typedTokens (file names are taken as the user wrote them, since
 // Linux file names differ by case), and commandText.
@@ -184,7 +192,11 @@ std::string commandLineText(int argc, const char* const* argv) {
 
 std::vector<std::string> commandLineWarnings(int argc, const char* const* argv) {
     auto probe = std::make_unique<D3DTestState>();
-    return parseCommandLine(*probe, commandLineText(argc, argv).c_str(), kProgramDescription.name);
+    std::vector<std::string> notes =
+        parseCommandLine(*probe, commandLineText(argc, argv).c_str(), kProgramDescription.name);
+    if (std::string cut = support::cutLineNote(argc, argv, kCommandSize - 1); !cut.empty())
+        notes.insert(notes.begin(), cut);
+    return notes;
 }
 
 std::vector<std::string> parseCommandLine(D3DTestState& s, const char* commandLine, const char* program) {
@@ -204,6 +216,8 @@ std::vector<std::string> parseCommandLine(D3DTestState& s, const char* commandLi
             ignored.push_back(s.commandTokens[i]);
     }
     if (!ignored.empty()) use.notes.push_back(support::ignoredWordsNote(program, ignored));
+    if (countTokens(commandLine) > kMaxTokens)
+        use.notes.push_back("the words after the " + std::to_string(kMaxTokens) + "th are ignored");
     return use.notes;
 }
 

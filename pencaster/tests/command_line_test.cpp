@@ -121,6 +121,12 @@ TEST(CommandLine, WarnsOfChangedValuesAndIgnoredWords) {
     }
     const char* argv[] = {"pencaster", "SECS", "5000", "RUN"};
     EXPECT_EQ(commandLineWarnings(4, argv), std::vector<std::string>{"SECS 5000 is above 900; using 900"});
+    // A line cut to what commandText holds says so first.
+    const std::string longWord(300, 'X');
+    const char* longArgv[] = {"pencaster", "RUN", longWord.c_str()};
+    const std::vector<std::string> notes = commandLineWarnings(3, longArgv);
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0], "the command line is cut after 255 characters; the rest is ignored");
 }
 
 }  // namespace

@@ -24,6 +24,9 @@ TEST(CommandNotes, ValueProblemsAndIgnoredWords) {
     EXPECT_EQ(ignoredWordsNote("trellisor", {"RUN"}), "RUN is not a trellisor keyword; ignored");
     EXPECT_EQ(ignoredWordsNote("trellisor", {"SECS", "RUN"}), "SECS and RUN are not trellisor keywords; ignored");
     EXPECT_EQ(ignoredWordsNote("x", {"A", "B", "C"}), "A, B and C are not x keywords; ignored");
+    const char* argv[] = {"prog", "SECS", "5"};
+    EXPECT_EQ(cutLineNote(3, argv, 6), "");
+    EXPECT_EQ(cutLineNote(3, argv, 5), "the command line is cut after 5 characters; the rest is ignored");
 }
 
 TEST(CommandNotes, WordsAndTheirPositions) {

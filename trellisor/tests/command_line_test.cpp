@@ -212,6 +212,11 @@ TEST(CommandLine, WarnsOfChangedValuesAndIgnoredTokens) {
         auto s = std::make_unique<D3DTestState>();
         EXPECT_EQ(parseCommandLine(*s, c.line), c.notes) << c.line;
     }
+    // Tokens past the thirtieth are not read.
+    std::string many = "A";
+    for (int i = 0; i < 30; ++i) many += " NOH";
+    auto s = std::make_unique<D3DTestState>();
+    EXPECT_EQ(parseCommandLine(*s, many.c_str()), std::vector<std::string>{"the words after the 30th are ignored"});
 }
 
 }  // namespace
