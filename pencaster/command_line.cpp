@@ -41,9 +41,7 @@ std::vector<std::string> readCommandLine(PencasterState& s, const char* commandL
 
     const char* text = s.commandText;
     const std::vector<support::CommandWord> words = support::splitWords(text);
-    auto wordText = [&](size_t w) {
-        return w < words.size() ? std::string(text + words[w].begin, words[w].end - words[w].begin) : std::string();
-    };
+    auto wordText = [&](size_t w) { return support::wordText(text, words, w); };
     std::vector<bool> used(words.size(), false);
     std::vector<std::string> notes;
     for (size_t i = 0; i < length; ++i) {

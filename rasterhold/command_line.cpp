@@ -19,13 +19,29 @@ void storeCommandLine(RunSettings& settings, const char* commandLine) {
         std::snprintf(settings.commandsLine, sizeof settings.commandsLine, " Commands %s", settings.commandLine);
 }
 
+namespace {
+
+// The switches: the letters compared and the flag each sets (NOV clears
+// runVesa).
+struct Switch {
+    const char* text;
+    size_t length;
+    bool RunSettings::*flag;
+    bool value;
+};
+constexpr Switch kSwitches[] = {{"AUT", 3, &RunSettings::autoRun, true},
+                                {"NOV", 3, &RunSettings::runVesa, false},
+                                {"DEB", 3, &RunSettings::debugLog, true},
+                                {"MINT", 4, &RunSettings::minTime, true},
+                                {"WRIT", 4, &RunSettings::writeThrough, true}};
+
+}  // namespace
+
 std::vector<std::string> parseKeywords(RunSettings& settings) {
     const char* line = settings.commandLine;
     const size_t length = std::strlen(line);
     const std::vector<support::CommandWord> words = support::splitWords(line);
-    auto wordText = [&](size_t w) {
-        return w < words.size() ? std::string(line + words[w].begin, words[w].end - words[w].begin) : std::string();
-    };
+    auto wordText = [&](size_t w) { return support::wordText(line, words, w); };
     std::vector<bool> used(words.size(), false);
     std::vector<std::string> notes;
     // The word after a keyword that takes a number (the number is read from
@@ -57,18 +73,6 @@ std::vector<std::string> parseKeywords(RunSettings& settings) {
                 notes.push_back(problem + (number ? "; using " + std::to_string(std::clamp<int32_t>(v, 1, 512))
                                                   : std::string("; ignored")));
         }
-        // The switches: each sets its flag (NOV clears runVesa).
-        struct Switch {
-            const char* text;
-            size_t length;
-            bool RunSettings::*flag;
-            bool value;
-        };
-        static const Switch kSwitches[] = {{"AUT", 3, &RunSettings::autoRun, true},
-                                           {"NOV", 3, &RunSettings::runVesa, false},
-                                           {"DEB", 3, &RunSettings::debugLog, true},
-                                           {"MINT", 4, &RunSettings::minTime, true},
-                                           {"WRIT", 4, &RunSettings::writeThrough, true}};
         for (const Switch& k : kSwitches)
             if (strncasecmp(at, k.text, k.length) == 0) {
                 settings.*k.flag = k.value;

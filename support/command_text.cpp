@@ -70,6 +70,11 @@ size_t wordAt(const std::vector<CommandWord>& words, size_t at) {
     return words.size();
 }
 
+std::string wordText(std::string_view text, const std::vector<CommandWord>& words, size_t w) {
+    if (w >= words.size()) return {};
+    return std::string(text.substr(words[w].begin, words[w].end - words[w].begin));
+}
+
 std::string valueProblem(std::string_view keyword, std::string_view given, int32_t lo, int32_t hi) {
     std::string head(keyword);
     if (given.empty()) return head + " has no value after it";

@@ -37,6 +37,8 @@ std::vector<CommandWord> splitWords(std::string_view text);
 // The index of the word that holds position at, or of the first word after
 // it when at is a blank; words.size() when there is none.
 size_t wordAt(const std::vector<CommandWord>& words, size_t at);
+// The text of word w of text; empty when there is no such word.
+std::string wordText(std::string_view text, const std::vector<CommandWord>& words, size_t w);
 
 // What is wrong with a keyword's value given as text, for a warning
 // "KEYWORD GIVEN is below LO" / "is above HI" / "is not a number" (an empty
