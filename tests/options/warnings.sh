@@ -6,7 +6,7 @@
 # keyword, a program says on the terminal that it waits at its box, and on
 # which display.
 source "$(dirname "$0")/../../scripts/e2e-lib.sh"
-pencaster=$1 flitterdeck=$2 trellisor=$3 rasterhold=$4
+declare -A programs=([pencaster]=$1 [flitterdeck]=$2 [trellisor]=$3 [rasterhold]=$4)
 
 # record_field FILE KEY...: the setting or field of the record's last line.
 record_field() {
@@ -33,7 +33,7 @@ for row in "${cases[@]}"; do
   name=${cell[0]} args=${cell[1]} log=${cell[-1]} setting=${cell[-2]}
   warnings=("${cell[@]:2:${#cell[@]}-4}")
   rm -f VideoLog.* BMPTime.*
-  program=${!name}
+  program=${programs[$name]}
   # shellcheck disable=SC2086 # the arguments are words
   "$program" $args >out.txt 2>err.txt &
   pid=$!
@@ -69,7 +69,7 @@ boxes=(
 for row in "${boxes[@]}"; do
   IFS='|' read -r name box what without <<<"$row"
   rm -f VideoLog.* BMPTime.*
-  program=${!name}
+  program=${programs[$name]}
   "$program" >out.txt 2>err.txt &
   pid=$!
   wait_window "$box" >/dev/null || fail "$name: no $what"
