@@ -2,6 +2,9 @@
 
 #include <strings.h>
 
+#include <cctype>
+#include <memory>
+
 #include "support/command_text.h"
 #include "support/log_switches.h"
 
@@ -18,25 +21,85 @@ void setLogSwitches(FlitterdeckState& s, const support::LogSwitches& switches) {
 
 }  // namespace
 
-void readCommandLine(FlitterdeckState& s, const char* commandLine) {
+namespace {
+
+// "T" and digits: the form of a test's keyword, also when no test has that number.
+bool looksLikeTestWord(const std::string& word) {
+    if (word.size() < 2 || word[0] != 'T') return false;
+    for (size_t i = 1; i < word.size(); ++i)
+        if (!std::isdigit(static_cast<unsigned char>(word[i]))) return false;
+    return true;
+}
+
+}  // namespace
+
+std::vector<std::string> readCommandLine(FlitterdeckState& s, const char* commandLine) {
     const size_t length = support::copyUpperCase(s.commandText, sizeof s.commandText, commandLine);
+    const char* text = s.commandText;
+    const std::vector<support::CommandWord> words = support::splitWords(text);
+    auto wordText = [&](size_t w) { return support::wordText(text, words, w); };
+    std::vector<bool> used(words.size(), false);
+    std::vector<std::string> notes;
     for (size_t i = 0; i < length; ++i) {
-        const char* at = s.commandText + i;
+        const char* at = text + i;
+        bool found = false;
         if (strncasecmp(at, "secs ", 5) == 0) {
             int32_t seconds = s.testSeconds;
             support::readInteger(at + 5, seconds);
             s.testSeconds = seconds < 1 ? 1 : (seconds > 900 ? 900 : seconds);
+            found = true;
+            // The number is read from the word after the keyword.
+            const size_t value = support::wordAt(words, i + 5);
+            if (value < words.size()) used[value] = true;
+            const std::string problem = support::valueProblem("SECS", wordText(value), 1, 900);
+            if (!problem.empty()) notes.push_back(problem + "; using " + std::to_string(s.testSeconds));
         }
-        if (strncasecmp(at, "RUN", 3) == 0) s.unattended = true;
-        if (strncasecmp(at, "G2", 2) == 0 && s.driverCount >= 2) s.driverIndex = 1;
-        if (at[0] == 'T' && at[1] >= '1' && at[1] <= '5') s.firstTest = s.lastTest = at[1] - '1';
-        if (const support::LogSwitches* k = support::saveKeywordAt(at)) setLogSwitches(s, *k);
+        if (strncasecmp(at, "RUN", 3) == 0) s.unattended = found = true;
+        if (strncasecmp(at, "G2", 2) == 0) {
+            if (s.driverCount >= 2) s.driverIndex = 1;
+            found = true;
+        }
+        if (at[0] == 'T' && at[1] >= '1' && at[1] <= '5') {
+            s.firstTest = s.lastTest = at[1] - '1';
+            found = true;
+        }
+        if (const support::LogSwitches* k = support::saveKeywordAt(at)) {
+            setLogSwitches(s, *k);
+            found = true;
+        }
+        if (found) used[support::wordAt(words, i)] = true;
     }
+    // What runs after the whole line is read, since a later T keyword wins.
+    const std::string running = s.firstTest == 0 && s.lastTest == kTestCount - 1
+                                    ? std::string("running all five")
+                                    : "running T" + std::to_string(s.firstTest + 1);
+    std::vector<std::string> ignored;
+    for (size_t w = 0; w < words.size(); ++w) {
+        const std::string word = wordText(w);
+        if (looksLikeTestWord(word) && !(word.size() == 2 && word[1] >= '1' && word[1] <= '5'))
+            notes.push_back(word + " names no test (T1 to T5); " + running);
+        else if (used[w])
+            continue;
+        else if (word == "SECS")  // the last word: no blank and number follow it
+            notes.push_back("SECS has no value after it; ignored");
+        else
+            ignored.push_back(word);
+    }
+    if (!ignored.empty()) notes.push_back(support::ignoredWordsNote("flitterdeck", ignored));
+    return notes;
 }
 
-void readCommandLine(FlitterdeckState& s, int argc, const char* const* argv) {
+std::vector<std::string> readCommandLine(FlitterdeckState& s, int argc, const char* const* argv) {
     const std::string line = support::joinCommandLine(argc, argv, kCommandTextMax);
-    readCommandLine(s, line.c_str());
+    return readCommandLine(s, line.c_str());
+}
+
+std::vector<std::string> commandLineWarnings(int argc, const char* const* argv) {
+    auto probe = std::make_unique<FlitterdeckState>();
+    std::vector<std::string> notes = readCommandLine(*probe, argc, argv);
+    if (std::string cut = support::cutLineNote(argc, argv, kCommandTextMax); !cut.empty())
+        notes.insert(notes.begin(), cut);
+    return notes;
 }
 
 }  // namespace flitterdeck

@@ -6,8 +6,10 @@
 #include <string>
 
 #include "flitterdeck/back_ends.h"
+#include "flitterdeck/command_line.h"
 #include "flitterdeck/startup.h"
 #include "flitterdeck/usage.h"
+#include "support/command_text.h"
 
 int main(int argc, char** argv) {
     // --backend first, so that --help works beside it and the keywords
@@ -21,6 +23,8 @@ int main(int argc, char** argv) {
     }
     if (const int status = support::handleStandardOptions(argc, argv, flitterdeck::kProgramDescription); status >= 0)
         return status;
+    // What the keywords change or leave out, before anything else is said.
+    support::printCommandNotes("flitterdeck", flitterdeck::commandLineWarnings(argc, argv));
     const std::unique_ptr<platform::ws::WindowSystem> ws = flitterdeck::openWindowSystem(backend);
     if (!ws) return platform::kNoDisplayStatus;
     flitterdeck::FlitterdeckState s;

@@ -117,6 +117,7 @@ bool enumerateDrivers(FlitterdeckState& s) {
 
 // The confirmation box; false when the user cancels.
 bool confirmRun(const FlitterdeckState& s) {
+    platform::ws::sayWaitingForBox(*s.ws, "flitterdeck", "the confirmation box", "RUN starts without it");
     return s.ws->messageBox(kConfirmCaption, confirmText(s).c_str(), platform::Buttons::OkCancel,
                             platform::Icon::Information) != platform::Answer::Cancel;
 }

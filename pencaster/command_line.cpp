@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <memory>
+
 #include "support/command_text.h"
 #include "support/log_switches.h"
 
@@ -34,21 +36,59 @@ std::string joinCommandLine(int argc, const char* const* argv) {
     return support::joinCommandLine(argc, argv, kCommandTextMax);
 }
 
-void readCommandLine(PencasterState& s, const char* commandLine) {
+std::vector<std::string> readCommandLine(PencasterState& s, const char* commandLine) {
     const size_t length = support::copyUpperCase(s.commandText, sizeof s.commandText, commandLine);
 
     const char* text = s.commandText;
+    const std::vector<support::CommandWord> words = support::splitWords(text);
+    auto wordText = [&](size_t w) { return support::wordText(text, words, w); };
+    std::vector<bool> used(words.size(), false);
+    std::vector<std::string> notes;
     for (size_t i = 0; i < length; ++i) {
         const char* at = text + i;
-        if (strncasecmp(at, "RUN", 3) == 0) s.skipConfirm = true;
-        if (strncasecmp(at, "secs ", 5) == 0) applySeconds(s, at + 5);
-        if (const support::LogSwitches* k = support::saveKeywordAt(at)) setLogSwitches(s, *k);
+        bool found = false;
+        if (strncasecmp(at, "RUN", 3) == 0) {
+            s.skipConfirm = true;
+            found = true;
+        }
+        if (strncasecmp(at, "secs ", 5) == 0) {
+            applySeconds(s, at + 5);
+            found = true;
+            // The number is read from the word after the keyword.
+            const size_t value = support::wordAt(words, i + 5);
+            if (value < words.size()) used[value] = true;
+            const std::string problem = support::valueProblem("SECS", wordText(value), 1, 900);
+            if (!problem.empty()) notes.push_back(problem + "; using " + std::to_string(s.testSeconds));
+        }
+        if (const support::LogSwitches* k = support::saveKeywordAt(at)) {
+            setLogSwitches(s, *k);
+            found = true;
+        }
+        if (found) used[support::wordAt(words, i)] = true;
     }
+    std::vector<std::string> ignored;
+    for (size_t w = 0; w < words.size(); ++w) {
+        if (used[w]) continue;
+        if (wordText(w) == "SECS")  // the last word: no blank and number follow it
+            notes.push_back("SECS has no value after it; ignored");
+        else
+            ignored.push_back(wordText(w));
+    }
+    if (!ignored.empty()) notes.push_back(support::ignoredWordsNote("pencaster", ignored));
+    return notes;
 }
 
-void readCommandLine(PencasterState& s, int argc, const char* const* argv) {
+std::vector<std::string> readCommandLine(PencasterState& s, int argc, const char* const* argv) {
     const std::string line = joinCommandLine(argc, argv);
-    readCommandLine(s, line.c_str());
+    return readCommandLine(s, line.c_str());
+}
+
+std::vector<std::string> commandLineWarnings(int argc, const char* const* argv) {
+    auto probe = std::make_unique<PencasterState>();
+    std::vector<std::string> notes = readCommandLine(*probe, argc, argv);
+    if (std::string cut = support::cutLineNote(argc, argv, kCommandTextMax); !cut.empty())
+        notes.insert(notes.begin(), cut);
+    return notes;
 }
 
 }  // namespace pencaster

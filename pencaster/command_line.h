@@ -3,6 +3,7 @@
 // log switches and the unattended start.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "pencaster/state.h"
 
@@ -21,10 +22,15 @@ std::string joinCommandLine(int argc, const char* const* argv);
 // "SAVEHR", "SAVER", "SAVERE". The keywords are looked for at every position,
 // also inside longer words, and each match is applied in turn, so a later
 // keyword overrides an earlier one and "SAVERE" overrides the "SAVER" it
-// starts with.
-void readCommandLine(PencasterState& s, const char* commandLine);
+// starts with. Returns the warnings: each seconds value it changed ("SECS
+// 5000 is above 900; using 900") and the words in which no keyword is found.
+std::vector<std::string> readCommandLine(PencasterState& s, const char* commandLine);
 
 // joinCommandLine followed by readCommandLine.
-void readCommandLine(PencasterState& s, int argc, const char* const* argv);
+std::vector<std::string> readCommandLine(PencasterState& s, int argc, const char* const* argv);
+
+// The warnings readCommandLine gives for these arguments, read into a state
+// of start values, for main to print before it opens the display.
+std::vector<std::string> commandLineWarnings(int argc, const char* const* argv);
 
 }  // namespace pencaster

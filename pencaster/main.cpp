@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "pencaster/command_line.h"
 #include "pencaster/main_loop.h"
 #include "pencaster/usage.h"
 #include "platform/process/signals.h"
@@ -12,6 +13,7 @@
 #include "platform/x11/display.h"
 #include "platform/x11/window_system.h"
 #include "support/backend_choice.h"
+#include "support/command_text.h"
 #include "support/standard_options.h"
 #ifdef PENCASTER_WAYLAND
 #include "platform/wayland/window_system.h"
@@ -87,6 +89,8 @@ int main(int argc, char** argv) {
     // --help, --version and mistyped options, before any display connection.
     if (const int status = support::handleStandardOptions(argc, argv, pencaster::kProgramDescription); status >= 0)
         return status;
+    // What the keywords change or leave out, before anything else is said.
+    support::printCommandNotes("pencaster", commandLineWarnings(argc, argv));
     PencasterState s;
     if (!openChosenBackEnd(s, option)) return platform::kNoDisplayStatus;
     platform::installTerminationSignals();

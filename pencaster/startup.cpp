@@ -57,6 +57,7 @@ void startUp(PencasterState& s, int argc, char** argv) {
     s.window->show();
 
     if (!s.skipConfirm) {
+        platform::ws::sayWaitingForBox(ws, "pencaster", "the confirmation box", "RUN starts without it");
         if (ws.messageBox("Pencaster Windows Speed Tests", confirmText(s).c_str(), platform::Buttons::OkCancel,
                           platform::Icon::Information) == platform::Answer::Cancel)
             s.quitRequested = true;

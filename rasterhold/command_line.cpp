@@ -19,29 +19,78 @@ void storeCommandLine(RunSettings& settings, const char* commandLine) {
         std::snprintf(settings.commandsLine, sizeof settings.commandsLine, " Commands %s", settings.commandLine);
 }
 
-void parseKeywords(RunSettings& settings) {
+namespace {
+
+// The switches: the letters compared and the flag each sets (NOV clears
+// runVesa).
+struct Switch {
+    const char* text;
+    size_t length;
+    bool RunSettings::*flag;
+    bool value;
+};
+constexpr Switch kSwitches[] = {{"AUT", 3, &RunSettings::autoRun, true},
+                                {"NOV", 3, &RunSettings::runVesa, false},
+                                {"DEB", 3, &RunSettings::debugLog, true},
+                                {"MINT", 4, &RunSettings::minTime, true},
+                                {"WRIT", 4, &RunSettings::writeThrough, true}};
+
+}  // namespace
+
+std::vector<std::string> parseKeywords(RunSettings& settings) {
     const char* line = settings.commandLine;
     const size_t length = std::strlen(line);
+    const std::vector<support::CommandWord> words = support::splitWords(line);
+    auto wordText = [&](size_t w) { return support::wordText(line, words, w); };
+    std::vector<bool> used(words.size(), false);
+    std::vector<std::string> notes;
+    // The word after a keyword that takes a number (the number is read from
+    // it), and what is wrong with it.
+    auto valueOf = [&](size_t i, const char* keyword, int32_t lo, int32_t hi) {
+        const size_t value = support::wordAt(words, i + 8);
+        if (value < words.size()) used[value] = true;
+        return support::valueProblem(keyword, wordText(value), lo, hi);
+    };
     for (size_t i = 0; i < length; ++i) {
         const char* at = line + i;
+        bool found = false;
         // Numbers beyond the 32-bit range come back at its limits, so a huge
         // value ends at the nearest limit here too.
         if (strncasecmp(at, "RUNSECS ", 8) == 0) {
             int32_t v = settings.runSecs;
             support::readInteger(at + 8, v);
             settings.runSecs = std::clamp<int32_t>(v, 1, 900);
+            found = true;
+            if (const std::string problem = valueOf(i, "RUNSECS", 1, 900); !problem.empty())
+                notes.push_back(problem + "; using " + std::to_string(settings.runSecs));
         }
         if (strncasecmp(at, "MAXSIZE ", 8) == 0) {
             int32_t v = 0;
-            if (support::readInteger(at + 8, v))
-                settings.ladderEnd = ladderEndFromMaxSize(std::clamp<int32_t>(v, 1, 512));
+            const bool number = support::readInteger(at + 8, v);
+            if (number) settings.ladderEnd = ladderEndFromMaxSize(std::clamp<int32_t>(v, 1, 512));
+            found = true;
+            if (const std::string problem = valueOf(i, "MAXSIZE", 1, 512); !problem.empty())
+                notes.push_back(problem + (number ? "; using " + std::to_string(std::clamp<int32_t>(v, 1, 512))
+                                                  : std::string("; ignored")));
         }
-        if (strncasecmp(at, "AUT", 3) == 0) settings.autoRun = true;
-        if (strncasecmp(at, "NOV", 3) == 0) settings.runVesa = false;
-        if (strncasecmp(at, "DEB", 3) == 0) settings.debugLog = true;
-        if (strncasecmp(at, "MINT", 4) == 0) settings.minTime = true;
-        if (strncasecmp(at, "WRIT", 4) == 0) settings.writeThrough = true;
+        for (const Switch& k : kSwitches)
+            if (strncasecmp(at, k.text, k.length) == 0) {
+                settings.*k.flag = k.value;
+                found = true;
+            }
+        if (found) used[support::wordAt(words, i)] = true;
     }
+    std::vector<std::string> ignored;
+    for (size_t w = 0; w < words.size(); ++w) {
+        if (used[w]) continue;
+        const std::string word = wordText(w);
+        if (word == "RUNSECS" || word == "MAXSIZE")  // the last word: no blank and number follow it
+            notes.push_back(word + " has no value after it; ignored");
+        else
+            ignored.push_back(word);
+    }
+    if (!ignored.empty()) notes.push_back(support::ignoredWordsNote("rasterhold", ignored));
+    return notes;
 }
 
 }  // namespace rasterhold

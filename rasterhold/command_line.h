@@ -3,6 +3,8 @@
 // the keywords RUNSECS, MAXSIZE, AUT, NOV, DEB, MINT and WRIT.
 #pragma once
 #include <cstddef>
+#include <string>
+#include <vector>
 
 #include "rasterhold/state.h"
 
@@ -17,6 +19,9 @@ constexpr size_t kCommandLineMax = sizeof(RunSettings::commandLine) - 1;
 void storeCommandLine(RunSettings& settings, const char* commandLine);
 
 // Applies every keyword of settings.commandLine, in order of position.
-void parseKeywords(RunSettings& settings);
+// Returns the warnings: each value out of range and what was used instead
+// ("MAXSIZE 1000 is above 512; using 512") and the words in which no
+// keyword is found.
+std::vector<std::string> parseKeywords(RunSettings& settings);
 
 }  // namespace rasterhold

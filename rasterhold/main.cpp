@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/process/signals.h"
 #include "rasterhold/back_ends.h"
@@ -25,11 +27,17 @@ int endStatus(const RasterholdState& s) {
     return 128 + sig;
 }
 
-// Whether the keywords ask for an unattended run (AUTO).
-bool unattended(int argc, char** argv) {
+// Reads the keywords once before the display is opened: says on standard
+// error what they change or leave out, and returns whether they ask for an
+// unattended run (AUTO).
+bool readKeywordsFirst(int argc, char** argv) {
     RunSettings probe;
     storeCommandLine(probe, support::joinCommandLine(argc, argv, kCommandLineMax).c_str());
-    if (probe.commandLine[0]) parseKeywords(probe);
+    std::vector<std::string> notes;
+    if (std::string cut = support::cutLineNote(argc, argv, kCommandLineMax); !cut.empty()) notes.push_back(cut);
+    if (probe.commandLine[0])
+        for (std::string& note : parseKeywords(probe)) notes.push_back(std::move(note));
+    support::printCommandNotes("rasterhold", notes);
     return probe.autoRun;
 }
 
@@ -47,8 +55,9 @@ int main(int argc, char** argv) {
     }
     if (const int status = support::handleStandardOptions(argc, argv, rasterhold::kProgramDescription); status >= 0)
         return status;
+    const bool unattended = readKeywordsFirst(argc, argv);
     RasterholdState s;
-    if (!openBackEnd(s, backend, unattended(argc, argv))) return s.exitStatus;
+    if (!openBackEnd(s, backend, unattended)) return s.exitStatus;
     if (!initInstance(s, argc, argv)) return s.exitStatus ? s.exitStatus : 1;
 
     if (s.settings.autoRun) {

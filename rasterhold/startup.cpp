@@ -166,6 +166,9 @@ bool initInstance(RasterholdState& s, int argc, char** argv) {
     installStopHandlers(s);
     repaint(s);
     s.dialogPending = true;
+    if (!s.settings.autoRun)
+        platform::ws::sayWaitingForBox(*s.windowSystem, "rasterhold", "the settings dialog",
+                                       "AUTO starts a run without it");
     return true;
 }
 

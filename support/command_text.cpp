@@ -50,4 +50,60 @@ bool readInteger(const char* text, int32_t& value) {
     return true;
 }
 
+
+std::vector<CommandWord> splitWords(std::string_view text) {
+    std::vector<CommandWord> words;
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && text[i] == ' ') ++i;
+        if (i == text.size()) break;
+        const size_t begin = i;
+        while (i < text.size() && text[i] != ' ') ++i;
+        words.push_back({begin, i});
+    }
+    return words;
+}
+
+size_t wordAt(const std::vector<CommandWord>& words, size_t at) {
+    for (size_t w = 0; w < words.size(); ++w)
+        if (at < words[w].end) return w;
+    return words.size();
+}
+
+std::string wordText(std::string_view text, const std::vector<CommandWord>& words, size_t w) {
+    if (w >= words.size()) return {};
+    return std::string(text.substr(words[w].begin, words[w].end - words[w].begin));
+}
+
+std::string valueProblem(std::string_view keyword, std::string_view given, int32_t lo, int32_t hi) {
+    std::string head(keyword);
+    if (given.empty()) return head + " has no value after it";
+    head += ' ';
+    head += given;
+    int32_t value = 0;
+    if (!readInteger(std::string(given).c_str(), value)) return head + " is not a number";
+    if (value < lo) return head + " is below " + std::to_string(lo);
+    if (value > hi) return head + " is above " + std::to_string(hi);
+    return {};
+}
+
+std::string ignoredWordsNote(const char* program, const std::vector<std::string>& words) {
+    if (words.empty()) return {};
+    std::string list = words[0];
+    for (size_t i = 1; i < words.size(); ++i) list += (i + 1 == words.size() ? " and " : ", ") + words[i];
+    if (words.size() == 1) return list + " is not a " + program + " keyword; ignored";
+    return list + " are not " + program + " keywords; ignored";
+}
+
+std::string cutLineNote(int argc, const char* const* argv, size_t maxLength) {
+    size_t length = 0;
+    for (int i = 1; i < argc; ++i) length += (i > 1 ? 1 : 0) + std::strlen(argv[i]);
+    if (length <= maxLength) return {};
+    return "the command line is cut after " + std::to_string(maxLength) + " characters; the rest is ignored";
+}
+
+void printCommandNotes(const char* program, const std::vector<std::string>& notes, std::FILE* err) {
+    for (const std::string& note : notes) std::fprintf(err, "%s: %s\n", program, note.c_str());
+}
+
 }  // namespace support

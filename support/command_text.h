@@ -1,9 +1,13 @@
 // Helpers for the programs' command lines: the words after the program name
-// joined into one text, upper-cased, and numbers read behind keywords.
+// joined into one text, upper-cased, numbers read behind keywords, and the
+// warnings about what a program changed or ignored.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace support {
 
@@ -19,5 +23,38 @@ size_t copyUpperCase(char* out, size_t capacity, const char* text);
 // optional sign, then digits. Returns false and leaves value alone when no
 // digit follows. Values beyond the 32-bit range saturate instead of wrapping.
 bool readInteger(const char* text, int32_t& value);
+
+// The warnings of a command line: what a program changed or left out of
+// it, said on standard error before the run, so that a value out of range
+// or a mistyped word never goes unnoticed.
+
+// A word of a command text: the characters from begin to end (exclusive)
+// between blanks.
+struct CommandWord {
+    size_t begin, end;
+};
+std::vector<CommandWord> splitWords(std::string_view text);
+// The index of the word that holds position at, or of the first word after
+// it when at is a blank; words.size() when there is none.
+size_t wordAt(const std::vector<CommandWord>& words, size_t at);
+// The text of word w of text; empty when there is no such word.
+std::string wordText(std::string_view text, const std::vector<CommandWord>& words, size_t w);
+
+// What is wrong with a keyword's value given as text, for a warning
+// "KEYWORD GIVEN is below LO" / "is above HI" / "is not a number" (an empty
+// given text says "has no value after it"); empty when the value, read as
+// readInteger reads it, lies within lo..hi.
+std::string valueProblem(std::string_view keyword, std::string_view given, int32_t lo, int32_t hi);
+
+// "X is not a PROGRAM keyword; ignored", "X and Y are not PROGRAM keywords;
+// ignored", "X, Y and Z are ..."; empty for no words.
+std::string ignoredWordsNote(const char* program, const std::vector<std::string>& words);
+
+// "the command line is cut after N characters; the rest is ignored" when
+// the arguments joined with blanks are longer than maxLength; else empty.
+std::string cutLineNote(int argc, const char* const* argv, size_t maxLength);
+
+// Each note on its own line, "PROGRAM: NOTE".
+void printCommandNotes(const char* program, const std::vector<std::string>& notes, std::FILE* err = stderr);
 
 }  // namespace support

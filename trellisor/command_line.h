@@ -2,18 +2,28 @@
 // and the confirmation text.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "trellisor/state.h"
 
 namespace trellisor {
 
 // Fills commandTokens, commandText and the settings from the command line as
-// typed (start-up working values as the state holds them).
-void parseCommandLine(D3DTestState& s, const char* commandLine);
+// typed (start-up working values as the state holds them). Returns the
+// warnings: each value out of range and what was used instead ("T 9 is above
+// 8; running test 8"), the keywords with no value after them and the tokens
+// that are no keyword of the program (named program in the text) nor a
+// keyword's value.
+std::vector<std::string> parseCommandLine(D3DTestState& s, const char* commandLine,
+                                          const char* program = "trellisor");
 
 // The command line as one text: the arguments joined by single blanks, as
 // much of it as parseCommandLine keeps.
 std::string commandLineText(int argc, const char* const* argv);
+
+// The warnings parseCommandLine gives for these arguments, read into a state
+// of start values, for main to print before it opens the display.
+std::vector<std::string> commandLineWarnings(int argc, const char* const* argv);
 
 // After parseCommandLine: the window's size and place on a screen of the
 // state's screenWidth x screenHeight.

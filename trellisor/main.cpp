@@ -4,6 +4,8 @@
 #include <string>
 
 #include "support/backend_choice.h"
+#include "support/command_text.h"
+#include "trellisor/command_line.h"
 #include "trellisor/back_ends.h"
 #include "trellisor/run_record.h"
 #include "trellisor/startup.h"
@@ -23,6 +25,8 @@ int main(int argc, char** argv) {
     // --help, --version and mistyped options, before any display connection.
     if (const int status = support::handleStandardOptions(argc, argv, trellisor::kProgramDescription); status >= 0)
         return status;
+    // What the keywords change or leave out, before anything else is said.
+    support::printCommandNotes(trellisor::kProgramDescription.name, commandLineWarnings(argc, argv));
     D3DTestState s;
     int status = 0;
     const BackEnd* backEnd = openBackEnd(s, backend, status);

@@ -80,6 +80,7 @@ bool startUp(D3DTestState& s, const BackEnd& backEnd, int argc, char** argv, int
     if (!s.autoRun) {
         char text[300];
         confirmationText(s, text, sizeof text);
+        platform::ws::sayWaitingForBox(*s.windowSystem, "trellisor", "the confirmation box", "A starts without it");
         if (s.windowSystem->messageBox("Trellisor DirectX 9 Speed Tests", text, platform::Buttons::OkCancel,
                                        platform::Icon::Information) == platform::Answer::Cancel) {
             // A signal dismisses the box too; it then gives the status.

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "flitterdeck/drivers.h"
 
@@ -82,6 +84,33 @@ TEST(Drivers, TableHoldsFiveAndCutsLongTexts) {
     EXPECT_EQ(std::string(s.driverTable[1].description), std::string(99, 'd'));
     s.driverIndex = 0;
     EXPECT_STREQ(chosenDriverDescription(s), "primary");
+}
+
+// The warnings: each changed seconds value with the value used, a T word
+// that names no test with the tests that run after the whole line, and the
+// words with no keyword in them.
+TEST(CommandLine, WarnsOfChangedValuesAndIgnoredWords) {
+    struct Case {
+        const char* line;
+        std::vector<std::string> notes;
+    };
+    const Case cases[] = {
+        {"SECS 2 RUN T3 G2 SAVERE", {}},
+        {"secs 5000", {"SECS 5000 is above 900; using 900"}},
+        {"SECS -4", {"SECS -4 is below 1; using 1"}},
+        {"SECS x", {"SECS X is not a number; using 5"}},
+        {"RUN T9", {"T9 names no test (T1 to T5); running all five"}},
+        {"RUN T0 T4", {"T0 names no test (T1 to T5); running T4"}},
+        {"RUN T12", {"T12 names no test (T1 to T5); running T1"}},
+        {"RUN SECS", {"SECS has no value after it; ignored"}},
+        {"RUN A T 9", {"A, T and 9 are not flitterdeck keywords; ignored"}},
+    };
+    for (const Case& c : cases) {
+        auto s = std::make_unique<FlitterdeckState>();
+        EXPECT_EQ(readCommandLine(*s, c.line), c.notes) << c.line;
+    }
+    const char* argv[] = {"flitterdeck", "RUN", "T9"};
+    EXPECT_EQ(commandLineWarnings(3, argv).size(), 1u);
 }
 
 }  // namespace

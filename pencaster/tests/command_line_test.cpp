@@ -5,6 +5,7 @@
 #include <cctype>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace pencaster {
 namespace {
@@ -92,6 +93,40 @@ TEST(CommandLine, JoinedLineKeepsFirst255Characters) {
     const char* argv[] = {"pencaster", word.c_str(), word.c_str()};
     const std::string joined = joinCommandLine(3, argv);
     EXPECT_EQ(joined, word + " " + std::string(54, 'a'));
+}
+
+// The warnings: each changed seconds value with the value used, the words
+// with no keyword in them; nothing for what the keywords take, also inside
+// longer words.
+TEST(CommandLine, WarnsOfChangedValuesAndIgnoredWords) {
+    struct Case {
+        const char* line;
+        std::vector<std::string> notes;
+    };
+    const Case cases[] = {
+        {"SECS 10 SAVERE RUN", {}},
+        {"RUNSECS 3 xSAVEHRx", {}},
+        {"secs 5000", {"SECS 5000 is above 900; using 900"}},
+        {"SECS 99999999999", {"SECS 99999999999 is above 900; using 900"}},
+        {"SECS 0", {"SECS 0 is below 1; using 1"}},
+        {"SECS abc", {"SECS ABC is not a number; using 5"}},
+        {"SECS 7 SECS x", {"SECS X is not a number; using 7"}},
+        {"RUN SECS", {"SECS has no value after it; ignored"}},
+        {"RUN -x", {"-X is not a pencaster keyword; ignored"}},
+        {"A T 9 SECS 2", {"A, T and 9 are not pencaster keywords; ignored"}},
+    };
+    for (const Case& c : cases) {
+        auto s = std::make_unique<PencasterState>();
+        EXPECT_EQ(readCommandLine(*s, c.line), c.notes) << c.line;
+    }
+    const char* argv[] = {"pencaster", "SECS", "5000", "RUN"};
+    EXPECT_EQ(commandLineWarnings(4, argv), std::vector<std::string>{"SECS 5000 is above 900; using 900"});
+    // A line cut to what commandText holds says so first.
+    const std::string longWord(300, 'X');
+    const char* longArgv[] = {"pencaster", "RUN", longWord.c_str()};
+    const std::vector<std::string> notes = commandLineWarnings(3, longArgv);
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0], "the command line is cut after 255 characters; the rest is ignored");
 }
 
 }  // namespace

@@ -234,6 +234,13 @@ void WaylandWindowSystem::setMessageBoxes(MessageBoxFunction show, std::function
     dismissBoxes_ = std::move(dismiss);
 }
 
+std::string WaylandWindowSystem::boxDisplay() {
+    if (!showBox_) return {};
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* x = std::getenv("DISPLAY");
+    return std::string(wayland && *wayland ? wayland : "wayland-0") + ", through XWayland " + (x ? x : "");
+}
+
 void WaylandWindowSystem::dismissMessageBoxes() {
     if (dismissBoxes_) dismissBoxes_();
 }

@@ -139,6 +139,9 @@ public:
     void setMessageBoxes(MessageBoxFunction show, std::function<void()> dismiss);
     Answer messageBox(const char* caption, const char* text, Buttons buttons, Icon icon) override;
     void dismissMessageBoxes() override;
+    // The compositor's display, where the X boxes show through XWayland;
+    // empty with none (a box is answered at once).
+    std::string boxDisplay() override;
     // The status as the X11 back end gives it, from the window's view and
     // the connection: 3 when the compositor went away or sent a protocol
     // error, 4 for a span not all on view, 128 + the signal that ended the

@@ -11,6 +11,7 @@
 // (blitter.h). A timed span's completion read belongs to those.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -152,6 +153,9 @@ public:
     // Cancel, No or Ok). dismissMessageBoxes takes every open box down.
     virtual Answer messageBox(const char* caption, const char* text, Buttons buttons, Icon icon) = 0;
     virtual void dismissMessageBoxes() = 0;
+    // The display the boxes and dialogs show on (":0"), for the line that
+    // says a program waits at one; empty where no box waits for an answer.
+    virtual std::string boxDisplay() { return {}; }
 
     // The program's exit status from its own and how the run ended: a
     // termination signal (128 + signal), a window destroyed from outside
@@ -168,6 +172,17 @@ public:
     // display ignores it.
     virtual void onDisplayLost(void (*cleanup)()) { (void)cleanup; }
 };
+
+// Says on standard error, just before a program waits at its confirmation
+// box or settings dialog, where it is and which keyword starts without it,
+// so that a run on a display nobody watches does not wait unexplained:
+// "pencaster: waiting for the confirmation box on display :0 (RUN starts
+// without it)". Nothing where no box waits.
+inline void sayWaitingForBox(WindowSystem& ws, const char* program, const char* box, const char* withoutIt) {
+    const std::string display = ws.boxDisplay();
+    if (display.empty()) return;
+    std::fprintf(stderr, "%s: waiting for %s on display %s (%s)\n", program, box, display.c_str(), withoutIt);
+}
 
 }  // namespace ws
 }  // namespace platform

@@ -48,6 +48,10 @@ public:
         return platform::messageBox(caption, text, buttons, icon);
     }
     void dismissMessageBoxes() override { platform::dismissMessageBoxes(); }
+    std::string boxDisplay() override {
+        Display* d = xDisplay();
+        return d ? DisplayString(d) : "";
+    }
     int endStatus(const char* program, const ws::MainWindow* window, int status) override {
         return runEndStatus(program, window, status);
     }

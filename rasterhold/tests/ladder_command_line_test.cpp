@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "rasterhold/command_line.h"
 #include "rasterhold/size_ladder.h"
@@ -174,6 +175,31 @@ TEST(SizeLadder, LimitsBelowTheInstalledMemoryChooseASmallerLadder) {
     }
     EXPECT_EQ(ladderEndFromRoom(uint64_t{SizeLadder[12].bufferBytes} * 5 / 2), 13);
     EXPECT_EQ(ladderEndFromRoom(uint64_t{SizeLadder[12].bufferBytes} * 5 / 2 - 1), 12);
+}
+
+// The warnings: each value out of range or not a number with what was used,
+// and the words with no keyword in them.
+TEST(CommandLine, WarnsOfChangedValuesAndIgnoredWords) {
+    struct Case {
+        const char* line;
+        std::vector<std::string> notes;
+    };
+    const Case cases[] = {
+        {"AUTO RUNSECS 5 MAXSIZE 64 NOVESA DEBUG MINTIME WRITETHRU", {}},
+        {"AUTHOR", {}},
+        {"AUTO MAXSIZE 1000", {"MAXSIZE 1000 is above 512; using 512"}},
+        {"MAXSIZE 0", {"MAXSIZE 0 is below 1; using 1"}},
+        {"MAXSIZE x", {"MAXSIZE X is not a number; ignored"}},
+        {"RUNSECS 5000", {"RUNSECS 5000 is above 900; using 900"}},
+        {"RUNSECS 7 RUNSECS x", {"RUNSECS X is not a number; using 7"}},
+        {"AUTO MAXSIZE", {"MAXSIZE has no value after it; ignored"}},
+        {"RUN SECS 5", {"RUN, SECS and 5 are not rasterhold keywords; ignored"}},
+    };
+    for (const Case& c : cases) {
+        RunSettings s;
+        storeCommandLine(s, c.line);
+        EXPECT_EQ(parseKeywords(s), c.notes) << c.line;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "trellisor/command_line.h"
 
@@ -180,6 +182,41 @@ TEST(TestNames, CopiedFromTheTable) {
     EXPECT_STREQ(s.testNames[1], " Egg Gouraud shading");
     EXPECT_STREQ(s.testNames[2], " Egg Wireframe, Vsync");
     EXPECT_STREQ(s.testNames[9], " Finished");
+}
+
+// The warnings: each value out of range or not a number with what was used,
+// a keyword with no token after it, the tokens that are no keyword nor a
+// keyword's value (a value is looked at as a keyword too, as the parse does).
+TEST(CommandLine, WarnsOfChangedValuesAndIgnoredTokens) {
+    struct Case {
+        const char* line;
+        std::vector<std::string> notes;
+    };
+    const Case cases[] = {
+        {"A T 3 S 20 W 800 H 600 P4 NOH NOC F1 a.bmp L out.txt", {}},
+        {"SECS 5 RUN", {"RUN is not a trellisor keyword; ignored"}},
+        {"A T 9", {"T 9 is above 8; running test 8"}},
+        {"A T 0", {"T 0 is below 1; running test 1"}},
+        {"A T x", {"T X is not a number; running test 1"}},
+        {"A S 1", {"S 1 is below 5; using 5"}},
+        {"A S 20 S x", {"S X is not a number; using 20"}},
+        {"W 50 H 6000", {"W 50 is below 100; using 100", "H 6000 is above 5000; using 5000"}},
+        {"A T", {"T has no value after it; ignored"}},
+        {"A F2", {"F2 has no value after it; ignored"}},
+        {"A L T", {}},
+        {"A T 4 F1 tile1.png F5 windows.jpg L test.txt", {}},
+        {"A T9 T10", {"T9 T10 is not a number; running test 1"}},
+        {"A 5 RUN, -q", {"5, RUN and -Q are not trellisor keywords; ignored"}},
+    };
+    for (const Case& c : cases) {
+        auto s = std::make_unique<D3DTestState>();
+        EXPECT_EQ(parseCommandLine(*s, c.line), c.notes) << c.line;
+    }
+    // Tokens past the thirtieth are not read.
+    std::string many = "A";
+    for (int i = 0; i < 30; ++i) many += " NOH";
+    auto s = std::make_unique<D3DTestState>();
+    EXPECT_EQ(parseCommandLine(*s, many.c_str()), std::vector<std::string>{"the words after the 30th are ignored"});
 }
 
 }  // namespace
