@@ -27,7 +27,8 @@ const std::string kUsage = std::string(
     "             bottom right\n"
     "  L name     the log file (default VideoLog.txt)\n"
     "  F1 ... F5 name   the texture files of tests 4 to 8\n"
-    "  NOH        no log header     NOC   no run details at the end\n"
+    "  NOH        no log header\n"
+    "  NOC        no run details at the end\n"
     "\n"
     "Tests:\n") +
     support::testTableHelp(support::kTrellisorTestNames, 8) + std::string(
