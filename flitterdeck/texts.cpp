@@ -80,15 +80,19 @@ std::string trimmedName(const FlitterdeckState& s, int t) {
 std::string finishedTestLine(const FlitterdeckState& s, int t) {
     namespace log = support::log_format::flitterdeck;
     const char* name = support::kFlitterdeckTestNames[t].name;
+    const char* description = support::kFlitterdeckTestNames[t].description;
     const support::Figure pixels{s.pixelRate[t], log::kColumns[t].decimals, "Mpixels/s"};
     // The stretch test counts no frames; the vertical-blank test's frame
     // rate is the display's refresh, the log's "vsynch refresh" column.
-    if (t == 1) return support::resultLine(t + 1, name, {pixels});
+    if (t == 1) return support::resultLine(t + 1, name, {pixels}, description);
     if (t == 3)
         return support::resultLine(t + 1, name,
-                                   {pixels, {s.frameRate[t], log::kColumns[5].decimals, "frames/s", "refresh"}});
-    return support::resultLine(t + 1, name,
-                               {pixels, {s.frameRate[t], log::kColumns[t == 0 ? 6 : 7].decimals, "frames/s"}});
+                                   {pixels, {s.frameRate[t], log::kColumns[5].decimals, "frames/s", "refresh"}},
+                                   description);
+    // Frame rates with the decimals of the log's frame-rate columns (test
+    // 3's has no column there).
+    return support::resultLine(t + 1, name, {pixels, {s.frameRate[t], log::kColumns[6].decimals, "frames/s"}},
+                               description);
 }
 
 bool testUnavailable(const FlitterdeckState& s, bool serverHasRender) {

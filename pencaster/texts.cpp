@@ -84,7 +84,8 @@ std::string finishedTestLine(int test, double rate) {
     if (test < 1 || test > 8) return {};
     const support::TestName& t = support::kPencasterTestNames[test - 1];
     return support::resultLine(test, t.name,
-                               {{rate, support::log_format::pencaster::kColumns[test - 1].decimals, t.unit}});
+                               {{rate, support::log_format::pencaster::kColumns[test - 1].decimals, t.unit}},
+                               t.description);
 }
 
 namespace {

@@ -12,7 +12,8 @@ std::string lineStart(int number, std::string_view name) {
 
 }  // namespace
 
-std::string resultLine(int number, std::string_view name, std::initializer_list<Figure> figures) {
+std::string resultLine(int number, std::string_view name, std::initializer_list<Figure> figures,
+                       std::string_view description) {
     std::string out = lineStart(number, name);
     bool first = true;
     for (const Figure& f : figures) {
@@ -28,6 +29,7 @@ std::string resultLine(int number, std::string_view name, std::initializer_list<
         }
         first = false;
     }
+    if (!description.empty()) out += "  (" + std::string(description) + ")";
     return out + "\n";
 }
 

@@ -21,7 +21,7 @@ const TestName kPencasterTestNames[8] = {
 const TestName kFlitterdeckTestNames[5] = {
     {"bltfast vid_ram", "off-screen 64 x 64 tiles", "Mpixels/s, frames/s"},
     {"blt_and stretch", "stretched blits by XRender", "Mpixels/s"},
-    {"bltfill rectngl", "colour-filled bands", "Mpixels/s"},
+    {"bltfill rectngl", "colour-filled bands", "Mpixels/s, frames/s"},
     {"bltrect +vsynch", "fills at the vertical blank", "Mpixels/s, refresh"},
     {"bltfast cpu_ram", "copies from system memory", "Mpixels/s, frames/s"},
 };

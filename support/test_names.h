@@ -15,7 +15,7 @@ struct TestName {
 
 // By test number - 1.
 extern const TestName kPencasterTestNames[8];
-// Tests 1 to 5; tests 1 and 5 also give frames per second, test 4 the
+// Tests 1 to 5; tests 1, 3 and 5 also give frames per second, test 4 the
 // refresh rate.
 extern const TestName kFlitterdeckTestNames[5];
 extern const TestName kTrellisorTestNames[8];

@@ -41,12 +41,13 @@ bool displayReportedErrors(D3DTestState& s) {
 // The test's line on standard output, from what was measured, the test
 // named by its column in the log's table.
 void printTestLine(const D3DTestState& s, bool skipped) {
-    const char* name = support::kTrellisorTestNames[s.currentTest - 1].name;
+    const support::TestName& test = support::kTrellisorTestNames[s.currentTest - 1];
     const std::string line =
-        skipped ? support::resultNoteLine(s.currentTest, name, "not available on this device")
-                : support::resultLine(s.currentTest, name,
+        skipped ? support::resultNoteLine(s.currentTest, test.name, "not available on this device")
+                : support::resultLine(s.currentTest, test.name,
                                       {{s.results[s.currentTest], support::log_format::trellisor::kCellDecimals,
-                                        support::kTrellisorTestNames[s.currentTest - 1].unit}});
+                                        test.unit}},
+                                      test.description);
     std::fputs(line.c_str(), stdout);
     std::fflush(stdout);
 }

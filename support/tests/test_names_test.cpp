@@ -45,8 +45,8 @@ TEST(ResultLine, OneFormatForEveryProgram) {
         std::string got, want;
     };
     const Case cases[] = {
-        {support::resultLine(1, "BitBlt1", {{5990.6944, 2, "Mpixels/s"}}),
-         "  1  BitBlt1             5990.69 Mpixels/s\n"},
+        {support::resultLine(1, "BitBlt1", {{5990.6944, 2, "Mpixels/s"}}, "block copies"),
+         "  1  BitBlt1             5990.69 Mpixels/s  (block copies)\n"},
         {support::resultLine(1, "bltfast vid_ram", {{4856.34, 1, "Mpixels/s"}, {6736.46, 1, "frames/s"}}),
          "  1  bltfast vid_ram      4856.3 Mpixels/s  6736.5 frames/s\n"},
         {support::resultLine(4, "bltrect +vsynch", {{12.0, 1, "Mpixels/s"}, {59.94, 1, "frames/s", "refresh"}}),

@@ -20,7 +20,7 @@ for i in 1 2 3 4 5; do
   pattern="^ +$i +${names[i-1]/+/\\+} +[0-9]+\.[0-9] Mpixels/s"
   (( i == 4 )) && pattern+="  refresh [0-9]+\.[0-9] frames/s"
   (( i != 2 && i != 4 )) && pattern+="  [0-9]+\.[0-9] frames/s"
-  grep -qE "$pattern\$" out.txt || fail "no line for test $i: $(cat out.txt)"
+  grep -qE "$pattern  \(.+\)\$" out.txt || fail "no line for test $i: $(cat out.txt)"
 done
 grep -qx "Results appended to $PWD/VideoLog.txt" out.txt || fail "no log path: $(tail -n1 out.txt)"
 grep -qE '^ +1024 +768 ' VideoLog.txt || fail "G2 with one driver left the default screen"

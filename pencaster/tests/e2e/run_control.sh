@@ -21,7 +21,7 @@ awk -v t="$took" 'BEGIN { exit !(t < 20) }' || fail "SECS 1 RUN took $took s"
 names=(BitBlt1 Ellipse Rectfill SetPixel DrawLine BitBlt2 Lines10K Ellips1K)
 for i in 1 2 3 4 5 6 7 8; do
   unit=Mpixels/s; (( i > 6 )) && unit=frames/s
-  line=$(grep -E "^ +$i +${names[i-1]} +[0-9]+\.[0-9]+ $unit\$" out.txt) || fail "no line for test $i: $(cat out.txt)"
+  line=$(grep -E "^ +$i +${names[i-1]} +[0-9]+\.[0-9]+ $unit  \(.+\)\$" out.txt) || fail "no line for test $i: $(cat out.txt)"
   rate=$(awk '{print $3}' <<<"$line")
   awk -v r="$rate" 'BEGIN { exit !(r > 0) }' || fail "test $i rate $rate"
 done

@@ -3,8 +3,8 @@
 # seconds each append one well-formed single-test block apiece, with rates
 # above zero; test 2, synchronised with the display, stays at or below 70
 # frames per second; the header names the build. Standard output has one
-# line per test with its number, its column's name in the log's table and
-# the rate the log holds, then the
+# line per test with its number, its column's name in the log's table, the
+# rate the log holds and the test's longer name, then the
 # absolute path of the log.
 source "$(dirname "$0")/../../../scripts/e2e-lib.sh"
 trellisor=$1 bits=$2
@@ -33,7 +33,7 @@ awk -v r="${rates[1]}" 'BEGIN { exit !(r <= 70) }' || fail "test 2 ran at ${rate
 mapfile -t printed <all-out.txt
 (( ${#printed[@]} == 2 * n )) || fail "expected a test line and a path line per run: $(cat all-out.txt)"
 for i in "${!tests[@]}"; do
-  expected=$(printf '%3d  %-16s %10s frames/s' "${tests[$i]}" "${columns[$i]}" "${rates[$i]}")
+  expected=$(printf '%3d  %-16s %10s frames/s  (%s)' "${tests[$i]}" "${columns[$i]}" "${rates[$i]}" "${names[$i]# }")
   [[ ${printed[2 * i]} == "$expected" ]] || fail "standard output '${printed[2 * i]}', expected '$expected'"
   [[ ${printed[2 * i + 1]} == "Results appended to $PWD/VideoLog.txt" ]] || fail "no log path: '${printed[2 * i + 1]}'"
 done
