@@ -14,7 +14,7 @@ using support::Figure;
 
 // Every name is the heading the log writes over the test's column, the
 // two heading words joined by a blank where the log stacks them.
-TEST(TestNames, AreTheLogsColumnHeadings) {
+TEST(TestNameTables, AreTheLogsColumnHeadings) {
     namespace pen = support::log_format::pencaster;
     namespace flit = support::log_format::flitterdeck;
     namespace trel = support::log_format::trellisor;
@@ -30,7 +30,7 @@ TEST(TestNames, AreTheLogsColumnHeadings) {
     }
 }
 
-TEST(TestNames, HelpTableHasTheNumberAndNameAsOneTag) {
+TEST(TestNameTables, HelpTableHasTheNumberAndNameAsOneTag) {
     const support::TestName tests[2] = {{"bltfast vid_ram", "tiles", "Mpixels/s"}, {"Save", "a file", "s"}};
     EXPECT_EQ(support::testTableHelp(tests, 2),
               "  1 bltfast vid_ram  tiles (Mpixels/s)\n"
