@@ -18,28 +18,7 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/trellisor/data/ DESTINATION ${CMAKE_INST
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/ARCHITECTURE.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# Manual pages: help2man runs each program's --help and --version (which
-# need no display) and adds our own sections from docs/man/NAME.h2m.
-find_program(HELP2MAN help2man)
-if(HELP2MAN)
-  set(suite_man_pages)
-  foreach(program pencaster flitterdeck trellisor rasterhold)
-    set(page ${CMAKE_BINARY_DIR}/man/${program}.1)
-    set(include ${PROJECT_SOURCE_DIR}/docs/man/${program}.h2m)
-    add_custom_command(OUTPUT ${page}
-                       COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
-                       COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY
-                               ${HELP2MAN} --no-info --section=1 --include=${include}
-                               --output=${page} $<TARGET_FILE:${program}>
-                       DEPENDS ${program} ${include}
-                       COMMENT "Manual page ${program}.1")
-    list(APPEND suite_man_pages ${page})
-  endforeach()
-  add_custom_target(man_pages ALL DEPENDS ${suite_man_pages})
-  install(FILES ${suite_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-else()
-  message(STATUS "help2man not found: no manual pages")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/man_pages.cmake)
 
 set(CPACK_PACKAGE_NAME ${suite_package})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

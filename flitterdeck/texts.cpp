@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "support/log_format/flitterdeck.h"
+#include "support/result_line.h"
+#include "support/test_names.h"
 #include "support/text_format.h"
 #include <cstring>
 
@@ -75,15 +78,21 @@ std::string trimmedName(const FlitterdeckState& s, int t) {
 }  // namespace
 
 std::string finishedTestLine(const FlitterdeckState& s, int t) {
-    char line[128];
-    const int n = std::snprintf(line, sizeof line, "%4d %-13s %10.1f Mpixels/s", t + 1, trimmedName(s, t).c_str(),
-                                s.pixelRate[t]);
-    std::string out(line, static_cast<size_t>(n));
-    if (t != 1) {  // the stretch test counts no frames
-        std::snprintf(line, sizeof line, " %10.1f frames/s", s.frameRate[t]);
-        out += line;
-    }
-    return out + "\n";
+    namespace log = support::log_format::flitterdeck;
+    const char* name = support::kFlitterdeckTestNames[t].name;
+    const char* description = support::kFlitterdeckTestNames[t].description;
+    const support::Figure pixels{s.pixelRate[t], log::kColumns[t].decimals, "Mpixels/s"};
+    // The stretch test counts no frames; the vertical-blank test's frame
+    // rate is the display's refresh, the log's "vsynch refresh" column.
+    if (t == 1) return support::resultLine(t + 1, name, {pixels}, description);
+    if (t == 3)
+        return support::resultLine(t + 1, name,
+                                   {pixels, {s.frameRate[t], log::kColumns[5].decimals, "frames/s", "refresh"}},
+                                   description);
+    // Frame rates with the decimals of the log's frame-rate columns (test
+    // 3's has no column there).
+    return support::resultLine(t + 1, name, {pixels, {s.frameRate[t], log::kColumns[6].decimals, "frames/s"}},
+                               description);
 }
 
 bool testUnavailable(const FlitterdeckState& s, bool serverHasRender) {

@@ -26,8 +26,9 @@ std::string preparationText(const FlitterdeckState& s, int t);
 // (no allocation: it is made once per timed call).
 void formatStatus(FlitterdeckState& s, int t, double secs);
 
-// The terminal line of a finished test: its number (1 to 5), name, pixel
-// rate and, for the tests that count frames, frame rate.
+// The terminal line of finished test t (0 to 4): its number, its name as
+// the log's column heading, the pixel rate and, for the tests that count
+// frames, the frame rate (test 4's labelled as the refresh rate).
 std::string finishedTestLine(const FlitterdeckState& s, int t);
 // A test that measured nothing because a blit it needs gave up (lastBlitFailure
 // holds its code) either failed or, when the blit is a stretch on a server

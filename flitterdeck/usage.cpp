@@ -5,6 +5,7 @@
 
 #include "support/backend_choice.h"
 #include "support/log_switches.h"
+#include "support/test_names.h"
 
 namespace flitterdeck {
 
@@ -30,12 +31,8 @@ const std::string kUsage =
     "Back end:\n" +
     std::string(support::kBackendHelp) +
     "\n"
-    "Tests:\n"
-    "  1  64 x 64 tiles from off-screen pixmaps   MP/s and frames/s\n"
-    "  2  stretched blits (XRender)               MP/s\n"
-    "  3  colour-filled bands                     MP/s\n"
-    "  4  fills paced by the vertical blank       MP/s and the refresh rate\n"
-    "  5  copies from system memory (MIT-SHM)     MP/s and frames/s\n"
+    "Tests:\n" +
+    support::testTableHelp(support::kFlitterdeckTestNames, 5) +
     "\n"
     "On Wayland (the block's title says \"on Wayland\") the program draws into\n"
     "wl_shm buffers of a full-screen window and the compositor shows them: tiles,\n"

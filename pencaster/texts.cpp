@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
-#include "support/run_record.h"
+#include "support/log_format/pencaster.h"
+#include "support/result_line.h"
+#include "support/test_names.h"
 #include "support/text_format.h"
 
 namespace pencaster {
@@ -80,10 +82,10 @@ void formatResultLabel(PencasterState& s, int test) {
 
 std::string finishedTestLine(int test, double rate) {
     if (test < 1 || test > 8) return {};
-    const support::TestInfo& info = support::kPencasterTests[test - 1];
-    char line[96];
-    std::snprintf(line, sizeof line, "%4d %-9s %12.3f %s\n", test, info.name, rate, info.unit);
-    return line;
+    const support::TestName& t = support::kPencasterTestNames[test - 1];
+    return support::resultLine(test, t.name,
+                               {{rate, support::log_format::pencaster::kColumns[test - 1].decimals, t.unit}},
+                               t.description);
 }
 
 namespace {
@@ -107,10 +109,8 @@ const char* noWaylandMeaning(int test) { return test < 1 || test > 8 ? nullptr :
 
 std::string notRunTestLine(int test, const char* reason) {
     if (test < 1 || test > 8) return {};
-    char line[192];
-    std::snprintf(line, sizeof line, "%4d %-9s %12s on Wayland: %s\n", test, support::kPencasterTests[test - 1].name,
-                  "n/a", reason ? reason : "not run");
-    return line;
+    return support::resultNoteLine(test, support::kPencasterTestNames[test - 1].name,
+                                   std::string("n/a on Wayland: ") + (reason ? reason : "not run"));
 }
 
 std::string drawnText(const char* text, size_t count) {

@@ -46,14 +46,15 @@ void setLabel(PencasterState& s, int test, const std::string& text);
 void formatResultLabel(PencasterState& s, int test);
 
 // The terminal line of a finished test: its number, its log column name,
-// its rate and unit ("   1 BitBlt1    1234.567 Mpixels/s").
+// its rate with the log's decimals and its unit
+// ("  1  BitBlt1             1234.57 Mpixels/s").
 std::string finishedTestLine(int test, double rate);
 
 // Why test 1..8 gives no figure when drawn natively on Wayland, nullptr
 // for a test that does: such a test is not run there.
 const char* noWaylandMeaning(int test);
 // The terminal line of a test not run for that reason, in the columns of
-// finishedTestLine ("   4 SetPixel           n/a on Wayland: ...").
+// finishedTestLine ("  4  SetPixel         n/a on Wayland: ...").
 std::string notRunTestLine(int test, const char* reason);
 
 // Exactly `count` characters of text: cut, or padded with blanks when the

@@ -5,6 +5,7 @@
 
 #include "support/backend_choice.h"
 #include "support/log_switches.h"
+#include "support/test_names.h"
 
 namespace pencaster {
 
@@ -26,11 +27,8 @@ const std::string kUsage =
     "  SECS n     n seconds per test, 1 to 900 (default 5); also unattended\n" +
     support::saveKeywordHelp() +
     "\n"
-    "Tests:\n"
-    "  1  BitBlt from memory     MP/s     5  LineTo                MP/s\n"
-    "  2  Ellipse                MP/s     6  BitBlt from screen    MP/s\n"
-    "  3  Fill rectangle         MP/s     7  10000 lines           frames/s\n"
-    "  4  SetPixel               MP/s     8  1000 ellipses         frames/s\n"
+    "Tests:\n" +
+    support::testTableHelp(support::kPencasterTestNames, 8) +
     "Hold down Escape to end a run early (also while another window has the\n"
     "focus).\n"
     "Keep the window on view: a test during which another window covers part\n"

@@ -4,6 +4,8 @@
 
 #include "support/log_format/backend.h"
 #include "support/log_format/rasterhold.h"
+#include "support/result_line.h"
+#include "support/test_names.h"
 #include "support/text_format.h"
 
 namespace rasterhold {
@@ -87,14 +89,24 @@ std::string endBlockText(const RasterholdState& s) {
 std::string terminalLineText(const RasterholdState& s, int k) {
     const ResultsRow& r = s.results[k];
     const LadderEntry& e = SizeLadder[k];
-    std::string out = support::formatText("%6.1f MB %5d x %-5d  enlarge/display %.2f s  save %.2f s  load%s %.2f s",
-                                          e.bufferBytes * kMB, e.dimension, e.dimension, r.enlarge, r.save,
-                                          s.settings.minTime ? "" : "/display", r.load);
-    if (!s.settings.minTime)
-        appendFormatted(out, "  scroll %.3f ms/step %.1f MB/s  rotate %.2f s", r.scrollTime * 1000, r.scrollRate,
-                        r.rotate);
-    appendFormatted(out, "  device bitmaps %d\n", s.bitbltCount);
-    return out;
+    const std::string size = support::formatText("%.1f MB %d x %d", e.bufferBytes * kMB, e.dimension, e.dimension);
+    // A run times the ladder from entry 2 (408 x 408): that is size 1.
+    const int number = k - 1;
+    // Each figure led by its column's name, with the log's decimals.
+    auto figure = [](int column, double value) {
+        const support::TestName& c = support::kRasterholdColumnNames[column];
+        return support::Figure{value, format::kColumnDecimals[column], c.unit, c.name};
+    };
+    const double count = s.bitbltCount;
+    if (s.settings.minTime) {
+        // Without the display tests the loaded image is not shown.
+        support::Figure load = figure(2, r.load);
+        load.label = "Load";
+        return support::resultLine(number, size, {figure(0, r.enlarge), figure(1, r.save), load, figure(6, count)});
+    }
+    return support::resultLine(number, size, {figure(0, r.enlarge), figure(1, r.save), figure(2, r.load),
+                                             figure(3, r.scrollTime * 1000), figure(4, r.scrollRate),
+                                             figure(5, r.rotate), figure(6, count)});
 }
 
 std::string endLineText(const char* timeText) {

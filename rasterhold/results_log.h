@@ -28,8 +28,9 @@ std::string endLineText(const char* timeText);
 // on view during the timed span of column notShownColumn of entry k.
 std::string notShownTextOf(const RasterholdState& s);
 
-// The line a finished image size prints on standard output: its size and
-// the times of its result line with their units.
+// The line a finished image size prints on standard output: its place on
+// the ladder, its size, and the figures of its result line, each led by
+// its column's name, with their units (MINTIME: no scroll or rotate).
 std::string terminalLineText(const RasterholdState& s, int k);
 
 }  // namespace rasterhold

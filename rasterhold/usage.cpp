@@ -4,6 +4,7 @@
 #include <string>
 
 #include "support/backend_choice.h"
+#include "support/test_names.h"
 
 namespace rasterhold {
 
@@ -26,10 +27,12 @@ const std::string kUsage = std::string(
     "  WRITETHRU  write the image files with O_DSYNC as well\n"
     "  NOVESA     accepted, does nothing\n"
     "\n"
-    "Each image size gets one line: enlarge/display, save, load/display,\n"
-    "scroll and rotate times, in the log and on standard output, which also\n"
-    "names the log at the end. Hold down Escape to end a run early (also\n"
-    "while another window has the focus).\n"
+    "Each image size gets one line in the log and on standard output, which\n"
+    "also names the log at the end; its columns, by the log's headings:\n") +
+    support::testTableHelp(support::kRasterholdColumnNames, 7, false) + std::string(
+    "With MINTIME: Enlarge/Display, Save, Load (not shown) and Use Fast BitBlt.\n"
+    "Hold down Escape to end a run early (also while another window has the\n"
+    "focus).\n"
     "Keep the window on view: a test during which another window covers part\n"
     "of it, or it is hidden or partly off the screen, ends the run without\n"
     "times (exit status 4), as the X server skips that drawing; a compositing\n"

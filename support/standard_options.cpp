@@ -38,7 +38,9 @@ std::string helpText(const ProgramDescription& program) {
                       "       partly off the screen): the run has no results\n"
                       "  128+N  ended by signal N (SIGINT, SIGTERM, SIGHUP)\n"
                       "\n"
-                      "Options: --help, -h  this text;  --version  the version and build.\n"
+                      "Options:\n"
+                      "  --help, -h  this text\n"
+                      "  --version   the version of the program and of the suite, and the build\n"
                       "See the manual page %s(1).\n",
                       program.usage, program.manPage);
 }

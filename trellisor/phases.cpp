@@ -1,6 +1,11 @@
 #include "trellisor/phases.h"
 
 #include <cstdio>
+#include <string>
+
+#include "support/log_format/trellisor.h"
+#include "support/result_line.h"
+#include "support/test_names.h"
 
 #include "trellisor/bounded_text.h"
 #include "trellisor/measure_step.h"
@@ -33,13 +38,17 @@ bool displayReportedErrors(D3DTestState& s) {
     return s.windowSystem->errorCount() > 0;
 }
 
-// The test's line on standard output, from what was measured.
+// The test's line on standard output, from what was measured, the test
+// named by its column in the log's table.
 void printTestLine(const D3DTestState& s, bool skipped) {
-    if (skipped)
-        std::printf("%d %s: not available on this device\n", s.currentTest, s.testNames[s.currentTest] + 1);
-    else
-        std::printf("%d %s: %.1f frames per second\n", s.currentTest, s.testNames[s.currentTest] + 1,
-                    s.results[s.currentTest]);
+    const support::TestName& test = support::kTrellisorTestNames[s.currentTest - 1];
+    const std::string line =
+        skipped ? support::resultNoteLine(s.currentTest, test.name, "not available on this device")
+                : support::resultLine(s.currentTest, test.name,
+                                      {{s.results[s.currentTest], support::log_format::trellisor::kCellDecimals,
+                                        test.unit}},
+                                      test.description);
+    std::fputs(line.c_str(), stdout);
     std::fflush(stdout);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "support/backend_choice.h"
+#include "support/test_names.h"
 #include "trellisor/state.h"
 
 namespace trellisor {
@@ -26,13 +27,11 @@ const std::string kUsage = std::string(
     "             bottom right\n"
     "  L name     the log file (default VideoLog.txt)\n"
     "  F1 ... F5 name   the texture files of tests 4 to 8\n"
-    "  NOH        no log header     NOC   no run details at the end\n"
+    "  NOH        no log header\n"
+    "  NOC        no run details at the end\n"
     "\n"
-    "Tests:\n"
-    "  1  Egg Gouraud shading       5  Plain Colour Objects\n"
-    "  2  Egg Wireframe, Vsync      6  Textured Objects\n"
-    "  3  Wireframe 500 Cubes       7  Pixel Shader 2.0\n"
-    "  4  Textured Tunnel           8  Vertex Shader 2.0\n"
+    "Tests:\n") +
+    support::testTableHelp(support::kTrellisorTestNames, 8) + std::string(
     "Press Escape to end a run early (also while another window has the\n"
     "focus). Each finished test prints a line with its rate to standard\n"
     "output and, when the run ends, the log's path; errors go to standard\n"

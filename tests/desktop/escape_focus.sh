@@ -57,8 +57,8 @@ escape_elsewhere() {
 # The run is under way, the key's state before it taken: Pencaster and
 # Flitterdeck have ended test 1 (2 s), Trellisor's test and Rasterhold's
 # phase of the run are named in the window's title.
-pencaster_ready() { wait_file_has out.txt '^ +1 BitBlt1 ' 30; }
-flitterdeck_ready() { wait_file_has out.txt '^ +1 BltFast VRAM ' 30; }
+pencaster_ready() { wait_file_has out.txt '^ +1 +BitBlt1 ' 30; }
+flitterdeck_ready() { wait_file_has out.txt '^ +1 +bltfast vid_ram ' 30; }
 trellisor_ready() { wait_window_like "Frames Per Second" 30 >/dev/null; }
 rasterhold_ready() { wait_window_like "^ Rasterhold (Enlarge|Saving|Loading|Scrolling|Rotate) " 30 >/dev/null; }
 

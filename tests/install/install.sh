@@ -13,7 +13,7 @@ trap 'rm -rf "$tmp"' EXIT
 cmake --install "$build" --prefix "$tmp/prefix" >"$tmp/install.log" 2>&1 || fail "install: $(cat "$tmp/install.log")"
 for p in pencaster flitterdeck trellisor rasterhold; do
   [[ -x $tmp/prefix/bin/$p ]] || fail "bin/$p not installed"
-  [[ -f $tmp/prefix/share/man/man1/$p.1 ]] || fail "man1/$p.1 not installed"
+  [[ -f $tmp/prefix/share/man/man1/$p.1.gz ]] || fail "man1/$p.1.gz not installed"
 done
 [[ -f $tmp/prefix/share/display-speed-suite/trellisor/egg.x ]] || fail "Trellisor's data not installed"
 
@@ -22,8 +22,8 @@ mkdir "$tmp/elsewhere" && cd "$tmp/elsewhere" || exit 1
 grep -q 'Egg Gouraud shading at' VideoLog.txt || fail "no result: $(cat VideoLog.txt)"
 echo "-- the installed trellisor found its data from $PWD"
 
-page=$(MANWIDTH=80 man -l "$tmp/prefix/share/man/man1/trellisor.1" 2>&1) || fail "man -l: $page"
-grep -q 'Exit status' <<<"$page" || fail "the page has no exit statuses"
+page=$(MANWIDTH=80 man -l "$tmp/prefix/share/man/man1/trellisor.1.gz" 2>&1) || fail "man -l: $page"
+grep -qi 'Exit status' <<<"$page" || fail "the page has no exit statuses"
 grep -q 'egg.x' <<<"$page" || fail "the page has no files section"
 echo "-- man -l reads the installed page"
 
@@ -35,7 +35,7 @@ info=$(dpkg-deb --info "$deb") || fail "dpkg-deb --info"
 grep -q '^ Depends:.*libfltk' <<<"$info" || fail "no runtime dependencies: $info"
 contents=$(dpkg-deb --contents "$deb")
 for f in bin/pencaster bin/flitterdeck bin/trellisor bin/rasterhold share/display-speed-suite/trellisor/egg.x \
-         share/man/man1/trellisor.1; do
+         share/man/man1/trellisor.1.gz; do
   grep -q "/usr/$f\$" <<<"$contents" || fail "the package lacks /usr/$f"
 done
 echo "-- $(basename "$deb"): $(grep '^ Depends:' <<<"$info" | cut -c1-120)..."

@@ -141,11 +141,11 @@ while IFS='|' read -r -u 3 what program args window ready_file ready_line act st
   stored_once "$text" "$records" "$program" "$state"
   fresh
 done 3<<'CASES'
-Escape during test 2        | pencaster   | SECS 2 SAVEHR | Windows Function Timing Test | out.txt | ^ +1 BitBlt1 | escape | 0 | escape | some | -
-window closed after test 1  | pencaster   | SECS 1 RUN | Windows Function Timing Test | out.txt | ^ +1 BitBlt1 | close | 0 | closed | some | -
-SIGTERM after test 1        | pencaster   | SECS 1 RUN | Windows Function Timing Test | out.txt | ^ +1 BitBlt1 | term | 143 | interrupted | some | -
+Escape during test 2        | pencaster   | SECS 2 SAVEHR | Windows Function Timing Test | out.txt | ^ +1 +BitBlt1 | escape | 0 | escape | some | -
+window closed after test 1  | pencaster   | SECS 1 RUN | Windows Function Timing Test | out.txt | ^ +1 +BitBlt1 | close | 0 | closed | some | -
+SIGTERM after test 1        | pencaster   | SECS 1 RUN | Windows Function Timing Test | out.txt | ^ +1 +BitBlt1 | term | 143 | interrupted | some | -
 Escape during test 1        | flitterdeck | SECS 5 RUN | Direct Draw Function Timingf Test | VideoLog.txt | Millions of Pixels Per Second | escape | 0 | escape | none | flitterdeck_escape_line
-window closed after test 1  | flitterdeck | SECS 1 RUN | Direct Draw Function Timingf Test | out.txt | ^ +1 BltFast VRAM | close | 0 | closed | some | -
+window closed after test 1  | flitterdeck | SECS 1 RUN | Direct Draw Function Timingf Test | out.txt | ^ +1 +bltfast vid_ram | close | 0 | closed | some | -
 Escape during test 1        | trellisor   | T 1 A S 60 | Frames Per Second | - | - | escape | 0 | escape | none | trellisor_gl_setup
 window closed during test 2 | trellisor   | S 5 A | Egg Wireframe | - | - | close | 0 | closed | 1 | -
 a texture that is not there | trellisor   | T 4 S 5 A F1 nothere.bmp | - | - | - | - | 1 | error | none | trellisor_error_named

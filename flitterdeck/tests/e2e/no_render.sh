@@ -14,7 +14,7 @@ row=$(grep -E '^ +1024 +768 ' VideoLog.txt) || fail "no result line"
 read -r _ _ _ c1 c2 c3 c4 c5 _ <<<"$row"
 [[ $c2 == 0.0 ]] || fail "stretch cell $c2 without RENDER: $row"
 for c in "$c1" "$c3" "$c4" "$c5"; do awk -v c="$c" 'BEGIN { exit !(c > 0) }' || fail "a cell is 0: $row"; done
-grep -qE '^ +2 Blt Stretch' out.txt && fail "a line for the test that measured nothing"
+grep -qE '^ +2 +blt_and stretch' out.txt && fail "a line for the test that measured nothing"
 python3 - VideoLog.jsonl <<'PY' || fail "record: $(tail -c 800 VideoLog.jsonl)"
 import json, sys
 r = json.loads(open(sys.argv[1]).read().splitlines()[-1])

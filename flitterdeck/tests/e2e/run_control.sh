@@ -15,11 +15,12 @@ shared_segment_of() { ipcs -m -p | awk -v p="$1" '$3 == p { found = 1 } END { ex
 note "a line per test, the log's path; G2 with one driver"
 "$flitterdeck" SECS 1 RUN G2 >out.txt 2>err.txt || fail "exit status $? ($(cat err.txt))"
 [[ -s err.txt ]] && fail "unexpected messages: $(cat err.txt)"
-names=("BltFast VRAM" "Blt Stretch" "Blt Fill" "Blt VSYNCH" "Blt CPU RAM")
+names=("bltfast vid_ram" "blt_and stretch" "bltfill rectngl" "bltrect +vsynch" "bltfast cpu_ram")
 for i in 1 2 3 4 5; do
-  pattern="^ +$i ${names[i-1]} +[0-9]+\.[0-9] Mpixels/s"
-  (( i != 2 )) && pattern+=" +[0-9]+\.[0-9] frames/s"
-  grep -qE "$pattern\$" out.txt || fail "no line for test $i: $(cat out.txt)"
+  pattern="^ +$i +${names[i-1]/+/\\+} +[0-9]+\.[0-9] Mpixels/s"
+  (( i == 4 )) && pattern+="  refresh [0-9]+\.[0-9] frames/s"
+  (( i != 2 && i != 4 )) && pattern+="  [0-9]+\.[0-9] frames/s"
+  grep -qE "$pattern  \(.+\)\$" out.txt || fail "no line for test $i: $(cat out.txt)"
 done
 grep -qx "Results appended to $PWD/VideoLog.txt" out.txt || fail "no log path: $(tail -n1 out.txt)"
 grep -qE '^ +1024 +768 ' VideoLog.txt || fail "G2 with one driver left the default screen"

@@ -13,7 +13,7 @@ pid=$!
 # The first test has begun once the header is in the log and a line of it
 # is on the terminal; without the key the run would go on for 20 s more.
 wait_file_has VideoLog.txt '^  Resolution  bltfast' 20 || { kill "$pid"; fail "no header"; }
-wait_file_has out.txt '^   1 BltFast VRAM' 30 || { kill "$pid"; fail "the first test never ended"; }
+wait_file_has out.txt '^  1  bltfast vid_ram' 30 || { kill "$pid"; fail "the first test never ended"; }
 weston_window=$(DISPLAY=$x_display xdotool search --class '^Weston Compositor$' | head -n1)
 [[ -n $weston_window ]] || { kill "$pid"; fail "no weston window on $x_display"; }
 typed=0

@@ -21,7 +21,7 @@ awk -v t="$took" 'BEGIN { exit !(t < 20) }' || fail "SECS 1 RUN took $took s"
 names=(BitBlt1 Ellipse Rectfill SetPixel DrawLine BitBlt2 Lines10K Ellips1K)
 for i in 1 2 3 4 5 6 7 8; do
   unit=Mpixels/s; (( i > 6 )) && unit=frames/s
-  line=$(grep -E "^ +$i ${names[i-1]} +[0-9]+\.[0-9]+ $unit\$" out.txt) || fail "no line for test $i: $(cat out.txt)"
+  line=$(grep -E "^ +$i +${names[i-1]} +[0-9]+\.[0-9]+ $unit  \(.+\)\$" out.txt) || fail "no line for test $i: $(cat out.txt)"
   rate=$(awk '{print $3}' <<<"$line")
   awk -v r="$rate" 'BEGIN { exit !(r > 0) }' || fail "test $i rate $rate"
 done
@@ -36,7 +36,7 @@ note "the pixel picture after test 4, a close request during test 8"
 "$pencaster" SECS 5 RUN >out.txt 2>err.txt &
 pid=$!
 id=$(wait_window "$window") || fail "no window"
-wait_file_has out.txt '^ +4 SetPixel ' 60 || fail "test 4 did not end"
+wait_file_has out.txt '^ +4 +SetPixel ' 60 || fail "test 4 did not end"
 # The top-right panel (731, 110)-(959, 274) on 1024 x 768 holds the many
 # colours test 4 set, not the teal the panel display fills it with, once
 # the panels are drawn after the test.
@@ -46,7 +46,7 @@ panel_colours() {
   (( colours > 20 ))
 }
 wait_until 5 panel_colours || fail "top-right panel shows $colours colours after test 4"
-wait_file_has out.txt '^ +7 Lines10K ' 60 || fail "test 7 did not end"
+wait_file_has out.txt '^ +7 +Lines10K ' 60 || fail "test 7 did not end"
 # Test 8 starts as test 7's line is written; a second into it the close
 # request meets its frame loop, not the step between two tests, which is
 # what is timed here.
@@ -66,7 +66,7 @@ for sig in TERM INT HUP; do
   "$pencaster" SECS 2 SAVEHR >out.txt 2>err.txt &
   pid=$!
   wait_window "$window" >/dev/null || fail "no window"
-  wait_file_has out.txt '^ +1 BitBlt1 ' 30 || fail "test 1 did not end"
+  wait_file_has out.txt '^ +1 +BitBlt1 ' 30 || fail "test 1 did not end"
   signal_ends_run $pid "$sig"
   grep -q "Results appended to $PWD/VideoLog.txt" out.txt || fail "SIG$sig: no log path"
   rm -f VideoLog.txt

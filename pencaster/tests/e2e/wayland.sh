@@ -28,7 +28,7 @@ done
 [[ ${cells[3]} == n/a && ${cells[5]} == n/a ]] || fail "SetPixel and BitBlt2 should say n/a: $rows"
 # The columns stand where an X block's do: the row is as long as one of figures.
 (( ${#rows} == 85 )) || fail "the row is ${#rows} characters, an X row 85: '$rows'"
-grep -qE '^   4 SetPixel +n/a on Wayland: ' out.txt || fail "the terminal line of test 4: $(cat out.txt)"
+grep -qE '^  4  SetPixel +n/a on Wayland: ' out.txt || fail "the terminal line of test 4: $(cat out.txt)"
 note "result line: $rows"
 
 python3 - VideoLog.jsonl <<'EOF' || fail "the record: $(tail -c 800 VideoLog.jsonl)"

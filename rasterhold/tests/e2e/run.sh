@@ -17,10 +17,10 @@ status=$?
 mapfile -t said <out.txt
 [[ ${#said[@]} == 4 ]] || fail "expected 4 lines on standard output: $(cat out.txt)"
 for i in 0 1 2; do
-  [[ ${said[$i]} =~ ^\ +[0-9.]+\ MB\ +[0-9]+\ x\ [0-9]+\ +enlarge/display\ [0-9.]+\ s\ +save\ [0-9.]+\ s\ +load/display\ [0-9.]+\ s\ +scroll\ [0-9.]+\ ms/step\ [0-9.]+\ MB/s\ +rotate\ [0-9.]+\ s\ +device\ bitmaps\ 3$ ]] ||
+  [[ ${said[$i]} =~ ^\ \ $((i + 1))\ \ [0-9.]+\ MB\ [0-9]+\ x\ [0-9]+\ +Enlarge/Display\ [0-9.]+\ s\ \ Save\ [0-9.]+\ s\ \ Load/Display\ [0-9.]+\ s\ \ Scroll/Repeat\ [0-9.]+\ ms\ \ Scroll\ Overall\ [0-9.]+\ MB/s\ \ Rotate\ 90\ deg\ [0-9.]+\ s\ \ Use\ Fast\ BitBlt\ 3\ device\ bitmaps$ ]] ||
     fail "size line: ${said[$i]}"
 done
-[[ ${said[0]} == "   0.5 MB   408 x 408 "* && ${said[2]} == "   2.0 MB   816 x 816 "* ]] || fail "sizes: ${said[*]}"
+[[ ${said[0]} == "  1  0.5 MB 408 x 408 "* && ${said[2]} == "  3  2.0 MB 816 x 816 "* ]] || fail "sizes: ${said[*]}"
 [[ ${said[3]} == "Results appended to $(realpath BMPTime.txt)" ]] || fail "log path: ${said[3]}"
 [[ -s err.txt ]] && fail "standard error of a completed run: $(cat err.txt)"
 [[ $(count_lines '^ #{68}$' BMPTime.txt) == 1 ]] || fail "no entry header"
@@ -45,7 +45,7 @@ ls ./*.bmp 2>/dev/null && fail "image files left behind"
 note "first entry: ${rows[*]}"
 
 timeout 60 "$rasterhold" auto maxsize 1 runsecs 1 mintime >out.txt 2>err.txt || fail "second run: $(cat err.txt)"
-grep -qE '^   1\.0 MB   576 x 576    enlarge/display [0-9.]+ s  save [0-9.]+ s  load [0-9.]+ s  device bitmaps [0-9]$' out.txt ||
+grep -qE '^  2  1\.0 MB 576 x 576 +Enlarge/Display [0-9.]+ s  Save [0-9.]+ s  Load [0-9.]+ s  Use Fast BitBlt [0-9] device bitmaps$' out.txt ||
   fail "MINTIME size line: $(cat out.txt)"
 [[ $(count_lines '^ #{68}$' BMPTime.txt) == 2 ]] || fail "the second run did not append its own entry"
 [[ $(count_lines '^ +[0-9]+\.[0-9] +[0-9]+\.[0-9]{2} ' BMPTime.txt) == 5 ]] || fail "second run result lines"

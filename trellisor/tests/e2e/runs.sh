@@ -3,7 +3,8 @@
 # seconds each append one well-formed single-test block apiece, with rates
 # above zero; test 2, synchronised with the display, stays at or below 70
 # frames per second; the header names the build. Standard output has one
-# line per test with its number, name and the rate the log holds, then the
+# line per test with its number, its column's name in the log's table, the
+# rate the log holds and the test's longer name, then the
 # absolute path of the log.
 source "$(dirname "$0")/../../../scripts/e2e-lib.sh"
 trellisor=$1 bits=$2
@@ -18,6 +19,7 @@ n=${#tests[@]}
 [[ $(count_lines '^ #{75}$' VideoLog.txt) == "$n" ]] || fail "expected $n headers"
 [[ $(count_lines "^      DirectX9 D3D Test $bits Bit Version 1\\.1, " VideoLog.txt) == "$n" ]] || fail "no $bits-bit version text"
 names=(" Egg Gouraud shading" " Egg Wireframe, Vsync" " Wireframe 500 Cubes" " Pixel Shader 2.0" " Vertex Shader 2.0")
+columns=("Shaded Egg" "WireEgg Vsync" "500 Cubes" "Pixel Shader2" "Vertex Shader2")
 for i in "${!tests[@]}"; do
   grep -qxF " ${names[$i]} at 1024 x 768 x 32 bits" VideoLog.txt || fail "no heading for test ${tests[$i]}"
 done
@@ -31,7 +33,7 @@ awk -v r="${rates[1]}" 'BEGIN { exit !(r <= 70) }' || fail "test 2 ran at ${rate
 mapfile -t printed <all-out.txt
 (( ${#printed[@]} == 2 * n )) || fail "expected a test line and a path line per run: $(cat all-out.txt)"
 for i in "${!tests[@]}"; do
-  expected="${tests[$i]} ${names[$i]# }: ${rates[$i]} frames per second"
+  expected=$(printf '%3d  %-16s %10s frames/s  (%s)' "${tests[$i]}" "${columns[$i]}" "${rates[$i]}" "${names[$i]# }")
   [[ ${printed[2 * i]} == "$expected" ]] || fail "standard output '${printed[2 * i]}', expected '$expected'"
   [[ ${printed[2 * i + 1]} == "Results appended to $PWD/VideoLog.txt" ]] || fail "no log path: '${printed[2 * i + 1]}'"
 done

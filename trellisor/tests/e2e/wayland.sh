@@ -20,7 +20,7 @@ trellisor=$1
 [[ -s err.txt ]] && fail "unexpected messages: $(cat err.txt)"
 grep -qE '^      DirectX9 D3D Test 64 Bit Version 1\.1 on Wayland, ' VideoLog.txt || fail "no Wayland title line"
 grep -qE '^  640  480 32 ' VideoLog.txt || fail "no row of the output's size, 640 x 480"
-[[ $(grep -cE '^[1-8] .+: [0-9]+\.[0-9] frames per second$' out.txt) == 8 ]] || fail "not 8 test lines: $(cat out.txt)"
+[[ $(grep -cE '^  [1-8]  .+ +[0-9]+\.[0-9] frames/s  \(.+\)$' out.txt) == 8 ]] || fail "not 8 test lines: $(cat out.txt)"
 # Let weston write out what it saw.
 sleep_until_quiet() { local a b; a=$(stat -c %s "$SUITE_WESTON_TIMELINE"); sleep 0.3; b=$(stat -c %s "$SUITE_WESTON_TIMELINE"); [[ $a == "$b" ]]; }
 wait_for 10 "the timeline to settle" sleep_until_quiet || fail "the timeline kept growing"
@@ -67,7 +67,7 @@ note "$(cat out.txt | tr '\n' ' ')"
 
 "$trellisor" A S 5 L signal.txt >signal-out.txt 2>signal-err.txt &
 pid=$!
-wait_file_has signal-out.txt '^1 ' 60 || { kill "$pid"; fail "test 1 did not end"; }
+wait_file_has signal-out.txt '^  1  ' 60 || { kill "$pid"; fail "test 1 did not end"; }
 kill -TERM "$pid"
 wait_exit "$pid" 5
 status=$?

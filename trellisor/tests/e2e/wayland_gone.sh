@@ -9,7 +9,7 @@ trellisor=$1
 [[ -n ${SUITE_WESTON_PID:-} ]] || fail "no SUITE_WESTON_PID (run under with-weston)"
 "$trellisor" A S 5 >out.txt 2>err.txt &
 pid=$!
-wait_file_has out.txt '^1 ' 60 || { kill "$pid"; fail "test 1 did not end"; }
+wait_file_has out.txt '^  1  ' 60 || { kill "$pid"; fail "test 1 did not end"; }
 kill -KILL "$SUITE_WESTON_PID"
 wait_exit "$pid" 10
 status=$?
