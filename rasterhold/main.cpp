@@ -11,6 +11,7 @@
 #include "rasterhold/test_driver.h"
 #include "rasterhold/usage.h"
 #include "support/command_text.h"
+#include "support/progress_lines.h"
 
 using namespace rasterhold;
 
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
     RasterholdState s;
     if (!openBackEnd(s, backend, unattended(argc, argv))) return s.exitStatus;
     if (!initInstance(s, argc, argv)) return s.exitStatus ? s.exitStatus : 1;
+    s.progress.on = support::stdoutIsTerminal();
 
     if (s.settings.autoRun) {
         setWaitCursor(s, true);
