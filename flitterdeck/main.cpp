@@ -8,6 +8,7 @@
 #include "flitterdeck/back_ends.h"
 #include "flitterdeck/startup.h"
 #include "flitterdeck/usage.h"
+#include "support/progress_lines.h"
 
 int main(int argc, char** argv) {
     // --backend first, so that --help works beside it and the keywords
@@ -24,5 +25,6 @@ int main(int argc, char** argv) {
     const std::unique_ptr<platform::ws::WindowSystem> ws = flitterdeck::openWindowSystem(backend);
     if (!ws) return platform::kNoDisplayStatus;
     flitterdeck::FlitterdeckState s;
+    s.progressLines = support::stdoutIsTerminal();
     return flitterdeck::runProgram(*ws, s, argc, argv);
 }
