@@ -14,45 +14,24 @@ namespace {
 constexpr int kFirstEntry = 2;  // the run's first ladder entry
 constexpr double kMB = 1.0 / 1048576.0;
 
-// The fixed seconds and the seconds per MB of a size beside its scroll
-// test, from the finished sizes.
+// The fixed seconds and the seconds a MB of a size, from the finished ones.
 struct SizeCost {
     double fixed = 0;
     double perMB = 0;
-    double scroll = 0;
-    double of(uint32_t bytes) const { return scroll + fixed + perMB * bytes * kMB; }
+    double of(uint32_t bytes) const { return fixed + perMB * bytes * kMB; }
 };
 
 SizeCost fitCost(const std::vector<SizeTook>& done) {
-    SizeCost c;
-    const double n = static_cast<double>(done.size());
-    double sx = 0, sy = 0, sxx = 0, sxy = 0, scroll = 0;
+    double beside = 0, sxx = 0, sxy = 0;
     for (const SizeTook& d : done) {
         const double x = d.bytes * kMB;
-        const double y = d.seconds - d.scrollSeconds;
-        sx += x;
-        sy += y;
+        beside += d.seconds - d.imageSeconds;
         sxx += x * x;
-        sxy += x * y;
-        scroll += d.scrollSeconds;
+        sxy += x * d.imageSeconds;
     }
-    c.scroll = scroll / n;
-    const double spread = n * sxx - sx * sx;
-    if (done.size() >= 2 && spread > 0) {
-        c.perMB = (n * sxy - sx * sy) / spread;
-        c.fixed = (sy - c.perMB * sx) / n;
-    } else {
-        c.fixed = sy / n;
-    }
-    if (c.perMB < 0) {  // the sizes so far took no longer as they grew
-        c.perMB = 0;
-        c.fixed = sy / n;
-    } else if (c.fixed < 0) {  // all of it in proportion, through 0
-        c.fixed = 0;
-        c.perMB = sxx > 0 ? sxy / sxx : 0;
-    }
-    if (c.fixed < 0) c.fixed = 0;
-    if (c.perMB < 0) c.perMB = 0;
+    SizeCost c;
+    c.fixed = std::max(0.0, beside / static_cast<double>(done.size()));
+    c.perMB = sxx > 0 ? std::max(0.0, sxy / sxx) : 0;
     return c;
 }
 
@@ -104,12 +83,6 @@ std::string partStarts(RunProgress& p, int k, int ladderEnd, SizePart part, doub
     if (part == SizePart::enlarge) {
         if (k == kFirstEntry) p.done.clear();
         p.sizeStart = now;
-        p.scrollStart = -1;
-        p.scrollSeconds = 0;
-    } else if (part == SizePart::scroll) {
-        p.scrollStart = now;
-    } else if (part == SizePart::rotate && p.scrollStart >= 0) {
-        p.scrollSeconds = now - p.scrollStart;
     }
     std::vector<uint32_t> toCome;
     for (int e = k; e < ladderEnd && e < kLadderEntries; ++e) toCome.push_back(SizeLadder[e].bufferBytes);
@@ -117,8 +90,8 @@ std::string partStarts(RunProgress& p, int k, int ladderEnd, SizePart part, doub
     return sizeProgressLine(k - kFirstEntry + 1, ladderEnd - kFirstEntry, SizeLadder[k].bufferBytes, part, left);
 }
 
-void sizeEnds(RunProgress& p, int k, double now) {
-    p.done.push_back({SizeLadder[k].bufferBytes, now - p.sizeStart, p.scrollSeconds});
+void sizeEnds(RunProgress& p, int k, double now, double imageSeconds) {
+    p.done.push_back({SizeLadder[k].bufferBytes, now - p.sizeStart, imageSeconds});
 }
 
 }  // namespace rasterhold

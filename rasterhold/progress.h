@@ -14,20 +14,23 @@ namespace rasterhold {
 enum class SizePart { enlarge, save, load, scroll, rotate };
 const char* sizePartName(SizePart part);
 
-// What a finished size took, and the part of it the scroll test took (set
-// by RUNSECS, whatever the size; 0 with MINTIME).
+// What a finished size took in all, and how much of it the timed spans that
+// work on the image took (enlarge, save, load, rotate: the columns that
+// grow with its bytes; not the scroll test, which RUNSECS sets, nor the
+// pause after the rotation).
 struct SizeTook {
     uint32_t bytes;
     double seconds;
-    double scrollSeconds;
+    double imageSeconds;
 };
 
 // The seconds the run still takes: the rest of the current size, whose
 // bytes come first in toCome and of which intoCurrent seconds are spent,
-// and the sizes after it. A size is taken to cost the scroll test's mean
-// plus a fixed part and a part in proportion to its bytes, fitted by least
-// squares to the finished sizes (neither below 0; one finished size counts
-// as all fixed). Negative when no size has finished yet: nothing to go by.
+// and the sizes after it. A size is taken to cost a fixed part, the mean of
+// the finished sizes' time beside their image spans, and a part in
+// proportion to its bytes, their image spans' seconds a MB fitted by least
+// squares through 0 (so the largest sizes done weigh most). Negative when no
+// size has finished yet: nothing to go by.
 double estimateSecondsLeft(const std::vector<SizeTook>& done, const std::vector<uint32_t>& toCome,
                            double intoCurrent);
 
@@ -40,14 +43,11 @@ long roundedEstimate(double seconds);
 std::string sizeProgressLine(int position, int count, uint32_t bytes, SizePart part, double secondsLeft);
 
 // What a run's progress keeps: whether the lines are printed (standard
-// output is a terminal), when the current size and its scroll test began,
-// and what the finished sizes took. Times are seconds of one monotonic
-// clock.
+// output is a terminal), when the current size began and what the finished
+// sizes took. Times are seconds of one monotonic clock.
 struct RunProgress {
     bool on = false;
     double sizeStart = 0;
-    double scrollStart = -1;
-    double scrollSeconds = 0;
     std::vector<SizeTook> done;
 };
 
@@ -55,7 +55,7 @@ struct RunProgress {
 // ladderEnd: its line. The first part of the run's first entry (k = 2)
 // forgets an earlier run.
 std::string partStarts(RunProgress& p, int k, int ladderEnd, SizePart part, double now);
-// Entry k is done at `now`.
-void sizeEnds(RunProgress& p, int k, double now);
+// Entry k is done at `now`; its image spans took imageSeconds.
+void sizeEnds(RunProgress& p, int k, double now, double imageSeconds);
 
 }  // namespace rasterhold

@@ -385,7 +385,10 @@ void runPhaseWaiting(RasterholdState& s) {
 // An entry's phases are done: on to the next entry, or after the last one
 // the end of the run.
 void endEntry(RasterholdState& s) {
-    if (s.progress.on) sizeEnds(s.progress, s.k, progressClock());
+    if (s.progress.on) {
+        const ResultsRow& r = s.results[s.k];
+        sizeEnds(s.progress, s.k, progressClock(), r.enlarge + r.save + r.load + r.rotate);
+    }
     ++s.k;
     debugLine(s, Phase::EndRun, SizeLadder[s.k].bufferBytes, "after run ");
     if (s.k != s.settings.ladderEnd) {

@@ -12,46 +12,38 @@ namespace {
 
 constexpr uint32_t MB = 1048576;
 
-// A size that cost `scroll` seconds of scroll test, 1.5 s fixed and 0.02 s a MB.
-SizeTook linearSize(uint32_t megabytes, double scroll) {
-    return {megabytes * MB, scroll + 1.5 + 0.02 * megabytes, scroll};
-}
-
 TEST(RasterholdProgress, NothingToGoByBeforeTheFirstSizeEnds) {
     EXPECT_LT(estimateSecondsLeft({}, {MB / 2, MB, 2 * MB}, 0.7), 0);
     EXPECT_EQ(sizeProgressLine(1, 11, SizeLadder[2].bufferBytes, SizePart::enlarge, -1),
               "rasterhold: size 1 of 11 (0.5 MB), enlarge; estimating the time left\n");
 }
 
-TEST(RasterholdProgress, FitsTheFixedPartAndThePartInProportionToTheBytes) {
-    const std::vector<SizeTook> done = {linearSize(1, 2.0), linearSize(2, 2.4), linearSize(4, 1.6)};
-    // Scroll tests of 2.0 s on average; each size 1.5 s and 0.02 s a MB
-    // beside it. 3 s of the 8 MB size are spent.
-    const double size8 = 2.0 + 1.5 + 0.16, size16 = 2.0 + 1.5 + 0.32;
+TEST(RasterholdProgress, AFixedPartAndThePartInProportionToTheBytes) {
+    // Image spans of 0.02 s a MB; beside them 2.8, 3.2 and 3.0 s (the scroll
+    // test, the pause): 3.0 s a size.
+    const std::vector<SizeTook> done = {{MB, 2.82, 0.02}, {2 * MB, 3.24, 0.04}, {4 * MB, 3.08, 0.08}};
+    const double size8 = 3.0 + 0.16, size16 = 3.0 + 0.32;
+    // 3 s of the 8 MB size are spent.
     EXPECT_NEAR(estimateSecondsLeft(done, {8 * MB, 16 * MB}, 3.0), size8 - 3.0 + size16, 1e-9);
     // A current size that already took longer than its estimate has nothing left.
     EXPECT_NEAR(estimateSecondsLeft(done, {8 * MB, 16 * MB}, 60.0), size16, 1e-9);
 }
 
-TEST(RasterholdProgress, EstimatesNeverGoBelowZeroCosts) {
+TEST(RasterholdProgress, TheSecondsAMegabyteWeighTheLargestSizesMost) {
     struct Case {
         const char* what;
         std::vector<SizeTook> done;
         double nextTwo;  // the estimate of the next two sizes, 64 and 128 MB
     };
     const Case cases[] = {
-        // One finished size: all of it taken as fixed.
-        {"one size", {{MB, 3.0, 1.0}}, 6.0},
-        // Sizes that took less as they grew: their mean, nothing in proportion.
-        {"falling", {{MB, 3.0, 0}, {2 * MB, 2.0, 0}}, 5.0},
-        // A fit whose fixed part would be below 0 (-0.5 s): all in
-        // proportion, through 0, sum(x y) / sum(x x) = 20.5 / 21 s a MB.
-        {"through zero", {{MB, 0.5, 0}, {2 * MB, 2.0, 0}, {4 * MB, 4.0, 0}}, (64 + 128) * 20.5 / 21},
+        // One size: 2 s beside 1 s a MB.
+        {"one size", {{MB, 3.0, 1.0}}, 2 * 2.0 + 192 * 1.0},
+        // Image spans of 1 s at 1 MB and at 2 MB: sum(x y) / sum(x x) = 3 / 5
+        // s a MB, nearer the 0.5 of the larger size.
+        {"level", {{MB, 1.0, 1.0}, {2 * MB, 1.0, 1.0}}, 192 * 0.6},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
         EXPECT_NEAR(estimateSecondsLeft(c.done, {64 * MB, 128 * MB}, 0), c.nextTwo, 1e-9) << c.what;
-        EXPECT_GE(estimateSecondsLeft(c.done, {MB / 2}, 0), 0) << c.what;
-    }
 }
 
 TEST(RasterholdProgress, TimeLeftIsRoundedAsItIsTold) {
@@ -75,27 +67,22 @@ TEST(RasterholdProgress, TimeLeftIsRoundedAsItIsTold) {
     }
 }
 
-// A run of three sizes (ladderEnd 5) on a clock the test sets: the scroll
-// test's time is taken from the scroll line to the rotate line, and the
-// next run starts from nothing again.
+// A run of three sizes (ladderEnd 5) on a clock the test sets; the next run
+// starts from nothing again.
 TEST(RasterholdProgress, LinesOfARunFromItsClockReadings) {
     RunProgress p;
     EXPECT_EQ(partStarts(p, 2, 5, SizePart::enlarge, 100.0),
               "rasterhold: size 1 of 3 (0.5 MB), enlarge; estimating the time left\n");
-    partStarts(p, 2, 5, SizePart::scroll, 101.0);
-    partStarts(p, 2, 5, SizePart::rotate, 103.0);
-    sizeEnds(p, 2, 104.0);
+    EXPECT_EQ(partStarts(p, 2, 5, SizePart::rotate, 103.0),
+              "rasterhold: size 1 of 3 (0.5 MB), rotate; estimating the time left\n");
+    sizeEnds(p, 2, 104.0, 0);
     ASSERT_EQ(p.done.size(), 1u);
     EXPECT_DOUBLE_EQ(p.done[0].seconds, 4.0);
-    EXPECT_DOUBLE_EQ(p.done[0].scrollSeconds, 2.0);
-    // Three sizes of 4 s left, one second into the second.
+    // Two sizes of 4 s left, one second into the first of them.
     EXPECT_EQ(partStarts(p, 3, 5, SizePart::enlarge, 104.0),
               "rasterhold: size 2 of 3 (1.0 MB), enlarge; about 8 s left\n");
     EXPECT_EQ(partStarts(p, 3, 5, SizePart::save, 105.0),
               "rasterhold: size 2 of 3 (1.0 MB), save; about 7 s left\n");
-    // MINTIME: no scroll test, its part 0.
-    sizeEnds(p, 3, 108.0);
-    EXPECT_DOUBLE_EQ(p.done[1].scrollSeconds, 0);
 
     EXPECT_EQ(partStarts(p, 2, 4, SizePart::enlarge, 200.0),
               "rasterhold: size 1 of 2 (0.5 MB), enlarge; estimating the time left\n");
