@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Progress lines on a terminal: Rasterhold's "size k of n" lines with the
-time left, Pencaster's and Flitterdeck's line when each test starts, each
-run once with its standard output on a pseudo-terminal and once on a pipe,
-where no progress text may appear.
+time left, Pencaster's, Flitterdeck's and Trellisor's line when each test
+starts, each run once with its standard output on a pseudo-terminal and
+once on a pipe, where no progress text may appear.
 
-Usage (under scripts/with-xvfb): progress_lines.py PENCASTER FLITTERDECK RASTERHOLD
+Usage (under scripts/with-xvfb):
+  progress_lines.py PENCASTER FLITTERDECK TRELLISOR RASTERHOLD
 """
 import os
 import pty
@@ -13,7 +14,7 @@ import subprocess
 import sys
 import tempfile
 
-pencaster, flitterdeck, rasterhold = (os.path.abspath(p) for p in sys.argv[1:4])
+pencaster, flitterdeck, trellisor, rasterhold = (os.path.abspath(p) for p in sys.argv[1:5])
 failures = []
 
 
@@ -106,7 +107,7 @@ same_lines_beside(size_line, tty, pipe, "rasterhold")
 
 # Pencaster: eight tests of a second, named by the log's column headings
 # (read from the log the run wrote), each line before the test's result.
-test_line = re.compile(r"^(pencaster|flitterdeck): test (\d) of (\d), ([^,]+), (.+)$")
+test_line = re.compile(r"^(pencaster|flitterdeck|trellisor): test (\d) of (\d), ([^,]+), (.+)$")
 with tempfile.TemporaryDirectory() as cwd:
     status, tty = on_pty([pencaster, "RUN", "SECS", "1"], cwd)
     check(status == 0, f"pencaster on a pty ended with {status}")
@@ -129,6 +130,12 @@ tty, pipe = both_ways([flitterdeck, "RUN", "SECS", "1", "T4"])
 starts = [l for l in tty if test_line.match(l)]
 check(starts == ["flitterdeck: test 1 of 1, bltrect +vsynch, 2 s"], f"flitterdeck T4: {tty}")
 same_lines_beside(test_line, tty, pipe, "flitterdeck")
+
+# Trellisor's second test alone, named by its two heading words.
+tty, pipe = both_ways([trellisor, "A", "S", "5", "T", "2"])
+starts = [l for l in tty if test_line.match(l)]
+check(starts == ["trellisor: test 1 of 1, WireEgg Vsync, 5 s"], f"trellisor T 2: {tty}")
+same_lines_beside(test_line, tty, pipe, "trellisor")
 
 if failures:
     sys.exit(1)
