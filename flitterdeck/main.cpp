@@ -11,6 +11,8 @@
 #include "flitterdeck/usage.h"
 #include "support/command_text.h"
 
+#include "support/progress_lines.h"
+
 int main(int argc, char** argv) {
     // --backend first, so that --help works beside it and the keywords
     // never see it; then --help, --version and mistyped options, before any
@@ -28,5 +30,6 @@ int main(int argc, char** argv) {
     const std::unique_ptr<platform::ws::WindowSystem> ws = flitterdeck::openWindowSystem(backend);
     if (!ws) return platform::kNoDisplayStatus;
     flitterdeck::FlitterdeckState s;
+    s.progressLines = support::stdoutIsTerminal();
     return flitterdeck::runProgram(*ws, s, argc, argv);
 }

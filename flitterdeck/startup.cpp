@@ -1,5 +1,6 @@
 #include "flitterdeck/startup.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -12,10 +13,13 @@
 #include "flitterdeck/results_log.h"
 #include "flitterdeck/run_record.h"
 #include "flitterdeck/surfaces.h"
+#include "flitterdeck/test_table.h"
 #include "flitterdeck/texts.h"
 #include "flitterdeck/timed_blits.h"
 #include "platform/ws/blitter.h"
 #include "platform/ws/window_system.h"
+#include "support/log_format/flitterdeck.h"
+#include "support/progress_lines.h"
 
 namespace flitterdeck {
 
@@ -205,6 +209,17 @@ bool beginTests(FlitterdeckState& s) {
 
 namespace {
 
+// On a terminal, a line when a test starts: its place among the tests the
+// run does, its log heading and how long it is timed for.
+void announceTest(const FlitterdeckState& s, int test) {
+    if (!s.progressLines) return;
+    const auto& heading = support::log_format::flitterdeck::kColumns[kBlitTests[test].pixelCell].heading;
+    support::printProgressLine(support::testStartLine("flitterdeck", test - s.firstTest + 1,
+                                                      s.lastTest - s.firstTest + 1,
+                                                      std::string(heading[0]) + " " + heading[1],
+                                                      std::lround(timeLimit(s, test))));
+}
+
 // Between the tests: a line on the terminal for a test that reached its
 // end. One that measured nothing because its blits failed ends the run
 // through failExit; one the server cannot do reads 0.0, says why on
@@ -274,6 +289,7 @@ int runProgram(platform::ws::WindowSystem& ws, FlitterdeckState& s, int argc, co
         setCursorHidden(s, true);
         const int test = s.currentTest;
         const unsigned long errorsBefore = ws.errorCount();
+        announceTest(s, test);
         const bool ran = runTest(s);
         if (s.directDraw) s.runFramesCounted = s.directDraw->frameCounts(s.runFrames);
         if (s.window && !s.window->destroyed()) s.placement = s.window->placement();

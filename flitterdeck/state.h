@@ -77,6 +77,9 @@ struct FlitterdeckState {
     platform::WindowPlacement placement;
     // The run draws natively on Wayland: the log's title says so.
     bool onWayland = false;
+    // A line on standard output when each test starts (on when it is a
+    // terminal).
+    bool progressLines = false;
     // Where the display takes frames (native Wayland): the frames each
     // test's timed loop handed the compositor and what became of them, over
     // frameSeconds; and the whole run's, for the record.

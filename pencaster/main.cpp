@@ -14,6 +14,8 @@
 #include "platform/x11/window_system.h"
 #include "support/backend_choice.h"
 #include "support/command_text.h"
+
+#include "support/progress_lines.h"
 #include "support/standard_options.h"
 #ifdef PENCASTER_WAYLAND
 #include "platform/wayland/window_system.h"
@@ -94,5 +96,6 @@ int main(int argc, char** argv) {
     PencasterState s;
     if (!openChosenBackEnd(s, option)) return platform::kNoDisplayStatus;
     platform::installTerminationSignals();
+    s.progressLines = support::stdoutIsTerminal();
     return runPencaster(s, argc, argv);
 }

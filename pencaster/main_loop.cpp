@@ -1,17 +1,35 @@
 #include "pencaster/main_loop.h"
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
+#include "pencaster/measures.h"
 #include "pencaster/panels.h"
 #include "pencaster/results_log.h"
 #include "pencaster/startup.h"
+#include "pencaster/test_table.h"
 #include "pencaster/texts.h"
 #include "pencaster/timed_drawing.h"
 #include "platform/ws/window_system.h"
 #include "support/local_time.h"
+#include "support/log_format/pencaster.h"
+#include "support/progress_lines.h"
 
 namespace pencaster {
+
+namespace {
+
+// On a terminal, a line when a test starts: its log heading and how long
+// it is timed for. A test that does not run on Wayland gets none.
+void announceTest(const PencasterState& s, int test) {
+    if (!s.progressLines || (s.onWayland && noWaylandMeaning(test))) return;
+    support::printProgressLine(support::testStartLine("pencaster", test, kTestCount,
+                                                      support::log_format::pencaster::kColumns[test - 1].heading,
+                                                      std::lround(testLengthSecs(s, test))));
+}
+
+}  // namespace
 
 int runPencaster(PencasterState& s, int argc, char** argv) {
     platform::ws::WindowSystem& ws = *s.windowSystem;
@@ -38,6 +56,7 @@ int runPencaster(PencasterState& s, int argc, char** argv) {
             ws.dispatchPending();
         } else if (s.currentTest < 9) {
             const int test = s.currentTest;
+            announceTest(s, test);
             s.window->setCursorHidden(true);
             runTest(s, *s.windowDC);
             s.window->setCursorHidden(false);

@@ -138,4 +138,10 @@ void resetMeasurements(PencasterState& s) {
     for (double& r : s.results) r = 0.0;
 }
 
+double testLengthSecs(const PencasterState& s, int test) {
+    if (test >= 7) return s.testSeconds;
+    const int passes = (s.testSeconds + 4) / 5;
+    return passes * s.passSeconds;
+}
+
 }  // namespace pencaster

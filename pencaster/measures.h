@@ -93,6 +93,11 @@ double frameRate(int32_t frames, double elapsedSecs);
 // a second; 1 when one frame took a second or more.
 int32_t framesPerCallFor(double oneFrameSecs);
 
+// The seconds test `test` (1 .. 8) is timed for: tests 1 to 6 one pass of
+// passSeconds per started five seconds of testSeconds, tests 7 and 8
+// testSeconds.
+double testLengthSecs(const PencasterState& s, int test);
+
 // Puts the measurement state back to the start of a run: pass totals, frame
 // counts, line pixels, elapsedTotal and results zero, framesPerCall 1, and
 // the repeat counts of tests 1..6 (1, 25, 3, 4, 50, 5).

@@ -121,6 +121,9 @@ struct PencasterState {
     // counterpart there are not run, their cells say so, and the log's
     // title names Wayland.
     bool onWayland = false;
+    // A line on standard output when each test starts (on when it is a
+    // terminal).
+    bool progressLines = false;
     // Platform objects: made by startUp/startRun and the tests, freed by releaseAll.
     std::unique_ptr<platform::ws::MainWindow> window;
     std::unique_ptr<platform::DrawContext> windowDC;

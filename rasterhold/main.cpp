@@ -13,6 +13,7 @@
 #include "rasterhold/test_driver.h"
 #include "rasterhold/usage.h"
 #include "support/command_text.h"
+#include "support/progress_lines.h"
 
 using namespace rasterhold;
 
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
     RasterholdState s;
     if (!openBackEnd(s, backend, unattended)) return s.exitStatus;
     if (!initInstance(s, argc, argv)) return s.exitStatus ? s.exitStatus : 1;
+    s.progress.on = support::stdoutIsTerminal();
 
     if (s.settings.autoRun) {
         setWaitCursor(s, true);

@@ -16,6 +16,7 @@
 #include "platform/ws/widgets.h"
 #include "platform/ws/window_system.h"
 #include "rasterhold/poll_rule.h"
+#include "rasterhold/progress.h"
 #include "rasterhold/run_log.h"
 #include "rasterhold/size_ladder.h"
 #include "support/not_shown.h"
@@ -157,6 +158,8 @@ struct RasterholdState {
     int exitStatus = 0;
     ResultsRow results[kLadderEntries + 1];
     std::chrono::system_clock::time_point runStart{};  // for the run record
+    // The progress lines on a terminal (on when standard output is one).
+    RunProgress progress;
 
     // The current image (of the ladder entry in hand).
     int imageWidth = 204, imageHeight = 204, bitCount = 24;

@@ -25,6 +25,7 @@
 #include "rasterhold/run_record.h"
 #include "support/file_names.h"
 #include "support/local_time.h"
+#include "support/progress_lines.h"
 #include "platform/process/signals.h"
 
 namespace rasterhold {
@@ -72,6 +73,9 @@ bool errorIsLogFailure(const RasterholdState& s) {
 }
 
 double mb(uint32_t bytes) { return bytes * kMB; }
+
+// Seconds of the monotonic clock, for the progress lines' estimate.
+double progressClock() { return monotonicNanoseconds() * 1e-9; }
 
 // Once the run's log is closed: where it went, as an absolute path. A log
 // that could not be written was taken back to where it was: it holds
@@ -381,6 +385,10 @@ void runPhaseWaiting(RasterholdState& s) {
 // An entry's phases are done: on to the next entry, or after the last one
 // the end of the run.
 void endEntry(RasterholdState& s) {
+    if (s.progress.on) {
+        const ResultsRow& r = s.results[s.k];
+        sizeEnds(s.progress, s.k, progressClock(), r.enlarge + r.save + r.load + r.rotate);
+    }
     ++s.k;
     debugLine(s, Phase::EndRun, SizeLadder[s.k].bufferBytes, "after run ");
     if (s.k != s.settings.ladderEnd) {
@@ -396,8 +404,25 @@ void endEntry(RasterholdState& s) {
     }
 }
 
+// On a terminal, the line of a part of the size that starts with this
+// phase, before the phase and its timed span.
+void announcePart(RasterholdState& s) {
+    if (!s.progress.on || skippedWithMinTime(s)) return;
+    SizePart part;
+    switch (s.phase) {
+        case Phase::AllocateEnlarged: part = SizePart::enlarge; break;
+        case Phase::Save: part = SizePart::save; break;
+        case Phase::Load: part = SizePart::load; break;
+        case Phase::Scroll: part = SizePart::scroll; break;
+        case Phase::AllocateRotated: part = SizePart::rotate; break;
+        default: return;
+    }
+    support::printProgressLine(partStarts(s.progress, s.k, s.settings.ladderEnd, part, progressClock()));
+}
+
 // One phase of the run, then the next one's number.
 void runNextPhase(RasterholdState& s) {
+    announcePart(s);
     runPhaseWaiting(s);
     if (s.stopFlag) return;
     s.phase = static_cast<Phase>(static_cast<int>(s.phase) + 1);

@@ -6,6 +6,8 @@
 #include "support/backend_choice.h"
 #include "support/command_text.h"
 #include "trellisor/command_line.h"
+
+#include "support/progress_lines.h"
 #include "trellisor/back_ends.h"
 #include "trellisor/run_record.h"
 #include "trellisor/startup.h"
@@ -33,6 +35,7 @@ int main(int argc, char** argv) {
     if (!backEnd) return status;
     if (!startUp(s, *backEnd, argc, argv, status)) return status;
     noteRunStart(s);
+    s.progressLines = support::stdoutIsTerminal();
     while (!s.runEnded) {
         // On X a termination signal wakes the event loop, which closes the
         // window; elsewhere the loop ends the run the same way itself.

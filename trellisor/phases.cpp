@@ -1,5 +1,6 @@
 #include "trellisor/phases.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -7,11 +8,14 @@
 #include "support/result_line.h"
 #include "support/test_names.h"
 
+
 #include "trellisor/bounded_text.h"
 #include "trellisor/measure_step.h"
 #include "trellisor/reports.h"
 #include "trellisor/results_log.h"
 #include "trellisor/scenes.h"
+#include "support/log_format/trellisor.h"
+#include "support/progress_lines.h"
 
 namespace trellisor {
 
@@ -52,8 +56,20 @@ void printTestLine(const D3DTestState& s, bool skipped) {
     std::fflush(stdout);
 }
 
+// On a terminal, a line when a test starts: its place among the tests the
+// run does, its log heading and how long it is timed for.
+void announceTest(const D3DTestState& s) {
+    if (!s.progressLines || s.currentTest < 1 || s.currentTest > kSceneCount) return;
+    const auto& heading = support::log_format::trellisor::kColumnHeadings[s.currentTest - 1];
+    support::printProgressLine(support::testStartLine("trellisor", s.currentTest - s.firstTest + 1,
+                                                      s.lastTest - s.firstTest + 1,
+                                                      std::string(heading[0]) + " " + heading[1],
+                                                      std::lround(s.testSecs)));
+}
+
 // A new device and the scene of the current test, then the timing starts.
 void initTest(D3DTestState& s) {
+    announceTest(s);
     if (const char* failed = s.steps.setUp ? s.steps.setUp(s) : nullptr) {
         char box[40], line[44];
         boundedFormat(box, sizeof box, "%s Failed", failed);

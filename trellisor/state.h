@@ -98,6 +98,9 @@ struct D3DTestState {
     const char* versionText = kVersionText;
     // The tests are timed natively on Wayland: the log's title says so.
     bool onWayland = false;
+    // A line on standard output when each test starts (on when it is a
+    // terminal).
+    bool progressLines = false;
     char dateText[30] = {};
     int headerWanted = 1;
     int detailsWanted = 1;

@@ -114,6 +114,24 @@ TEST(FramesPerCall, CalibratesToAboutOneSecond) {
     EXPECT_EQ(framesPerCallFor(0.0), 1);
 }
 
+TEST(TestLength, PassesOfTheFirstSixAndTheFramesOfTheLastTwo) {
+    struct Case {
+        int testSeconds;
+        double passSeconds;
+        double passTests, frameTests;
+    };
+    // As SECS leaves them: below 5 one pass of that length.
+    const Case cases[] = {{5, 5.0, 5, 5}, {6, 5.0, 10, 6}, {12, 5.0, 15, 12}, {3, 3.0, 3, 3}, {1, 1.0, 1, 1}};
+    for (const Case& c : cases) {
+        auto s = std::make_unique<PencasterState>();
+        s->testSeconds = c.testSeconds;
+        s->passSeconds = c.passSeconds;
+        for (int test = 1; test <= 6; ++test) EXPECT_EQ(testLengthSecs(*s, test), c.passTests) << c.testSeconds;
+        EXPECT_EQ(testLengthSecs(*s, 7), c.frameTests) << c.testSeconds;
+        EXPECT_EQ(testLengthSecs(*s, 8), c.frameTests) << c.testSeconds;
+    }
+}
+
 TEST(ColourCycles, WrapAtTheirLimits) {
     EXPECT_EQ(nextSetPixelColourIndex(499), 500);
     EXPECT_EQ(nextSetPixelColourIndex(500), 0);
