@@ -6,16 +6,13 @@
 
 #include "support/log_format/trellisor.h"
 #include "support/result_line.h"
+#include "support/progress_lines.h"
 #include "support/test_names.h"
-
-
 #include "trellisor/bounded_text.h"
 #include "trellisor/measure_step.h"
 #include "trellisor/reports.h"
 #include "trellisor/results_log.h"
 #include "trellisor/scenes.h"
-#include "support/log_format/trellisor.h"
-#include "support/progress_lines.h"
 
 namespace trellisor {
 
