@@ -93,7 +93,7 @@ for line in tty:
             check(re.fullmatch(r"about (\d+ min )?\d+ s left|about \d+ min left|less than a second left", left),
                   f"rasterhold: no time left: {line}")
         seen.append((size, part))
-    elif re.match(r"^ +[\d.]+ MB ", line):
+    elif re.match(r"^ +\d+ +[\d.]+ MB ", line):
         seen.append((len([p for p in seen if p[1] is None]) + 1, None))
 want = [(size, part) for size in (1, 2, 3) for part in parts + [None]]
 check(seen == want, f"rasterhold: the lines are not each part of each size before its result line:\n{tty}")

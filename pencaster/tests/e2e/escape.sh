@@ -8,7 +8,7 @@ pencaster=$1
 pid=$!
 id=$(wait_window " Tarrowby's Windows Function Timing Test ") || fail "no window"
 # Escape once test 1 has ended, during test 2.
-wait_file_has out.txt '^ +1 BitBlt1 ' 30 || fail "test 1 did not end ($(cat err.txt))"
+wait_file_has out.txt '^ +1  BitBlt1 ' 30 || fail "test 1 did not end ($(cat err.txt))"
 escape_until_ended $pid "$id" || fail "Escape did not end the run"
 wait_exit $pid 10 || fail "exit status $? after Escape ($(cat err.txt))"
 grep -q '^ ESCAPE Pressed$' VideoLog.txt || fail "no ESCAPE Pressed line"

@@ -18,7 +18,7 @@ timeout 120 "$rasterhold" AUTO MAXSIZE 1 RUNSECS 1 >out.txt 2>err.txt
 status=$?
 [[ $status == 0 ]] || fail "exit status $status ($(cat err.txt))"
 [[ -s err.txt ]] && fail "standard error of a completed run: $(cat err.txt)"
-[[ $(count_lines 'scroll [0-9.]+ ms/step' out.txt) == 2 ]] || fail "size lines: $(cat out.txt)"
+[[ $(count_lines 'Scroll/Repeat [0-9.]+ ms' out.txt) == 2 ]] || fail "size lines: $(cat out.txt)"
 grep -qE '^ BMP Benchmark Version 2\.2x for 64 bit Linux on Wayland [A-Z][a-z]{2} ' BMPTime.txt ||
   fail "no Wayland title line"
 grep -q '^  Screen setting 1024 x 768 x 32 bits =  3.1 MB$' BMPTime.txt || fail "no screen line of the output's size"
