@@ -10,12 +10,9 @@ set(suite_docdir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${suite_package})
 set(suite_dir_permissions OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${suite_dir_permissions})
 
-# The package's Maintainer field and the changelog's signature. Whoever
-# builds a package to hand out sets this to their own name and address.
-set(suite_default_maintainer "Display speed suite developers <display-speed-suite@example.org>")
-set(SUITE_PACKAGE_MAINTAINER "${suite_default_maintainer}" CACHE STRING
-    "Maintainer of the Debian package: Full Name <address>")
-if(NOT SUITE_PACKAGE_MAINTAINER MATCHES "^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$")
+# SUITE_PACKAGE_MAINTAINER (CMakeLists.txt) is the package's Maintainer
+# field and the changelog's signature.
+if(NOT SUITE_PACKAGE_MAINTAINER MATCHES "^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$" OR SUITE_PACKAGE_MAINTAINER MATCHES "@localhost>")
   message(FATAL_ERROR "SUITE_PACKAGE_MAINTAINER must read 'Full Name <user@host>', not '${SUITE_PACKAGE_MAINTAINER}'")
 endif()
 if(SUITE_PACKAGE_MAINTAINER STREQUAL suite_default_maintainer)
