@@ -78,6 +78,40 @@ for c in pencaster flitterdeck trellisor rasterhold logbook display-speed-suite;
 done
 [[ -f /usr/lib/debug/.build-id/$(readelf -n /usr/bin/trellisor | sed -n 's/.*Build ID: \(..\)\(.*\)/\1\/\2/p').debug ]] ||
   fail "trellisor's debug symbols are not where its build id says"
+for c in pencaster flitterdeck trellisor rasterhold logbook display-speed-suite; do
+  [[ $(man -w "$c" 2>/dev/null) == /usr/share/man/man1/$c.1.gz ]] || fail "man $c finds '$(man -w "$c" 2>&1)'"
+done
+note "every command in /usr/bin, its page for man, the debug symbols by build id"
+
+# The whole suite by the installed command, as a user without a display
+# runs it in an empty folder: a home, logbook and machine name of the
+# test's own. A second run of one program is compared with the first's.
+mkdir -p "$tmp/home" "$tmp/run" && cd "$tmp/run" || exit 1
+suite=(env -i PATH=/usr/bin:/bin HOME="$tmp/home" XDG_DATA_HOME="$tmp/home/data" SUITE_MACHINE=package-test
+       display-speed-suite --runs 2 --seconds 1)
+"${suite[@]}" >run1.txt 2>run1.err || fail "display-speed-suite: status $? ($(tail -5 run1.err))"
+grep -q '^display-speed-suite: no DISPLAY, started Xvfb' run1.txt || fail "no Xvfb of its own: $(head -5 run1.txt)"
+logbook() { env -i HOME="$tmp/home" XDG_DATA_HOME="$tmp/home/data" /usr/bin/logbook "$@"; }
+declare -A titles=([pencaster]='Windows Video Test Version' [flitterdeck]='Direct Draw Test Version'
+                   [trellisor]='D3D Test 64 Bit Version' [rasterhold]='BMP Benchmark Version')
+for p in pencaster flitterdeck trellisor rasterhold; do
+  [[ $(grep -c "^display-speed-suite: /usr/bin/$p " run1.txt) == 2 ]] || fail "/usr/bin/$p did not run twice: $(cat run1.txt)"
+  log=VideoLog.txt
+  [[ $p == rasterhold ]] && log=BMPTime.txt
+  [[ $(grep -c -- "${titles[$p]}" "$log") == 2 ]] || fail "$log lacks two blocks of $p"
+  [[ -s ${log%.txt}.jsonl ]] || fail "no run records beside $log"
+  runs=$(logbook list --machine package-test --program "$p" --state complete --ids | wc -l)
+  [[ $runs == 2 ]] || fail "the logbook holds $runs complete runs of $p: $(logbook list 2>&1)"
+done
+[[ -f $tmp/home/data/display-speed-suite/logbook.sqlite ]] || fail "no logbook in XDG_DATA_HOME"
+grep -q '^display-speed-suite: no earlier suite run of package-test' run1.txt || fail "run 1: $(tail -5 run1.txt)"
+"${suite[@]}" --only pencaster >run2.txt 2>run2.err || fail "display-speed-suite --only pencaster: status $? ($(tail -5 run2.err))"
+grep -q '^display-speed-suite: compared with the 2 runs of each program before them on package-test:' run2.txt &&
+  grep -q '^A: before' run2.txt && grep -q '^B: now' run2.txt && grep -q '^pencaster' run2.txt ||
+  fail "the second run printed no comparison: $(tail -n 20 run2.txt)"
+note "display-speed-suite ran every installed program twice from an empty folder with no display, filled the" \
+     "logs and the logbook, and compared a second run with the first"
+cd / || exit 1
 
 "${apt[@]}" remove "${packages[@]}" >"$tmp/apt.log" 2>&1 || fail "apt-get remove: $(tail -20 "$tmp/apt.log")"
 # apt no longer knows packages installed from files once they are removed:
