@@ -632,8 +632,7 @@ bool runGnuplot(const fs::path& folder, const std::string& script, std::string& 
         std::string msg = std::string("cannot run ") + program + ": " + std::strerror(error);
         if (error == ENOENT)
             msg += program == named ? " (LOGBOOK_GNUPLOT names it)"
-                                    : "; charts and reports need gnuplot: install the gnuplot package "
-                                      "(apt install gnuplot-nox)";
+                                    : " (install the gnuplot package: apt install gnuplot-nox)";
         msg += "\n";
         (void)!write(2, msg.data(), msg.size());
         _exit(127);

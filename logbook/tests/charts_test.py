@@ -383,8 +383,7 @@ class Charts(unittest.TestCase):
         no_gnuplot["PATH"] = self.path("empty-bin")
         os.makedirs(no_gnuplot["PATH"], exist_ok=True)
         named = "cannot run " + env["LOGBOOK_GNUPLOT"] + ": No such file or directory (LOGBOOK_GNUPLOT names it)"
-        missing = "cannot run gnuplot: No such file or directory; charts and reports need gnuplot: " \
-                  "install the gnuplot package"
+        missing = "cannot run gnuplot: No such file or directory (install the gnuplot package: apt install gnuplot-nox)"
         cases = [  # (arguments, status, message, env)
             (("chart", "-o", old), 1, named, env),
             (("report", "-o", self.path("kept.html")), 1, named, env),
