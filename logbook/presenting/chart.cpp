@@ -604,8 +604,8 @@ bool runGnuplot(const fs::path& folder, const std::string& script, std::string& 
         why = "stopped by signal " + std::to_string(stopBy);
         return false;
     }
-    const char* program = std::getenv("LOGBOOK_GNUPLOT");
-    if (!program || !*program) program = "gnuplot";
+    const char* named = std::getenv("LOGBOOK_GNUPLOT");
+    const char* program = named && *named ? named : "gnuplot";
     int errors[2];
     if (pipe2(errors, O_CLOEXEC) != 0) {
         why = std::string("pipe: ") + std::strerror(errno);
@@ -626,7 +626,14 @@ bool runGnuplot(const fs::path& folder, const std::string& script, std::string& 
         if (chdir(dir.c_str()) != 0) _exit(126);
         const char* argv[] = {program, script.c_str(), nullptr};
         execvp(program, const_cast<char* const*>(argv));
-        const std::string msg = std::string("cannot run ") + program + ": " + std::strerror(errno) + "\n";
+        // Not found: say where a gnuplot comes from (the package, or the
+        // variable that named a program that is not there).
+        const int error = errno;
+        std::string msg = std::string("cannot run ") + program + ": " + std::strerror(error);
+        if (error == ENOENT)
+            msg += program == named ? " (LOGBOOK_GNUPLOT names it)"
+                                    : " (install the gnuplot package: apt install gnuplot-nox)";
+        msg += "\n";
         (void)!write(2, msg.data(), msg.size());
         _exit(127);
     }
@@ -695,6 +702,11 @@ bool runGnuplot(const fs::path& folder, const std::string& script, std::string& 
         return true;
     }
     while (!messages.empty() && (messages.back() == '\n' || messages.back() == ' ')) messages.pop_back();
+    // A gnuplot that could not be started says so itself, in one line.
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 127 && messages.rfind("cannot run ", 0) == 0) {
+        why = messages;
+        return false;
+    }
     why = std::string(program) + " failed" + (messages.empty() ? "" : ":\n" + messages);
     return false;
 }

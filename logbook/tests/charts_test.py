@@ -378,9 +378,17 @@ class Charts(unittest.TestCase):
         with open(old, "w") as f:
             f.write("earlier chart")
         env = dict(os.environ, LOGBOOK_GNUPLOT=os.path.join(self.dir, "no-such-gnuplot"))
+        # No gnuplot on the search path at all: the message names the package.
+        no_gnuplot = {k: v for k, v in os.environ.items() if k != "LOGBOOK_GNUPLOT"}
+        no_gnuplot["PATH"] = self.path("empty-bin")
+        os.makedirs(no_gnuplot["PATH"], exist_ok=True)
+        named = "cannot run " + env["LOGBOOK_GNUPLOT"] + ": No such file or directory (LOGBOOK_GNUPLOT names it)"
+        missing = "cannot run gnuplot: No such file or directory (install the gnuplot package: apt install gnuplot-nox)"
         cases = [  # (arguments, status, message, env)
-            (("chart", "-o", old), 1, "cannot run", env),
-            (("report", "-o", self.path("kept.html")), 1, "cannot run", env),
+            (("chart", "-o", old), 1, named, env),
+            (("report", "-o", self.path("kept.html")), 1, named, env),
+            (("chart", "-o", old), 1, missing, no_gnuplot),
+            (("report", "-o", self.path("kept.html")), 1, missing, no_gnuplot),
             (("chart", "--program", "pencaster", "--kind", "sizes", "-o", old), 1, "no complete run of rasterhold", None),
             (("chart", "-o", self.path("chart.jpg")), 2, "must end in .svg or .png", None),
             (("chart", "nobody", "-o", old), 1, "is no file, run or machine", None),
