@@ -58,6 +58,15 @@ out=$(suite --version) || fail "--version: status $?"
 suite_version=$("$bin/pencaster" --version | grep -o 'display-speed-suite [0-9][0-9.]*')
 [[ $(head -n1 <<<"$out") == "$suite_version" ]] || fail "--version: $out (the programs: $suite_version)"
 grep -q '^rasterhold ' <<<"$out" || fail "--version lacks Rasterhold's: $out"
+# Without SUITE_BIN_DIR the programs are the ones beside the command, also
+# when it is started through a link from elsewhere.
+mkdir -p prefix/bin links
+for p in pencaster flitterdeck trellisor rasterhold logbook; do ln -s "$bin/$p" prefix/bin/; done
+cp "$command" prefix/bin/display-speed-suite
+ln -s "$PWD/prefix/bin/display-speed-suite" links/suite
+out=$(env -u SUITE_BIN_DIR links/suite --version) || fail "--version through a link: status $?"
+[[ $(head -n1 <<<"$out") == "$suite_version" ]] || fail "--version through a link: $out"
+rm -r prefix links
 
 # A bad command line: one line naming the fault, the hint, status 2, and
 # nothing run.
