@@ -14,9 +14,11 @@ source "$(dirname "$0")/../../scripts/e2e-lib.sh"
 # and machine name; no trellisor32, whose runs would only repeat
 # Trellisor's at twice the time.
 mkdir data no32
-suite=(env -u DISPLAY -u WAYLAND_DISPLAY -u LOGBOOK_DB -u SUITE_BACKEND XDG_DATA_HOME="$PWD/data"
-       SUITE_MACHINE=suite-test SUITE_BIN_DIR="$bin" SUITE_BIN32_DIR="$PWD/no32" "$command")
-suite() { "${suite[@]}" "$@"; }
+suite_env=(env -u DISPLAY -u WAYLAND_DISPLAY -u LOGBOOK_DB -u SUITE_BACKEND XDG_DATA_HOME="$PWD/data"
+           SUITE_MACHINE=suite-test SUITE_BIN_DIR="$bin" SUITE_BIN32_DIR="$PWD/no32")
+# More of the environment for one case (VAR=VALUE...).
+more_env=()
+suite() { "${suite_env[@]}" "${more_env[@]}" "$command" "$@"; }
 logbook() { env -u LOGBOOK_DB XDG_DATA_HOME="$PWD/data" "$bin/logbook" "$@"; }
 no_logs() { ! ls VideoLog.* BMPTime.* >/dev/null 2>&1; }
 
@@ -29,7 +31,7 @@ trap '[[ -n $cmd ]] && kill -TERM "$cmd" 2>/dev/null; rm -rf "$E2E_DIR"' EXIT
 start_suite() {
   local out=$1
   shift
-  "${suite[@]}" "$@" >"$out" 2>"$out.err" &
+  "${suite_env[@]}" "${more_env[@]}" "$command" "$@" >"$out" 2>"$out.err" &
   cmd=$!
   xvfb=""
   wait_for 20 "the command's Xvfb" xvfb_started || fail "$*: no Xvfb started: $(cat "$out" "$out.err")"
@@ -58,6 +60,15 @@ out=$(suite --version) || fail "--version: status $?"
 suite_version=$("$bin/pencaster" --version | grep -o 'display-speed-suite [0-9][0-9.]*')
 [[ $(head -n1 <<<"$out") == "$suite_version" ]] || fail "--version: $out (the programs: $suite_version)"
 grep -q '^rasterhold ' <<<"$out" || fail "--version lacks Rasterhold's: $out"
+# Without SUITE_BIN_DIR the programs are the ones beside the command, also
+# when it is started through a link from elsewhere.
+mkdir -p prefix/bin links
+for p in pencaster flitterdeck trellisor rasterhold logbook; do ln -s "$bin/$p" prefix/bin/; done
+cp "$command" prefix/bin/display-speed-suite
+ln -s "$PWD/prefix/bin/display-speed-suite" links/suite
+out=$(env -u SUITE_BIN_DIR links/suite --version) || fail "--version through a link: status $?"
+[[ $(head -n1 <<<"$out") == "$suite_version" ]] || fail "--version through a link: $out"
+rm -r prefix links
 
 # A bad command line: one line naming the fault, the hint, status 2, and
 # nothing run.
@@ -140,9 +151,10 @@ grep "^display-speed-suite: /" only.txt | grep -v /rasterhold && fail "--only ra
 note "--only rasterhold: two Rasterhold runs, compared with the two before"
 
 # Ctrl-C while a program runs: SIGINT to the command's process group, as a
-# terminal sends it. The program and the Xvfb end, and so does the command,
-# with status 130. Job control gives the command a process group of its
-# own, in which SIGINT is not ignored.
+# terminal sends it (job control gives the command a process group of its
+# own, in which SIGINT is not ignored). Pencaster ends its run and logs it,
+# the command imports it without a comparison, stops the Xvfb and ends
+# with status 130.
 set -m
 start_suite int.txt --only pencaster --seconds 30
 set +m
@@ -153,4 +165,24 @@ wait_for 30 "the command to end" process_gone "$cmd" || fail "SIGINT did not end
 end_suite
 [[ $status == 130 ]] || fail "SIGINT: status $status ($(cat int.txt.err))"
 pencaster_runs && fail "Pencaster still runs after SIGINT"
-note "SIGINT ended the run, Pencaster and the Xvfb"
+[[ $(logbook list --machine suite-test --program pencaster --state interrupted --ids | wc -l) == 1 ]] ||
+  fail "the interrupted run is not in the logbook: $(logbook list)"
+grep -q 'stopped by a signal: the runs so far are in the logs and the logbook, not compared' int.txt.err ||
+  fail "SIGINT: $(cat int.txt.err)"
+grep -q 'compared with' int.txt && fail "SIGINT: a comparison after the interrupted run"
+note "SIGINT ended the run, Pencaster and the Xvfb; the run so far is in the logbook"
+
+# A shared logbook that cannot be reached: the run stays in the local
+# logbook and is compared there, the command says how to send it later and
+# ends with status 1.
+more_env=(LOGBOOK_DB=postgresql://suite@127.0.0.1:9/none)
+start_suite push.txt --only rasterhold --runs 1 --seconds 1
+end_suite
+more_env=()
+[[ $status == 1 ]] || fail "an unreachable LOGBOOK_DB: status $status"
+grep -qF "'logbook sync --from sqlite:$PWD/data/display-speed-suite/logbook.sqlite' sends them later" push.txt.err ||
+  fail "an unreachable LOGBOOK_DB: $(cat push.txt.err)"
+[[ $(runs_of rasterhold) == 7 ]] || fail "the run pushed nowhere is not in the local logbook: $(logbook list)"
+grep -q '^display-speed-suite: compared with the run of each program before it on suite-test:' push.txt ||
+  fail "the run pushed nowhere was not compared: $(tail push.txt)"
+note "an unreachable LOGBOOK_DB: the run in the local logbook, compared, status 1"
