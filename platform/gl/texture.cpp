@@ -1,7 +1,10 @@
 #include "platform/gl/internal.h"
 
+#include <utility>
+
 #include "platform/gl/device.h"
 
+#include "platform/geometry/mip_levels.h"
 #include "platform/geometry/picture.h"
 
 namespace platform {
@@ -12,7 +15,17 @@ std::unique_ptr<Texture> Texture::fromPixels(int width, int height, const uint8_
     glBindTexture(GL_TEXTURE_2D, t->id_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    glGenerateMipmap(GL_TEXTURE_2D);
+    // The whole chain of levels, made here rather than by glGenerateMipmap:
+    // on a software renderer that builds a blit shader in every new context
+    // and takes milliseconds a level, time each test's set-up would spend.
+    Picture level{width, height, 4, {}};
+    const int levels = mipLevelCount(width, height);
+    for (int i = 1; i < levels; ++i) {
+        Picture next = halvedPicture(level.width, level.height, 4, i == 1 ? rgba : level.pixels.data());
+        glTexImage2D(GL_TEXTURE_2D, i, GL_RGBA8, next.width, next.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     next.pixels.data());
+        level = std::move(next);
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
