@@ -10,7 +10,9 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 warnings=$(groff -ww -z -man "$page" 2>&1) || fail "groff: status $?"
 [[ -z $warnings ]] || fail "groff -ww: $warnings"
 th=$(grep '^\.TH' "$page")
-[[ $th =~ ^\.TH\ DISPLAY-SPEED-SUITE\ 1\ \"[A-Z][a-z]+\ [0-9]{4}\"\ \"display-speed-suite\ ([0-9.]+)\"\ \"User\ Commands\"$ ]] ||
+# The same header and footer as the generated pages: the date, the suite
+# and its version, the manual's name.
+[[ $th =~ ^\.TH\ DISPLAY-SPEED-SUITE\ 1\ \"[0-9]{4}\\-[0-9]{2}\\-[0-9]{2}\"\ \"display\\-speed\\-suite\ ([0-9.]+)\"\ \"Display\ Speed\ Suite\"$ ]] ||
   fail "the .TH line: $th"
 [[ ${BASH_REMATCH[1]} == "$version" ]] || fail "the page says version ${BASH_REMATCH[1]}, the project $version"
 
