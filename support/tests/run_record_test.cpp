@@ -130,7 +130,7 @@ TEST(RunRecord, PacedTestsOnXwaylandSayWhosePacingTheyHad) {
         const auto& tests = record.json()["tests"];
         ASSERT_EQ(tests.size(), 2u) << server;
         EXPECT_EQ(tests[0].contains("vertical_blank"), std::string(server) == "Xwayland") << server;
-        if (tests[0].contains("vertical_blank")) EXPECT_EQ(tests[0]["vertical_blank"], "xwayland");
+        if (tests[0].contains("vertical_blank")) { EXPECT_EQ(tests[0]["vertical_blank"], "xwayland"); }
         EXPECT_FALSE(tests[1].contains("vertical_blank")) << server;
     }
 }

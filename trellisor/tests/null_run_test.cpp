@@ -140,7 +140,7 @@ TEST(NullRun, FailuresOfTheDeviceAreLoggedAndBoxedUnlessUnattended) {
         EXPECT_TRUE(r.run.s.runFailed);
         EXPECT_EQ(log, std::string(kHeadings) + c.logEnd);
         EXPECT_EQ(r.ws->log().countStartingWith("messageBox"), c.box ? 1u : 0u);
-        if (c.box) EXPECT_EQ(r.ws->log().count(c.box), 1u);
+        if (c.box) { EXPECT_EQ(r.ws->log().count(c.box), 1u); }
     }
 }
 

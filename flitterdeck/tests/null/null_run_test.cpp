@@ -155,7 +155,7 @@ TEST_F(NullRun, AWholeRunMakesItsCallsInOrderAndLogsWhatItMeasured) {
         ASSERT_FALSE(calls.empty());
         EXPECT_EQ(calls[0].call, "flush");
         EXPECT_TRUE(has(calls, cases[t].blit));
-        if (cases[t].source) EXPECT_TRUE(has(calls, cases[t].source));
+        if (cases[t].source) { EXPECT_TRUE(has(calls, cases[t].source)); }
         EXPECT_EQ(has(calls, "WaitForVerticalBlank"), cases[t].paced);
         int statusLines = 0;
         bool unread = false;

@@ -305,7 +305,7 @@ TEST(NullRunOfPencaster, WaylandRunLeavesOutTheTestsWithoutACounterpart) {
         EXPECT_EQ(run.countBetween(begin, end, "getPixel 2,1"), 2u);
         EXPECT_EQ(run.countBetween(begin, end, "flush"), 0u);
         for (size_t i = begin; i < end; ++i)
-            if (calls[i].call == "getPixel 2,1") EXPECT_EQ(calls[i - 1].call, "setPixel");
+            if (calls[i].call == "getPixel 2,1") { EXPECT_EQ(calls[i - 1].call, "setPixel"); }
     }
     // The spans are tests 1, 2, 3, 5, 7 and 8: no pixels but the read's own,
     // no copy from the window to itself.
