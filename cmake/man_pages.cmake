@@ -23,7 +23,7 @@ function(suite_man_page program)
   set(sections ${PROJECT_SOURCE_DIR}/docs/man/${program}.sections)
   add_custom_command(OUTPUT ${page} ${page}.gz
                      COMMAND ${CMAKE_COMMAND} -E make_directory ${suite_man_dir}
-                     COMMAND make_man_page $<TARGET_FILE:${program}> ${program} ${sections} ${suite_man_date}
+                     COMMAND $<TARGET_FILE:make_man_page> $<TARGET_FILE:${program}> ${program} ${sections} ${suite_man_date}
                              "display-speed-suite ${PROJECT_VERSION}" "Display Speed Suite" ${page} ${ARGN}
                      COMMAND ${GZIP} -9nkf ${page}
                      DEPENDS make_man_page ${program} ${sections}
