@@ -17,8 +17,6 @@
 // is held to 0.95.
 //
 //   wayland_blit_bench [SECONDS [ROUNDS]]   (default 2 s, 3 rounds)
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <pixman.h>
 
@@ -43,7 +41,8 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kBuffers = 3;
+// Both sides commit from rings of the same number of buffers.
+constexpr int kBuffers = bench::ShmBuffers::kCount;
 constexpr int kFramesPerRead = 200;
 constexpr int kTop = 30;
 
@@ -51,30 +50,14 @@ constexpr int kTop = 30;
 class Bare {
 public:
     Bare(Connection& c, wl_surface* surface, int width, int height)
-        : c_(c), surface_(surface), width_(width), height_(height), picture_(size_t(width) * size_t(height)) {
-        const size_t bytes = size_t(width) * size_t(height) * 4;
-        const int fd = memfd_create("bare", MFD_CLOEXEC);
-        if (fd < 0 || ftruncate(fd, off_t(bytes * kBuffers)) != 0) return;
-        memory_ = mmap(nullptr, bytes * kBuffers, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-        pool_ = wl_shm_create_pool(c.shm(), fd, int32_t(bytes * kBuffers));
-        close(fd);
-        for (int i = 0; i < kBuffers; ++i) {
-            buffers_[i].pixels = reinterpret_cast<uint32_t*>(static_cast<char*>(memory_) + bytes * size_t(i));
-            buffers_[i].proxy = wl_shm_pool_create_buffer(pool_, int32_t(bytes * size_t(i)), width, height, width * 4,
-                                                          WL_SHM_FORMAT_XRGB8888);
-            wl_buffer_add_listener(buffers_[i].proxy, &bufferListener, &buffers_[i]);
-        }
+        : c_(c), surface_(surface), width_(width), height_(height), buffers_(c.shm(), width, height, "bare"),
+          picture_(size_t(width) * size_t(height)) {
         for (size_t i = 0; i < picture_.size(); ++i) picture_[i] = uint32_t(i * 2654435761u) & 0xFFFFFF;
     }
-    ~Bare() {
-        for (auto& b : buffers_) wl_buffer_destroy(b.proxy);
-        wl_shm_pool_destroy(pool_);
-        munmap(memory_, size_t(width_) * size_t(height_) * 4 * kBuffers);
-    }
-    bool ok() const { return memory_ && memory_ != MAP_FAILED; }
+    bool ok() const { return buffers_.ok(); }
 
     void fills(uint32_t colour) {
-        Buffer& b = take();
+        Buffer& b = buffers_.take(c_.display());
         const int band = (height_ - kTop) / 8;
         for (int frame = 0; frame < kFramesPerRead; ++frame)
             for (int n = 0; n < 8; ++n)
@@ -84,7 +67,7 @@ public:
     }
     void copies() {
         for (int frame = 0; frame < kFramesPerRead; ++frame) {
-            Buffer& b = take();
+            Buffer& b = buffers_.take(c_.display());
             pixman_blt(picture_.data(), b.pixels, width_, width_, 32, 32, 0, frame % 16, 0, kTop, width_, height_ - kTop - 16);
             commit(b, 0, kTop, width_, height_ - kTop - 16);
         }
@@ -92,18 +75,7 @@ public:
     }
 
 private:
-    struct Buffer {
-        wl_buffer* proxy = nullptr;
-        uint32_t* pixels = nullptr;
-        bool busy = false;
-    };
-    Buffer& take() {
-        for (;;) {
-            for (auto& b : buffers_)
-                if (!b.busy) return b;
-            wl_display_dispatch(c_.display());
-        }
-    }
+    using Buffer = bench::ShmBuffers::Buffer;
     void commit(Buffer& b, int x, int y, int w, int h) {
         b.busy = true;
         wl_surface_attach(surface_, b.proxy, 0, 0);
@@ -115,15 +87,11 @@ private:
     void settle() {
         while (feedback_.pending()) wl_display_dispatch(c_.display());
     }
-    static void release(void* data, wl_buffer*) { static_cast<Buffer*>(data)->busy = false; }
-    static constexpr wl_buffer_listener bufferListener{release};
 
     Connection& c_;
     wl_surface* surface_;
     int width_, height_;
-    void* memory_ = nullptr;
-    wl_shm_pool* pool_ = nullptr;
-    Buffer buffers_[kBuffers];
+    bench::ShmBuffers buffers_;
     std::vector<uint32_t> picture_;
     bench::FeedbackCount feedback_;
 };

@@ -22,9 +22,7 @@
 //
 //   wayland_canvas2d_bench [SECONDS [ROUNDS]]   (default 1 s, 2 rounds)
 #include <poll.h>
-#include <sys/mman.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -51,7 +49,8 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kBuffers = 3;
+// Both sides commit from rings of the same number of buffers.
+constexpr int kBuffers = bench::ShmBuffers::kCount;
 constexpr int kPens = 200, kLinesPerPen = 50, kLines = kPens * kLinesPerPen;
 constexpr int kRectangles = 100;
 constexpr int kPanelX = 40, kPanelY = 30, kPanelW = 200, kPanelH = 150;
@@ -146,7 +145,8 @@ private:
 class BareSide {
 public:
     BareSide(Connection& c, wl_surface* surface, int width, int height, const Figures& figures)
-        : c_(c), surface_(surface), width_(width), height_(height), figures_(figures) {
+        : c_(c), surface_(surface), width_(width), height_(height), figures_(figures),
+          buffers_(c.shm(), width, height, "bare-canvas") {
         const size_t count = size_t(width) * size_t(height);
         image_ = static_cast<uint32_t*>(std::malloc(count * 4));
         std::fill_n(image_, count, 0xFF000000u);
@@ -156,31 +156,13 @@ public:
         cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
         cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
         cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
-
-        const size_t bytes = count * 4;
-        const int fd = memfd_create("bare-canvas", MFD_CLOEXEC);
-        if (fd < 0 || ftruncate(fd, off_t(bytes * kBuffers)) != 0) return;
-        memory_ = mmap(nullptr, bytes * kBuffers, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-        pool_ = wl_shm_create_pool(c.shm(), fd, int32_t(bytes * kBuffers));
-        close(fd);
-        for (int i = 0; i < kBuffers; ++i) {
-            buffers_[i].pixels = reinterpret_cast<uint32_t*>(static_cast<char*>(memory_) + bytes * size_t(i));
-            buffers_[i].proxy = wl_shm_pool_create_buffer(pool_, int32_t(bytes * size_t(i)), width, height, width * 4,
-                                                          WL_SHM_FORMAT_XRGB8888);
-            wl_buffer_add_listener(buffers_[i].proxy, &bufferListener, &buffers_[i]);
-        }
     }
     ~BareSide() {
-        for (auto& b : buffers_) {
-            if (b.proxy) wl_buffer_destroy(b.proxy);
-        }
-        if (pool_) wl_shm_pool_destroy(pool_);
-        if (memory_ && memory_ != MAP_FAILED) munmap(memory_, size_t(width_) * size_t(height_) * 4 * kBuffers);
         cairo_destroy(cr_);
         cairo_surface_destroy(surfaceImage_);
         std::free(image_);
     }
-    bool ok() const { return memory_ && memory_ != MAP_FAILED && cairo_status(cr_) == CAIRO_STATUS_SUCCESS; }
+    bool ok() const { return buffers_.ok() && cairo_status(cr_) == CAIRO_STATUS_SUCCESS; }
 
     void pass(Work work, End end) {
         if (work == Work::lines) {
@@ -229,22 +211,11 @@ public:
     uint64_t committed() const { return feedback_.sent; }
 
 private:
-    struct Buffer {
-        wl_buffer* proxy = nullptr;
-        uint32_t* pixels = nullptr;
-        bool busy = false;
-    };
-    Buffer* freeBuffer() {
-        for (auto& b : buffers_) {
-            if (!b.busy) return &b;
-        }
-        return nullptr;
-    }
     void commit(bool wait) {
-        Buffer* b = freeBuffer();
+        bench::ShmBuffers::Buffer* b = buffers_.idle();
         if (!b) {
             readWithoutWaiting();
-            while (!(b = freeBuffer()) && wait) wl_display_dispatch(c_.display());
+            while (!(b = buffers_.idle()) && wait) wl_display_dispatch(c_.display());
             if (!b) return;
         }
         std::memcpy(b->pixels, image_, size_t(width_) * size_t(height_) * 4);
@@ -278,8 +249,6 @@ private:
         while (feedback_.pending()) wl_display_dispatch(c_.display());
         return image_[size_t(y) * size_t(width_) + size_t(x)];
     }
-    static void release(void* data, wl_buffer*) { static_cast<Buffer*>(data)->busy = false; }
-    static constexpr wl_buffer_listener bufferListener{release};
 
     Connection& c_;
     wl_surface* surface_;
@@ -288,9 +257,7 @@ private:
     uint32_t* image_ = nullptr;
     cairo_surface_t* surfaceImage_ = nullptr;
     cairo_t* cr_ = nullptr;
-    void* memory_ = nullptr;
-    wl_shm_pool* pool_ = nullptr;
-    Buffer buffers_[kBuffers];
+    bench::ShmBuffers buffers_;
     bench::FeedbackCount feedback_;
     bool drawn_ = false;
     int round_ = 0;

@@ -7,7 +7,7 @@
 // feedback, commit and send; a side waits for a released buffer when the
 // compositor holds them all, and its timed slice ends with the feedback of
 // its last frame (the completion read). The layer side goes through
-// ShmSwapchain; the bare side has its own three buffers in a memfd pool
+// ShmSwapchain; the bare side has its own ring of three wl_shm buffers
 // and a flag per buffer. Two loops: unpaced (as fast as buffers come back;
 // frames committed per second) and paced by frame callbacks (frames
 // presented per second, which the compositor sets). The sides take turns in
@@ -15,8 +15,6 @@
 // keeps its best round.
 //
 //   wayland_swapchain_bench [SECONDS [ROUNDS]]   (default 2 s, 3 rounds)
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -38,7 +36,8 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr double kGoal = 0.95;
-constexpr int kBuffers = 3;
+// Both sides commit from rings of the same number of buffers.
+constexpr int kBuffers = bench::ShmBuffers::kCount;
 
 void fill(uint32_t* pixels, size_t count, uint32_t colour) { std::fill(pixels, pixels + count, colour); }
 
@@ -46,31 +45,11 @@ void fill(uint32_t* pixels, size_t count, uint32_t colour) { std::fill(pixels, p
 class BareLoop {
 public:
     BareLoop(Connection& c, wl_surface* surface, int width, int height)
-        : c_(c), surface_(surface), width_(width), height_(height) {
-        const size_t bytes = size_t(width) * size_t(height) * 4;
-        const int fd = memfd_create("bare", MFD_CLOEXEC);
-        if (fd < 0 || ftruncate(fd, off_t(bytes * kBuffers)) != 0) return;
-        memory_ = mmap(nullptr, bytes * kBuffers, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-        pool_ = wl_shm_create_pool(c.shm(), fd, int32_t(bytes * kBuffers));
-        close(fd);
-        for (int i = 0; i < kBuffers; ++i) {
-            buffers_[i].busy = false;
-            buffers_[i].pixels = reinterpret_cast<uint32_t*>(static_cast<char*>(memory_) + bytes * size_t(i));
-            buffers_[i].proxy = wl_shm_pool_create_buffer(pool_, int32_t(bytes * size_t(i)), width, height, width * 4,
-                                                          WL_SHM_FORMAT_XRGB8888);
-            wl_buffer_add_listener(buffers_[i].proxy, &bufferListener, &buffers_[i]);
-        }
-    }
-    ~BareLoop() {
-        for (auto& b : buffers_) wl_buffer_destroy(b.proxy);
-        wl_shm_pool_destroy(pool_);
-        munmap(memory_, size_t(width_) * size_t(height_) * 4 * kBuffers);
-    }
-    bool ok() const { return memory_ && memory_ != MAP_FAILED; }
+        : c_(c), surface_(surface), width_(width), height_(height), buffers_(c.shm(), width, height, "bare") {}
+    bool ok() const { return buffers_.ok(); }
 
     void frame(uint32_t colour, bool paced) {
-        Buffer* b = nullptr;
-        while (!(b = freeBuffer())) wl_display_dispatch(c_.display());
+        bench::ShmBuffers::Buffer* b = &buffers_.take(c_.display());
         fill(b->pixels, size_t(width_) * size_t(height_), colour);
         b->busy = true;
         wl_surface_attach(surface_, b->proxy, 0, 0);
@@ -92,19 +71,6 @@ public:
     }
 
 private:
-    struct Buffer {
-        wl_buffer* proxy = nullptr;
-        uint32_t* pixels = nullptr;
-        bool busy = false;
-    };
-    Buffer* freeBuffer() {
-        for (auto& b : buffers_) {
-            if (!b.busy) return &b;
-        }
-        return nullptr;
-    }
-    static void release(void* data, wl_buffer*) { static_cast<Buffer*>(data)->busy = false; }
-    static constexpr wl_buffer_listener bufferListener{release};
     static void callback(void* data, wl_callback* cb, uint32_t) {
         wl_callback_destroy(cb);
         static_cast<BareLoop*>(data)->callbackDone_ = true;
@@ -114,9 +80,7 @@ private:
     Connection& c_;
     wl_surface* surface_;
     int width_, height_;
-    void* memory_ = nullptr;
-    wl_shm_pool* pool_ = nullptr;
-    Buffer buffers_[kBuffers];
+    bench::ShmBuffers buffers_;
     bool callbackDone_ = true;
     bench::FeedbackCount feedback_;
 };
