@@ -158,20 +158,11 @@ int main(int argc, char** argv) {
     double seconds = 2;
     int rounds = 3;
     if (!support::parseBenchArguments(argc, argv, seconds, rounds)) return 64;
-    auto system = openWindowSystem();
-    auto* wayland = dynamic_cast<WaylandWindowSystem*>(system.get());
-    if (!wayland) return 2;
-    Connection& c = wayland->connection();
-    if (!c.presentation()) {
-        std::fprintf(stderr, "wayland_blit_bench: the compositor has no wp_presentation\n");
-        return 1;
-    }
-    ws::WindowRequest request;
-    request.fullScreen = true;
-    request.caption = "wayland_blit_bench";
-    auto window = system->openWindow(request);
-    window->show();
-    window->waitUntilMapped();
+    bench::BenchWindow bw;
+    if (const int status = bw.open("wayland_blit_bench")) return status;
+    Connection& c = bw.connection();
+    auto& system = bw.system;
+    auto& window = bw.window;
     const int width = window->width(), height = window->height();
     std::unique_ptr<BlitDevice> device;
     if (system->blitter().DirectDrawCreate(nullptr, device) != DD_OK ||
@@ -180,7 +171,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     Layer layer(*device, width, height);
-    Bare bare(c, static_cast<WaylandWindow*>(window.get())->surface(), width, height);
+    Bare bare(c, bw.w->surface(), width, height);
     if (!layer.ok() || !bare.ok()) {
         std::fprintf(stderr, "wayland_blit_bench: the surfaces or buffers cannot be made\n");
         return 1;
