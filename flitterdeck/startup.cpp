@@ -18,8 +18,8 @@
 #include "flitterdeck/timed_blits.h"
 #include "platform/ws/blitter.h"
 #include "platform/ws/window_system.h"
-#include "support/log_format/flitterdeck.h"
 #include "support/progress_lines.h"
+#include "support/test_names.h"
 
 namespace flitterdeck {
 
@@ -210,13 +210,12 @@ bool beginTests(FlitterdeckState& s) {
 namespace {
 
 // On a terminal, a line when a test starts: its place among the tests the
-// run does, its log heading and how long it is timed for.
+// run does, its name and how long it is timed for.
 void announceTest(const FlitterdeckState& s, int test) {
     if (!s.progressLines) return;
-    const auto& heading = support::log_format::flitterdeck::kColumns[kBlitTests[test].pixelCell].heading;
     support::printProgressLine(support::testStartLine("flitterdeck", test - s.firstTest + 1,
                                                       s.lastTest - s.firstTest + 1,
-                                                      std::string(heading[0]) + " " + heading[1],
+                                                      support::kFlitterdeckTestNames[test].name,
                                                       std::lround(timeLimit(s, test))));
 }
 

@@ -13,19 +13,19 @@
 #include "pencaster/timed_drawing.h"
 #include "platform/ws/window_system.h"
 #include "support/local_time.h"
-#include "support/log_format/pencaster.h"
 #include "support/progress_lines.h"
+#include "support/test_names.h"
 
 namespace pencaster {
 
 namespace {
 
-// On a terminal, a line when a test starts: its log heading and how long
-// it is timed for. A test that does not run on Wayland gets none.
+// On a terminal, a line when a test starts: its name and how long it is
+// timed for. A test that does not run on Wayland gets none.
 void announceTest(const PencasterState& s, int test) {
     if (!s.progressLines || (s.onWayland && noWaylandMeaning(test))) return;
     support::printProgressLine(support::testStartLine("pencaster", test, kTestCount,
-                                                      support::log_format::pencaster::kColumns[test - 1].heading,
+                                                      support::kPencasterTestNames[test - 1].name,
                                                       std::lround(testLengthSecs(s, test))));
 }
 

@@ -54,13 +54,12 @@ void printTestLine(const D3DTestState& s, bool skipped) {
 }
 
 // On a terminal, a line when a test starts: its place among the tests the
-// run does, its log heading and how long it is timed for.
+// run does, its name and how long it is timed for.
 void announceTest(const D3DTestState& s) {
     if (!s.progressLines || s.currentTest < 1 || s.currentTest > kSceneCount) return;
-    const auto& heading = support::log_format::trellisor::kColumnHeadings[s.currentTest - 1];
     support::printProgressLine(support::testStartLine("trellisor", s.currentTest - s.firstTest + 1,
                                                       s.lastTest - s.firstTest + 1,
-                                                      std::string(heading[0]) + " " + heading[1],
+                                                      support::kTrellisorTestNames[s.currentTest - 1].name,
                                                       std::lround(s.testSecs)));
 }
 
