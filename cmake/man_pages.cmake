@@ -2,12 +2,8 @@
 # which needs no display, with the page's hand-written sections
 # (docs/man/NAME.sections): the test tables and keywords as roff rows, the
 # suite's name and version in the footer. display-speed-suite(1) is written
-# by hand. Every page is installed compressed, as Debian keeps them.
-find_program(GZIP gzip)
-if(NOT GZIP)
-  message(STATUS "gzip not found: no manual pages")
-  return()
-endif()
+# by hand. Every page is installed compressed (GZIP, which install.cmake
+# requires), as Debian keeps them.
 
 add_executable(make_man_page ${PROJECT_SOURCE_DIR}/docs/man/make_man_page.cpp
                              ${PROJECT_SOURCE_DIR}/docs/man/help_roff.cpp)
