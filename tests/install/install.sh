@@ -12,12 +12,11 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
 cmake --install "$build" --prefix "$tmp/prefix" >"$tmp/install.log" 2>&1 || fail "install: $(cat "$tmp/install.log")"
-# A page is installed as it is or compressed.
-page() { local f; for f in "$tmp/prefix/share/man/man1/$1.1" "$tmp/prefix/share/man/man1/$1.1.gz"; do
-  [[ -f $f ]] && { echo "$f"; return 0; }; done; return 1; }
+# The pages are installed compressed.
+page() { local f=$tmp/prefix/share/man/man1/$1.1.gz; [[ -f $f ]] && echo "$f"; }
 for p in pencaster flitterdeck trellisor rasterhold; do
   [[ -x $tmp/prefix/bin/$p ]] || fail "bin/$p not installed"
-  page "$p" >/dev/null || fail "man1/$p.1 not installed"
+  page "$p" >/dev/null || fail "man1/$p.1.gz not installed"
 done
 for p in logbook display-speed-suite; do
   [[ -x $tmp/prefix/bin/$p ]] || fail "bin/$p not installed"
