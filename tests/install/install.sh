@@ -14,12 +14,9 @@ trap 'rm -rf "$tmp"' EXIT
 cmake --install "$build" --prefix "$tmp/prefix" >"$tmp/install.log" 2>&1 || fail "install: $(cat "$tmp/install.log")"
 # The pages are installed compressed.
 page() { local f=$tmp/prefix/share/man/man1/$1.1.gz; [[ -f $f ]] && echo "$f"; }
-for p in pencaster flitterdeck trellisor rasterhold; do
+for p in pencaster flitterdeck trellisor rasterhold logbook display-speed-suite; do
   [[ -x $tmp/prefix/bin/$p ]] || fail "bin/$p not installed"
   page "$p" >/dev/null || fail "man1/$p.1.gz not installed"
-done
-for p in logbook display-speed-suite; do
-  [[ -x $tmp/prefix/bin/$p ]] || fail "bin/$p not installed"
 done
 [[ -f $tmp/prefix/share/display-speed-suite/trellisor/egg.x ]] || fail "Trellisor's data not installed"
 for f in README.md ARCHITECTURE.md copyright changelog.gz; do
