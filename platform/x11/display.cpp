@@ -291,8 +291,14 @@ void takeQueuedEscapeEvents() {
 }
 
 void readKeymap(uint64_t now) {
+    takeQueuedEscapeEvents();
     char keys[32];
     XQueryKeymap(gDisplay, keys);
+    // The events the server sent before its reply arrive during the round
+    // trip: their presses count now, so that a key the map shows held
+    // leaves no press behind for the event loop (or a box) to take later.
+    // The map is newer than any of them and says whether the key is held.
+    takeQueuedEscapeEvents();
     gEscapeHeld = gEscapeKeycode && (keys[gEscapeKeycode / 8] & (1 << (gEscapeKeycode % 8)));
     gKeymapReadAt = now;
     gKeymapEverRead = true;
@@ -333,10 +339,13 @@ EscapePollCost escapePollCost() {
 
 int16_t escapeKeyStateFromServer() {
     if (!gDisplay) return 0;
-    gEscapePressed = false;
-    takeQueuedEscapeEvents();
     readKeymap(coarseNanoseconds());
+    gEscapePressed = false;
     return takeEscapeState();
+}
+
+void takeQueuedEscapeKeys() {
+    if (gDisplay) takeQueuedEscapeEvents();
 }
 
 XErrorTrap::XErrorTrap() : outer_(gTrap) {

@@ -86,6 +86,11 @@ constexpr int kEscapeKeymapIntervalMs = 50;
 // tests, when a key may already be down. Presses the event loop handled
 // before it (an Escape that closed a dialog) are forgotten, not reported.
 int16_t escapeKeyStateFromServer();
+// Takes the Escape events already queued for the event loop into the
+// state (a press counts as one since the last read) without a request, so
+// that an Escape typed into the program's window before a box opened
+// neither answers the box nor goes unseen.
+void takeQueuedEscapeKeys();
 // What one poll of escapeKeyState() costs in clock time, for the layer
 // benchmarks (the programs poll after every timed call or iteration,
 // outside the work timed): a poll that only takes the queued key events,

@@ -45,6 +45,10 @@ public:
     }
     void sync() override { syncDisplay(); }
     Answer messageBox(const char* caption, const char* text, Buttons buttons, Icon icon) override {
+        // A modal box takes every key the event loop hands out, also those
+        // typed into the main window before the box was up: the Escape that
+        // ended a run would close the box that reports it.
+        platform::takeQueuedEscapeKeys();
         return platform::messageBox(caption, text, buttons, icon);
     }
     void dismissMessageBoxes() override { platform::dismissMessageBoxes(); }

@@ -2,7 +2,8 @@
 // from the server's key map also while another client has the focus, taps
 // that reached the program count once, whether still queued or already
 // handled by the event loop, and the key map costs at most one request per
-// interval however often the state is polled.
+// interval however often the state is polled; a tap the program has seen
+// is never left for the event loop, where a box would take it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,8 +14,11 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include <FL/Fl.H>
+
 #include "platform/x11/display.h"
 #include "platform/x11/window.h"
+#include "platform/x11/window_system.h"
 
 namespace platform {
 namespace {
@@ -109,5 +113,70 @@ TEST_F(EscapeKey, ATapCountsOnceQueuedOrHandledByTheEventLoop) {
     EXPECT_EQ(escapeKeyState(), 0);
 }
 
+// Sends a tap into the window without waiting: it reaches the queue while
+// the next call that talks to the server waits for its reply.
+void tapUnsynced(Window window) {
+    Display* d = xDisplay();
+    for (int type : {KeyPress, KeyRelease}) {
+        XEvent e{};
+        e.xkey.type = type;
+        e.xkey.display = d;
+        e.xkey.window = window;
+        e.xkey.root = RootWindow(d, xScreen());
+        e.xkey.keycode = XKeysymToKeycode(d, XK_Escape);
+        e.xkey.same_screen = True;
+        XSendEvent(d, window, False, 0, &e);
+    }
+}
+
+bool escapeQueued() {
+    XEvent e;
+    const KeyCode escape = XKeysymToKeycode(xDisplay(), XK_Escape);
+    auto match = [](Display*, XEvent* ev, XPointer code) -> Bool {
+        return (ev->type == KeyPress || ev->type == KeyRelease) &&
+               ev->xkey.keycode == *reinterpret_cast<KeyCode*>(code);
+    };
+    return XCheckIfEvent(xDisplay(), &e, match, reinterpret_cast<XPointer>(const_cast<KeyCode*>(&escape)));
+}
+
+TEST_F(EscapeKey, AKeyMapReadTakesTheTapsThatArriveDuringItsRoundTrip) {
+    ProgramWindow window(0, 0, 200, 100, "escape");
+    window.show();
+    window.waitUntilMapped();
+    dispatchPending();
+    escapeKeyStateFromServer();
+
+    afterTheInterval();
+    tapUnsynced(window.xid());
+    EXPECT_EQ(escapeKeyState(), 1) << "the tap counts in the poll that read the key map";
+    EXPECT_FALSE(escapeQueued()) << "and is not left for the event loop to report again";
+
+    tapUnsynced(window.xid());
+    EXPECT_EQ(escapeKeyStateFromServer(), 0) << "a tap before the baseline is not part of it";
+    EXPECT_FALSE(escapeQueued());
+    EXPECT_EQ(escapeKeyState(), 0);
+}
+
+// The Escape that ends a run is often still queued when the run's error box
+// opens; the box must stay up, and the press still counts.
+TEST_F(EscapeKey, AnEscapeTypedBeforeABoxOpensDoesNotAnswerIt) {
+    auto windows = x11::openWindowSystem();
+    ASSERT_TRUE(windows);
+    ProgramWindow window(0, 0, 200, 100, "escape");
+    window.show();
+    window.waitUntilMapped();
+    dispatchPending();
+    escapeKeyStateFromServer();
+
+    tapInto(window.xid());
+    Fl::add_timeout(1.0, [](void* ws) { static_cast<ws::WindowSystem*>(ws)->dismissMessageBoxes(); }, windows.get());
+    const auto start = std::chrono::steady_clock::now();
+    windows->messageBox("See Log File", "Escape Pressed", Buttons::Ok, Icon::Error);
+    const std::chrono::duration<double> up = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(up.count(), 0.9) << "the queued Escape closed the box";
+    EXPECT_EQ(escapeKeyState(), 1) << "the press still counts";
+}
+
 }  // namespace
 }  // namespace platform
+

@@ -15,14 +15,21 @@ program_errors() { grep -v '^\[[0-9. ]*\] ' err.txt; }
 wait_file_has VideoLog.txt '^  Egg Gouraud shading at ' 30 || { kill "$pid"; fail "the test did not start"; }
 weston_window=$(DISPLAY=$SUITE_WESTON_X_DISPLAY xdotool search --class '^Weston Compositor$' | head -n1)
 [[ -n $weston_window ]] || { kill "$pid"; fail "no weston window"; }
-# On a busy machine the X server or weston can drop a tap before it reaches
-# the program (weston's window not yet focused, the program's surface not
-# yet mapped): it is typed again until the program has dispatched a press.
+# On a busy machine weston can take its keyboard focus from the program's
+# surface soon after giving it (wl_keyboard.leave, and no enter again when
+# its X window gets the focus), so the tap reaches no client: a click in the
+# middle of the output, on the program's window, gives the focus back, and
+# the key is typed again until the program has dispatched a press.
+keyboard_events() {
+  grep -E 'wl_keyboard@[0-9]+\.(enter|leave|key)\(' err.txt | tail -n 8
+  echo "$(grep -c '^\[' err.txt) events and requests in all"
+}
 typed=0
 until grep -qE 'wl_keyboard@[0-9]+\.key\([0-9]+, [0-9]+, [0-9]+, 1\)' err.txt; do
-  (( typed < 10 )) || { kill "$pid"; fail "no Escape press reached the program in $typed taps"; }
+  (( typed < 10 )) || { kill "$pid"; fail "no Escape press reached the program in $typed taps: $(keyboard_events)"; }
   process_gone "$pid" && break
-  DISPLAY=$SUITE_WESTON_X_DISPLAY xdotool windowfocus --sync "$weston_window" key Escape
+  DISPLAY=$SUITE_WESTON_X_DISPLAY xdotool windowfocus --sync "$weston_window" \
+    mousemove --window "$weston_window" 320 240 click 1 key Escape
   typed=$((typed + 1))
   wait_until 2 grep -qE 'wl_keyboard@[0-9]+\.key\([0-9]+, [0-9]+, [0-9]+, 1\)' err.txt
 done
