@@ -47,8 +47,10 @@ public:
 
     // The median of the last `last` intervals between the repaints, from
     // byte `from` on, that showed new content of surface id: the
-    // compositor's vblank times of the repaints that flushed its damage. 0
-    // with fewer than two.
+    // compositor's vblank times of the repaints that flushed its damage,
+    // an interval that spans a missed repaint (a busy machine) divided by
+    // the periods it spans, as near as the raw median says. 0 with fewer
+    // than two.
     uint64_t presentPeriodNs(int id, size_t from, size_t last) const {
         const std::string t = text();
         const std::string flush = "\"N\":\"core_flush_damage\", \"ws\":" + std::to_string(id) + ",";
@@ -74,8 +76,16 @@ public:
         for (size_t i = times.size() > last ? times.size() - last : 1; i < times.size(); ++i) {
             intervals.push_back(times[i] - times[i - 1]);
         }
-        std::sort(intervals.begin(), intervals.end());
-        return intervals[intervals.size() / 2];
+        const auto median = [](std::vector<uint64_t> v) {
+            std::sort(v.begin(), v.end());
+            return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+        };
+        const uint64_t raw = median(intervals);
+        if (raw == 0) return 0;
+        for (uint64_t& interval : intervals) {
+            interval /= std::max<uint64_t>(1, (interval + raw / 2) / raw);
+        }
+        return median(intervals);
     }
 
 private:
