@@ -34,9 +34,9 @@ void keyboardEscape(const char* action) {
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
-// A press and release of Escape sent to the window, as a tap that reached
-// the program; waits until both are in its queue.
-void tapInto(Window window) {
+// Sends a tap into the window without waiting: it reaches the queue while
+// the next call that talks to the server waits for its reply.
+void tapUnsynced(Window window) {
     Display* d = xDisplay();
     for (int type : {KeyPress, KeyRelease}) {
         XEvent e{};
@@ -48,7 +48,21 @@ void tapInto(Window window) {
         e.xkey.same_screen = True;
         XSendEvent(d, window, False, 0, &e);
     }
-    XSync(d, False);
+}
+
+// A press and release of Escape sent to the window, as a tap that reached
+// the program; waits until both are in its queue.
+void tapInto(Window window) {
+    tapUnsynced(window);
+    XSync(xDisplay(), False);
+}
+
+// Shows the window, handles what that brought and takes the baseline.
+void showWithBaseline(ProgramWindow& window) {
+    window.show();
+    window.waitUntilMapped();
+    dispatchPending();
+    escapeKeyStateFromServer();
 }
 
 class EscapeKey : public ::testing::Test {
@@ -91,10 +105,7 @@ TEST_F(EscapeKey, HeldWhileAnotherWindowHasTheFocusCounts) {
 
 TEST_F(EscapeKey, ATapCountsOnceQueuedOrHandledByTheEventLoop) {
     ProgramWindow window(0, 0, 200, 100, "escape");
-    window.show();
-    window.waitUntilMapped();
-    dispatchPending();
-    escapeKeyStateFromServer();
+    showWithBaseline(window);
 
     tapInto(window.xid());
     EXPECT_EQ(escapeKeyState(), 1) << "a tap still in the queue: pressed since, not held";
@@ -113,22 +124,6 @@ TEST_F(EscapeKey, ATapCountsOnceQueuedOrHandledByTheEventLoop) {
     EXPECT_EQ(escapeKeyState(), 0);
 }
 
-// Sends a tap into the window without waiting: it reaches the queue while
-// the next call that talks to the server waits for its reply.
-void tapUnsynced(Window window) {
-    Display* d = xDisplay();
-    for (int type : {KeyPress, KeyRelease}) {
-        XEvent e{};
-        e.xkey.type = type;
-        e.xkey.display = d;
-        e.xkey.window = window;
-        e.xkey.root = RootWindow(d, xScreen());
-        e.xkey.keycode = XKeysymToKeycode(d, XK_Escape);
-        e.xkey.same_screen = True;
-        XSendEvent(d, window, False, 0, &e);
-    }
-}
-
 bool escapeQueued() {
     XEvent e;
     const KeyCode escape = XKeysymToKeycode(xDisplay(), XK_Escape);
@@ -141,10 +136,7 @@ bool escapeQueued() {
 
 TEST_F(EscapeKey, AKeyMapReadTakesTheTapsThatArriveDuringItsRoundTrip) {
     ProgramWindow window(0, 0, 200, 100, "escape");
-    window.show();
-    window.waitUntilMapped();
-    dispatchPending();
-    escapeKeyStateFromServer();
+    showWithBaseline(window);
 
     afterTheInterval();
     tapUnsynced(window.xid());
@@ -163,10 +155,7 @@ TEST_F(EscapeKey, AnEscapeTypedBeforeABoxOpensDoesNotAnswerIt) {
     auto windows = x11::openWindowSystem();
     ASSERT_TRUE(windows);
     ProgramWindow window(0, 0, 200, 100, "escape");
-    window.show();
-    window.waitUntilMapped();
-    dispatchPending();
-    escapeKeyStateFromServer();
+    showWithBaseline(window);
 
     tapInto(window.xid());
     Fl::add_timeout(1.0, [](void* ws) { static_cast<ws::WindowSystem*>(ws)->dismissMessageBoxes(); }, windows.get());
