@@ -36,9 +36,7 @@ bool looksLikeTestWord(const std::string& word) {
 std::vector<std::string> readCommandLine(FlitterdeckState& s, const char* commandLine) {
     const size_t length = support::copyUpperCase(s.commandText, sizeof s.commandText, commandLine);
     const char* text = s.commandText;
-    const std::vector<support::CommandWord> words = support::splitWords(text);
-    auto wordText = [&](size_t w) { return support::wordText(text, words, w); };
-    std::vector<bool> used(words.size(), false);
+    support::WordUse words(text);
     std::vector<std::string> notes;
     for (size_t i = 0; i < length; ++i) {
         const char* at = text + i;
@@ -49,9 +47,7 @@ std::vector<std::string> readCommandLine(FlitterdeckState& s, const char* comman
             s.testSeconds = seconds < 1 ? 1 : (seconds > 900 ? 900 : seconds);
             found = true;
             // The number is read from the word after the keyword.
-            const size_t value = support::wordAt(words, i + 5);
-            if (value < words.size()) used[value] = true;
-            const std::string problem = support::valueProblem("SECS", wordText(value), 1, 900);
+            const std::string problem = words.valueAt(i + 5, "SECS", 1, 900);
             if (!problem.empty()) notes.push_back(problem + "; using " + std::to_string(s.testSeconds));
         }
         if (strncasecmp(at, "RUN", 3) == 0) s.unattended = found = true;
@@ -67,25 +63,22 @@ std::vector<std::string> readCommandLine(FlitterdeckState& s, const char* comman
             setLogSwitches(s, *k);
             found = true;
         }
-        if (found) used[support::wordAt(words, i)] = true;
+        if (found) words.keywordAt(i);
     }
     // What runs after the whole line is read, since a later T keyword wins.
     const std::string running = s.firstTest == 0 && s.lastTest == kTestCount - 1
                                     ? std::string("running all five")
                                     : "running T" + std::to_string(s.firstTest + 1);
-    std::vector<std::string> ignored;
-    for (size_t w = 0; w < words.size(); ++w) {
-        const std::string word = wordText(w);
-        if (looksLikeTestWord(word) && !(word.size() == 2 && word[1] >= '1' && word[1] <= '5'))
+    // A T word that names no test has its own note, also when its first
+    // digit was read as a test (T12 runs T1).
+    for (size_t w = 0; w < words.count(); ++w) {
+        const std::string word = words.word(w);
+        if (looksLikeTestWord(word) && !(word.size() == 2 && word[1] >= '1' && word[1] <= '5')) {
             notes.push_back(word + " names no test (T1 to T5); " + running);
-        else if (used[w])
-            continue;
-        else if (word == "SECS")  // the last word: no blank and number follow it
-            notes.push_back("SECS has no value after it; ignored");
-        else
-            ignored.push_back(word);
+            words.markRead(w);
+        }
     }
-    if (!ignored.empty()) notes.push_back(support::ignoredWordsNote("flitterdeck", ignored));
+    words.noteUnread("flitterdeck", {"SECS"}, notes);
     return notes;
 }
 
@@ -96,10 +89,7 @@ std::vector<std::string> readCommandLine(FlitterdeckState& s, int argc, const ch
 
 std::vector<std::string> commandLineWarnings(int argc, const char* const* argv) {
     auto probe = std::make_unique<FlitterdeckState>();
-    std::vector<std::string> notes = readCommandLine(*probe, argc, argv);
-    if (std::string cut = support::cutLineNote(argc, argv, kCommandTextMax); !cut.empty())
-        notes.insert(notes.begin(), cut);
-    return notes;
+    return support::commandLineNotes(argc, argv, kCommandTextMax, readCommandLine(*probe, argc, argv));
 }
 
 }  // namespace flitterdeck

@@ -40,9 +40,7 @@ std::vector<std::string> readCommandLine(PencasterState& s, const char* commandL
     const size_t length = support::copyUpperCase(s.commandText, sizeof s.commandText, commandLine);
 
     const char* text = s.commandText;
-    const std::vector<support::CommandWord> words = support::splitWords(text);
-    auto wordText = [&](size_t w) { return support::wordText(text, words, w); };
-    std::vector<bool> used(words.size(), false);
+    support::WordUse words(text);
     std::vector<std::string> notes;
     for (size_t i = 0; i < length; ++i) {
         const char* at = text + i;
@@ -55,26 +53,16 @@ std::vector<std::string> readCommandLine(PencasterState& s, const char* commandL
             applySeconds(s, at + 5);
             found = true;
             // The number is read from the word after the keyword.
-            const size_t value = support::wordAt(words, i + 5);
-            if (value < words.size()) used[value] = true;
-            const std::string problem = support::valueProblem("SECS", wordText(value), 1, 900);
+            const std::string problem = words.valueAt(i + 5, "SECS", 1, 900);
             if (!problem.empty()) notes.push_back(problem + "; using " + std::to_string(s.testSeconds));
         }
         if (const support::LogSwitches* k = support::saveKeywordAt(at)) {
             setLogSwitches(s, *k);
             found = true;
         }
-        if (found) used[support::wordAt(words, i)] = true;
+        if (found) words.keywordAt(i);
     }
-    std::vector<std::string> ignored;
-    for (size_t w = 0; w < words.size(); ++w) {
-        if (used[w]) continue;
-        if (wordText(w) == "SECS")  // the last word: no blank and number follow it
-            notes.push_back("SECS has no value after it; ignored");
-        else
-            ignored.push_back(wordText(w));
-    }
-    if (!ignored.empty()) notes.push_back(support::ignoredWordsNote("pencaster", ignored));
+    words.noteUnread("pencaster", {"SECS"}, notes);
     return notes;
 }
 
@@ -85,10 +73,7 @@ std::vector<std::string> readCommandLine(PencasterState& s, int argc, const char
 
 std::vector<std::string> commandLineWarnings(int argc, const char* const* argv) {
     auto probe = std::make_unique<PencasterState>();
-    std::vector<std::string> notes = readCommandLine(*probe, argc, argv);
-    if (std::string cut = support::cutLineNote(argc, argv, kCommandTextMax); !cut.empty())
-        notes.insert(notes.begin(), cut);
-    return notes;
+    return support::commandLineNotes(argc, argv, kCommandTextMax, readCommandLine(*probe, argc, argv));
 }
 
 }  // namespace pencaster

@@ -40,16 +40,12 @@ constexpr Switch kSwitches[] = {{"AUT", 3, &RunSettings::autoRun, true},
 std::vector<std::string> parseKeywords(RunSettings& settings) {
     const char* line = settings.commandLine;
     const size_t length = std::strlen(line);
-    const std::vector<support::CommandWord> words = support::splitWords(line);
-    auto wordText = [&](size_t w) { return support::wordText(line, words, w); };
-    std::vector<bool> used(words.size(), false);
+    support::WordUse words(line);
     std::vector<std::string> notes;
     // The word after a keyword that takes a number (the number is read from
     // it), and what is wrong with it.
     auto valueOf = [&](size_t i, const char* keyword, int32_t lo, int32_t hi) {
-        const size_t value = support::wordAt(words, i + 8);
-        if (value < words.size()) used[value] = true;
-        return support::valueProblem(keyword, wordText(value), lo, hi);
+        return words.valueAt(i + 8, keyword, lo, hi);
     };
     for (size_t i = 0; i < length; ++i) {
         const char* at = line + i;
@@ -78,18 +74,9 @@ std::vector<std::string> parseKeywords(RunSettings& settings) {
                 settings.*k.flag = k.value;
                 found = true;
             }
-        if (found) used[support::wordAt(words, i)] = true;
+        if (found) words.keywordAt(i);
     }
-    std::vector<std::string> ignored;
-    for (size_t w = 0; w < words.size(); ++w) {
-        if (used[w]) continue;
-        const std::string word = wordText(w);
-        if (word == "RUNSECS" || word == "MAXSIZE")  // the last word: no blank and number follow it
-            notes.push_back(word + " has no value after it; ignored");
-        else
-            ignored.push_back(word);
-    }
-    if (!ignored.empty()) notes.push_back(support::ignoredWordsNote("rasterhold", ignored));
+    words.noteUnread("rasterhold", {"RUNSECS", "MAXSIZE"}, notes);
     return notes;
 }
 

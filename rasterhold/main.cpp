@@ -34,11 +34,10 @@ int endStatus(const RasterholdState& s) {
 bool readKeywordsFirst(int argc, char** argv) {
     RunSettings probe;
     storeCommandLine(probe, support::joinCommandLine(argc, argv, kCommandLineMax).c_str());
-    std::vector<std::string> notes;
-    if (std::string cut = support::cutLineNote(argc, argv, kCommandLineMax); !cut.empty()) notes.push_back(cut);
-    if (probe.commandLine[0])
-        for (std::string& note : parseKeywords(probe)) notes.push_back(std::move(note));
-    support::printCommandNotes("rasterhold", notes);
+    support::printCommandNotes("rasterhold",
+                               support::commandLineNotes(argc, argv, kCommandLineMax,
+                                                         probe.commandLine[0] ? parseKeywords(probe)
+                                                                              : std::vector<std::string>{}));
     return probe.autoRun;
 }
 

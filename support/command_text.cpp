@@ -1,7 +1,9 @@
 #include "support/command_text.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <utility>
 
 namespace support {
 
@@ -100,6 +102,35 @@ std::string cutLineNote(int argc, const char* const* argv, size_t maxLength) {
     for (int i = 1; i < argc; ++i) length += (i > 1 ? 1 : 0) + std::strlen(argv[i]);
     if (length <= maxLength) return {};
     return "the command line is cut after " + std::to_string(maxLength) + " characters; the rest is ignored";
+}
+
+std::vector<std::string> commandLineNotes(int argc, const char* const* argv, size_t maxLength,
+                                          std::vector<std::string> keywordNotes) {
+    if (std::string cut = cutLineNote(argc, argv, maxLength); !cut.empty())
+        keywordNotes.insert(keywordNotes.begin(), std::move(cut));
+    return keywordNotes;
+}
+
+WordUse::WordUse(std::string_view text) : text_(text), words_(splitWords(text)), read_(words_.size(), false) {}
+
+std::string WordUse::valueAt(size_t at, std::string_view keyword, int32_t lo, int32_t hi) {
+    const size_t w = wordAt(words_, at);
+    markRead(w);
+    return valueProblem(keyword, word(w), lo, hi);
+}
+
+void WordUse::noteUnread(const char* program, std::initializer_list<std::string_view> valueKeywords,
+                         std::vector<std::string>& notes) const {
+    std::vector<std::string> ignored;
+    for (size_t w = 0; w < words_.size(); ++w) {
+        if (read_[w]) continue;
+        std::string text = word(w);
+        if (std::find(valueKeywords.begin(), valueKeywords.end(), text) != valueKeywords.end())
+            notes.push_back(text + " has no value after it; ignored");  // the last word: no value follows
+        else
+            ignored.push_back(std::move(text));
+    }
+    if (!ignored.empty()) notes.push_back(ignoredWordsNote(program, ignored));
 }
 
 void printCommandNotes(const char* program, const std::vector<std::string>& notes, std::FILE* err) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,9 +51,41 @@ std::string valueProblem(std::string_view keyword, std::string_view given, int32
 // ignored", "X, Y and Z are ..."; empty for no words.
 std::string ignoredWordsNote(const char* program, const std::vector<std::string>& words);
 
+// The words of a command text and which of them a program read, as a
+// keyword or a keyword's value, for the warnings about the rest. The
+// text must outlive it.
+class WordUse {
+public:
+    explicit WordUse(std::string_view text);
+    size_t count() const { return words_.size(); }
+    std::string word(size_t w) const { return wordText(text_, words_, w); }
+    // The word holding position at (of the text) was read as a keyword.
+    void keywordAt(size_t at) { markRead(wordAt(words_, at)); }
+    void markRead(size_t w) {
+        if (w < read_.size()) read_[w] = true;
+    }
+    // The word at position at is a keyword's value: it is read, and what
+    // is wrong with it comes back as valueProblem says it.
+    std::string valueAt(size_t at, std::string_view keyword, int32_t lo, int32_t hi);
+    // The notes on the words not read: a keyword that takes a value (one
+    // of valueKeywords) left last on the line "has no value after it;
+    // ignored", the others together in one ignoredWordsNote.
+    void noteUnread(const char* program, std::initializer_list<std::string_view> valueKeywords,
+                    std::vector<std::string>& notes) const;
+
+private:
+    std::string_view text_;
+    std::vector<CommandWord> words_;
+    std::vector<bool> read_;
+};
+
 // "the command line is cut after N characters; the rest is ignored" when
 // the arguments joined with blanks are longer than maxLength; else empty.
 std::string cutLineNote(int argc, const char* const* argv, size_t maxLength);
+// The notes of a whole command line: cutLineNote's, when the line is cut,
+// before those its keywords gave.
+std::vector<std::string> commandLineNotes(int argc, const char* const* argv, size_t maxLength,
+                                          std::vector<std::string> keywordNotes);
 
 // Each note on its own line, "PROGRAM: NOTE".
 void printCommandNotes(const char* program, const std::vector<std::string>& notes, std::FILE* err = stderr);

@@ -192,11 +192,9 @@ std::string commandLineText(int argc, const char* const* argv) {
 
 std::vector<std::string> commandLineWarnings(int argc, const char* const* argv) {
     auto probe = std::make_unique<D3DTestState>();
-    std::vector<std::string> notes =
-        parseCommandLine(*probe, commandLineText(argc, argv).c_str(), kProgramDescription.name);
-    if (std::string cut = support::cutLineNote(argc, argv, kCommandSize - 1); !cut.empty())
-        notes.insert(notes.begin(), cut);
-    return notes;
+    return support::commandLineNotes(argc, argv, kCommandSize - 1,
+                                     parseCommandLine(*probe, commandLineText(argc, argv).c_str(),
+                                                      kProgramDescription.name));
 }
 
 std::vector<std::string> parseCommandLine(D3DTestState& s, const char* commandLine, const char* program) {
